@@ -1,0 +1,43 @@
+#pragma once
+/// Photo analysis: what kind of photo a file is, its size, and which metadata it carries.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "jpeg.hpp"
+
+namespace clarvo {
+
+struct PhotoMetadata {
+  bool unsupported = false;
+  bool isJpeg = false;
+  bool isPng = false;
+  bool hasExif = false;
+  bool hasXmp = false;
+  bool hasIptc = false;
+  bool hasComment = false;
+  bool hasText = false;
+  std::optional<std::string> cameraMake;
+  std::optional<std::string> cameraModel;
+  std::optional<std::string> dateTaken;
+  bool hasGps = false;
+  std::optional<std::int64_t> width;
+  std::optional<std::int64_t> height;
+  std::int64_t metadataBytes = 0;
+
+  friend bool operator==(const PhotoMetadata&, const PhotoMetadata&) = default;
+};
+
+/// Neither a JPEG nor a PNG the walks can follow; also stored for files that cannot be read.
+extern const PhotoMetadata unsupportedMetadata;
+
+/// Analyses a whole file held in memory. Never throws, never prints.
+PhotoMetadata analyzePhotoBytes(ByteSpan bytes);
+
+/// Analyses the file at `path`, reading only what the analysis needs: a JPEG up to its first SOS
+/// header, a PNG's chunk headers. Same result as analyzePhotoBytes on the whole file; absent when
+/// the file cannot be opened or read (the caller then stores unsupportedMetadata).
+std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path);
+
+}  // namespace clarvo
