@@ -1,0 +1,207 @@
+#include "di/clv_controller.hpp"
+
+#include <set>
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+#include <nlohmann/json.hpp>
+
+#include "logic/analyzer.hpp"
+
+namespace clarvo {
+
+namespace {
+
+constexpr const char* kFilesKey = "clv.files";
+constexpr const char* kModeKey = "clv.mode";
+
+QString toQString(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+/// The form two paths are compared in: the language-independent Unicode lower-case mapping.
+/// A path that is not valid UTF-8 is compared as its bytes, so two such paths never collide.
+std::string foldedPath(const std::string& path) {
+  const QString text = toQString(path);
+  if (text.toUtf8().toStdString() != path) return path;
+  return text.toLower().toStdString();
+}
+
+PhotoMetadata analyzeOrUnsupported(const std::string& path) {
+  try {
+    if (auto result = analyzePhotoFile(path)) return *result;
+  } catch (...) {
+    // Analysis does not throw; an allocation failure on a hostile file still must not end the add.
+  }
+  return unsupportedMetadata;
+}
+
+}  // namespace
+
+ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvStripRunner runner,
+                             QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), runner_(std::move(runner)) {
+  if (!runner_) runner_ = &StripOps::strip;
+  auto files = std::make_shared<const ClvFiles>(decodeFiles(settings_->getString(kFilesKey)));
+  const auto storedMode = settings_->getString(kModeKey);
+  const StripMode mode = storedMode == std::string("inPlace") ? StripMode::inPlace : StripMode::copy;
+  state_ = ClvState(std::move(files), mode);
+}
+
+std::vector<std::string> ClvController::decodeFiles(const std::optional<std::string>& text) {
+  std::vector<std::string> files;
+  if (!text || text->empty()) return files;
+  const auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!value.is_array()) return files;  // also the discarded value of a failed parse
+  for (const auto& element : value)
+    if (element.is_string()) files.push_back(element.get<std::string>());
+  return files;
+}
+
+void ClvController::publish(ClvState next) {
+  state_ = std::move(next);
+  emit stateChanged();
+}
+
+void ClvController::saveFiles() {
+  // A path that is not valid UTF-8 cannot be stored as JSON text; it is written with replacement
+  // characters rather than losing the whole list.
+  const std::string text = nlohmann::json(state_.files()).dump(-1, ' ', false,
+                                                               nlohmann::json::error_handler_t::replace);
+  settings_->setString(kFilesKey, text);  // not waited for
+}
+
+void ClvController::addFiles(const std::vector<std::string>& paths) {
+  auto files = std::make_shared<ClvFiles>(state_.files());
+  auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
+  std::set<std::string> seen;
+  for (const auto& f : *files) seen.insert(foldedPath(f));
+  for (const auto& path : paths) {
+    if (!seen.insert(foldedPath(path)).second) continue;
+    files->push_back(path);
+    (*metadata)[path] = analyzeOrUnsupported(path);
+  }
+  publish(state_.copyWith({.files = std::move(files), .metadata = std::move(metadata)}));
+  saveFiles();
+}
+
+void ClvController::clearFiles() {
+  publish(state_.copyWith({.files = std::make_shared<const ClvFiles>(),
+                           .metadata = std::make_shared<const ClvMetadata>(),
+                           .outcomes = std::make_shared<const ClvOutcomes>(),
+                           .clearSelected = true}));
+  saveFiles();
+}
+
+std::shared_future<void> ClvController::setMode(StripMode mode) {
+  publish(state_.copyWith({.mode = mode}));
+  return settings_->setString(kModeKey, stripModeName(mode));
+}
+
+void ClvController::select(std::optional<std::string> path) {
+  const bool clear = !path.has_value();
+  publish(state_.copyWith({.selected = std::move(path), .clearSelected = clear}));
+}
+
+QFuture<ClvRunCounts> ClvController::apply() {
+  if (state_.files().empty() || state_.phase() == ClvPhase::busy)
+    return QtFuture::makeReadyFuture(ClvRunCounts{});
+
+  const std::vector<std::string> runFiles = state_.files();
+  publish(state_.copyWith({.phase = ClvPhase::busy}));
+  const StripMode mode = state_.mode();
+
+  std::shared_ptr<std::future<std::vector<StripOutcome>>> work;
+  try {
+    work = std::make_shared<std::future<std::vector<StripOutcome>>>(runner_(runFiles, mode));
+  } catch (...) {
+    // The worker could not start: nothing was processed.
+    const ClvRunCounts counts = finishRun(runFiles, std::nullopt);
+    emit runFinished(counts.cleaned, counts.failed);
+    return QtFuture::makeReadyFuture(counts);
+  }
+
+  auto promise = std::make_shared<QPromise<ClvRunCounts>>();
+  promise->start();
+  QFuture<ClvRunCounts> result = promise->future();
+  // Waiting blocks a pool thread, never the UI thread; the continuation comes back to this object's
+  // thread and is dropped if the controller is gone by then.
+  QtConcurrent::run([work]() -> std::optional<std::vector<StripOutcome>> {
+    try {
+      return work->get();
+    } catch (...) {
+      return std::nullopt;
+    }
+  }).then(this, [this, runFiles, promise](std::optional<std::vector<StripOutcome>> outcomes) {
+    const ClvRunCounts counts = finishRun(runFiles, outcomes);
+    promise->addResult(counts);
+    promise->finish();
+    emit runFinished(counts.cleaned, counts.failed);
+  });
+  return result;
+}
+
+ClvRunCounts ClvController::finishRun(const std::vector<std::string>& runFiles,
+                                      const std::optional<std::vector<StripOutcome>>& delivered) {
+  // A run that failed as a whole delivers no usable outcome list: every listed photo counts as not
+  // processed, so the user is told and can try again.
+  std::vector<StripOutcome> outcomes;
+  if (delivered && delivered->size() == runFiles.size()) {
+    outcomes = *delivered;
+  } else {
+    for (const auto& path : runFiles) outcomes.push_back({path, false, 0});
+  }
+
+  ClvRunCounts counts;
+  auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
+  auto outcomeMap = std::make_shared<ClvOutcomes>();
+  for (const auto& o : outcomes) {
+    if (o.ok && o.removedBytes > 0) {
+      ++counts.cleaned;
+      try {
+        if (auto analysis = analyzePhotoFile(o.path)) (*metadata)[o.path] = *analysis;
+      } catch (...) {
+        // The previous analysis stays.
+      }
+    } else if (!o.ok) {
+      ++counts.failed;
+    }
+    (*outcomeMap)[o.path] = o;
+  }
+  publish(state_.copyWith(
+      {.metadata = std::move(metadata), .outcomes = std::move(outcomeMap), .phase = ClvPhase::idle}));
+  return counts;
+}
+
+QStringList ClvController::filesForQml() const {
+  QStringList list;
+  for (const auto& f : state_.files()) list.push_back(toQString(f));
+  return list;
+}
+
+QString ClvController::modeName() const { return QString::fromLatin1(stripModeName(state_.mode())); }
+
+QString ClvController::selectedForQml() const {
+  return state_.selected() ? toQString(*state_.selected()) : QString();
+}
+
+void ClvController::addFiles(const QStringList& paths) {
+  std::vector<std::string> list;
+  for (const auto& p : paths) list.push_back(p.toStdString());
+  addFiles(list);
+}
+
+void ClvController::setMode(const QString& name) {
+  if (name == QLatin1String("inPlace"))
+    setMode(StripMode::inPlace);
+  else if (name == QLatin1String("copy"))
+    setMode(StripMode::copy);
+}
+
+void ClvController::select(const QString& path) {
+  select(path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString()));
+}
+
+void ClvController::startRun() { apply(); }
+
+}  // namespace clarvo

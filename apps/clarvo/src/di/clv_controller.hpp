@@ -1,0 +1,88 @@
+#pragma once
+/// The only writer of the user's work: adds, clears, selects, sets the mode and runs the strip.
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "di/clv_state.hpp"
+#include "services/settings.hpp"
+
+namespace clarvo {
+
+/// (cleaned, failed) of one run.
+struct ClvRunCounts {
+  int cleaned = 0;
+  int failed = 0;
+  friend bool operator==(const ClvRunCounts&, const ClvRunCounts&) = default;
+};
+
+/// Starts a strip run; StripOps::strip unless a test stands in for it.
+using ClvStripRunner =
+    std::function<std::future<std::vector<StripOutcome>>(std::vector<std::string>, StripMode)>;
+
+class ClvController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QStringList files READ filesForQml NOTIFY stateChanged)
+  Q_PROPERTY(QString mode READ modeName NOTIFY stateChanged)
+  Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+  Q_PROPERTY(QString selected READ selectedForQml NOTIFY stateChanged)
+
+ public:
+  /// The first state: list and mode from the settings, nothing analysed, nothing selected, idle.
+  explicit ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvStripRunner runner = {},
+                         QObject* parent = nullptr);
+
+  const ClvState& state() const { return state_; }
+
+  /// Adds the paths not yet listed (compared case-insensitively), analyses each one, publishes once
+  /// and saves the list. A path that cannot be read is listed as unsupported.
+  void addFiles(const std::vector<std::string>& paths);
+  /// Empties list, analyses, outcomes and selection; keeps the mode; saves "[]".
+  void clearFiles();
+  /// Publishes the mode, then saves it; the future completes when the write has.
+  std::shared_future<void> setMode(StripMode mode);
+  void select(std::optional<std::string> path);
+  /// Strips every listed photo on a background worker. Gives (0, 0) and changes nothing when the
+  /// list is empty or a run is in progress.
+  QFuture<ClvRunCounts> apply();
+
+  /// The stored list: the text elements of a JSON array, in order; anything else gives none.
+  static std::vector<std::string> decodeFiles(const std::optional<std::string>& text);
+
+  QStringList filesForQml() const;
+  QString modeName() const;
+  bool busy() const { return state_.phase() == ClvPhase::busy; }
+  QString selectedForQml() const;
+
+  Q_INVOKABLE void addFiles(const QStringList& paths);
+  Q_INVOKABLE void setMode(const QString& name);
+  Q_INVOKABLE void select(const QString& path);
+  /// QML's way to start a run; `runFinished` tells the counts.
+  Q_INVOKABLE void startRun();
+
+ signals:
+  void stateChanged();
+  void runFinished(int cleaned, int failed);
+
+ private:
+  void publish(ClvState next);
+  void saveFiles();
+  ClvRunCounts finishRun(const std::vector<std::string>& runFiles,
+                         const std::optional<std::vector<StripOutcome>>& outcomes);
+
+  std::shared_ptr<tolvar::SettingsService> settings_;
+  ClvStripRunner runner_;
+  ClvState state_;
+};
+
+}  // namespace clarvo

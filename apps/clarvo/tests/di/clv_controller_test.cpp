@@ -1,0 +1,256 @@
+#include "di/clv_controller.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "services/settings.hpp"
+
+namespace clarvo {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void append(Bytes& out, std::initializer_list<int> bytes) {
+  for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
+}
+
+void appendSegment(Bytes& out, int marker, const std::string& payload) {
+  const std::size_t length = payload.size() + 2;
+  append(out, {0xFF, marker, static_cast<int>(length >> 8), static_cast<int>(length & 0xFF)});
+  out.insert(out.end(), payload.begin(), payload.end());
+}
+
+/// A small JPEG whose walk succeeds: SOI, optional APP1 "Exif" and COM, a frame header, SOS, data, EOI.
+Bytes makeJpeg(bool withMetadata) {
+  Bytes b;
+  append(b, {0xFF, 0xD8});
+  if (withMetadata) {
+    appendSegment(b, 0xE1, std::string("Exif\0\0", 6) + std::string(24, 'x'));
+    appendSegment(b, 0xFE, "a comment");
+  }
+  appendSegment(b, 0xC0, std::string("\x08\x00\x10\x00\x20\x01\x01\x11\x00", 9));
+  appendSegment(b, 0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
+  append(b, {0x12, 0x34, 0x56, 0xFF, 0xD9});
+  return b;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+ClvRunCounts waitFor(QFuture<ClvRunCounts> future) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+  return future.result();
+}
+
+class ClvControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  std::string settingsDir() const { return dir_.filePath("settings").toStdString(); }
+  std::string photo(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+
+  std::shared_ptr<tolvar::JsonSettingsService> openSettings() {
+    return std::make_shared<tolvar::JsonSettingsService>(settingsDir());
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(ClvControllerTest, DecodesOnlyTheTextElementsOfAStoredArray) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {std::nullopt, {}},
+      {"", {}},
+      {"not json", {}},
+      {R"({"a": "b"})", {}},
+      {R"("just text")", {}},
+      {R"(["a", 1, "b", null, ["c"], "a"])", {"a", "b", "a"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClvController::decodeFiles(c.stored), c.expected) << c.stored.value_or("<none>");
+}
+
+TEST_F(ClvControllerTest, OnlyTheExactStoredNameInPlaceSelectsInPlaceMode) {
+  struct Case {
+    std::optional<std::string> stored;
+    StripMode expected;
+  } cases[] = {{std::nullopt, StripMode::copy},
+               {"copy", StripMode::copy},
+               {"inplace", StripMode::copy},
+               {"INPLACE", StripMode::copy},
+               {"inPlace", StripMode::inPlace}};
+  for (const auto& c : cases) {
+    auto settings = openSettings();
+    if (c.stored) settings->setString("clv.mode", *c.stored).get();
+    ClvController controller(settings);
+    EXPECT_EQ(controller.state().mode(), c.expected) << c.stored.value_or("<none>");
+    EXPECT_EQ(controller.state().phase(), ClvPhase::idle);
+  }
+}
+
+TEST_F(ClvControllerTest, AddPublishesOnceDropsCaseDuplicatesAndSavesTheList) {
+  writeFile(photo("Beach.jpg"), makeJpeg(true));
+  writeFile(photo("notes.txt"), Bytes{'h', 'i'});
+  auto settings = openSettings();
+  ClvController controller(settings);
+  controller.addFiles(std::vector<std::string>{photo("Beach.jpg")});
+  const ClvState before = controller.state();
+
+  QSignalSpy published(&controller, &ClvController::stateChanged);
+  controller.addFiles({photo("beach.JPG"), photo("missing.jpg"), photo("notes.txt"), photo("MISSING.jpg")});
+  EXPECT_EQ(published.count(), 1);
+
+  const auto& s = controller.state();
+  EXPECT_EQ(s.files(), (ClvFiles{photo("Beach.jpg"), photo("missing.jpg"), photo("notes.txt")}));
+  EXPECT_TRUE(s.metadata().at(photo("Beach.jpg")).hasExif);
+  EXPECT_EQ(s.metadata().at(photo("missing.jpg")), unsupportedMetadata);
+  EXPECT_EQ(s.metadata().at(photo("notes.txt")), unsupportedMetadata);
+  // The earlier value was not touched by the add.
+  EXPECT_EQ(before.files().size(), 1u);
+
+  const auto stored = settings->getString("clv.files");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(ClvController::decodeFiles(stored), s.files());
+  EXPECT_EQ(stored->find(", "), std::string::npos) << "compact JSON";
+
+  // A batch that adds nothing still publishes.
+  controller.addFiles(std::vector<std::string>{photo("BEACH.jpg")});
+  EXPECT_EQ(published.count(), 2);
+  EXPECT_EQ(controller.state().files().size(), 3u);
+}
+
+TEST_F(ClvControllerTest, ClearKeepsTheModeAndStoresAnEmptyList) {
+  writeFile(photo("a.jpg"), makeJpeg(true));
+  auto settings = openSettings();
+  ClvController controller(settings);
+  controller.setMode(StripMode::inPlace).get();
+  controller.addFiles(std::vector<std::string>{photo("a.jpg")});
+  controller.select(photo("a.jpg"));
+  controller.clearFiles();
+  const auto& s = controller.state();
+  EXPECT_TRUE(s.files().empty());
+  EXPECT_TRUE(s.metadata().empty());
+  EXPECT_TRUE(s.outcomes().empty());
+  EXPECT_FALSE(s.selected());
+  EXPECT_EQ(s.mode(), StripMode::inPlace);
+  EXPECT_EQ(settings->getString("clv.files"), "[]");
+}
+
+TEST_F(ClvControllerTest, SelectKeepsItsValueUntilClearedExplicitly) {
+  ClvController controller(openSettings());
+  controller.select(std::string("x"));
+  controller.setMode(StripMode::inPlace);
+  EXPECT_EQ(controller.state().selected(), "x");
+  controller.select(std::nullopt);
+  EXPECT_FALSE(controller.state().selected());
+}
+
+TEST_F(ClvControllerTest, RestartRestoresListAndModeWithoutAnalyses) {
+  writeFile(photo("b.jpg"), makeJpeg(true));
+  writeFile(photo("a.jpg"), makeJpeg(false));
+  {
+    ClvController controller(openSettings());
+    controller.addFiles({photo("b.jpg"), photo("a.jpg")});
+    controller.setMode(StripMode::inPlace).get();
+  }  // the store finishes its writes when it goes
+  ClvController restarted(openSettings());
+  const auto& s = restarted.state();
+  EXPECT_EQ(s.files(), (ClvFiles{photo("b.jpg"), photo("a.jpg")}));
+  EXPECT_EQ(s.mode(), StripMode::inPlace);
+  EXPECT_TRUE(s.metadata().empty());
+  EXPECT_TRUE(s.outcomes().empty());
+  EXPECT_FALSE(s.selected());
+  EXPECT_EQ(s.phase(), ClvPhase::idle);
+}
+
+TEST_F(ClvControllerTest, ApplyRefusesAnEmptyListWithoutPublishing) {
+  ClvController controller(openSettings());
+  QSignalSpy published(&controller, &ClvController::stateChanged);
+  EXPECT_EQ(waitFor(controller.apply()), (ClvRunCounts{0, 0}));
+  EXPECT_EQ(published.count(), 0);
+}
+
+TEST_F(ClvControllerTest, CopyRunLeavesTheSourcesAnalysesAsTheyWere) {
+  writeFile(photo("meta.jpg"), makeJpeg(true));
+  writeFile(photo("plain.jpg"), makeJpeg(false));
+  ClvController controller(openSettings());
+  controller.addFiles({photo("meta.jpg"), photo("plain.jpg"), photo("gone.jpg")});
+  const PhotoMetadata before = controller.state().metadata().at(photo("meta.jpg"));
+
+  EXPECT_EQ(waitFor(controller.apply()), (ClvRunCounts{1, 1}));
+  const auto& s = controller.state();
+  EXPECT_EQ(s.phase(), ClvPhase::idle);
+  EXPECT_EQ(s.metadata().at(photo("meta.jpg")), before);
+  EXPECT_GT(s.outcomes().at(photo("meta.jpg")).removedBytes, 0);
+  EXPECT_TRUE(s.outcomes().at(photo("plain.jpg")).ok);
+  EXPECT_EQ(s.outcomes().at(photo("plain.jpg")).removedBytes, 0);
+  EXPECT_FALSE(s.outcomes().at(photo("gone.jpg")).ok);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(photo("meta_clean.jpg"))));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(photo("plain_clean.jpg"))));
+}
+
+TEST_F(ClvControllerTest, InPlaceRunShowsWhatIsLeftAndKeepsChoicesMadeDuringTheRun) {
+  writeFile(photo("meta.jpg"), makeJpeg(true));
+  ClvController controller(openSettings());
+  controller.setMode(StripMode::inPlace).get();
+  controller.addFiles(std::vector<std::string>{photo("meta.jpg")});
+  ASSERT_TRUE(controller.state().metadata().at(photo("meta.jpg")).hasExif);
+
+  auto run = controller.apply();
+  EXPECT_EQ(controller.state().phase(), ClvPhase::busy);
+  // A second run is refused while the first is in progress, and publishes nothing.
+  QSignalSpy published(&controller, &ClvController::stateChanged);
+  EXPECT_EQ(waitFor(controller.apply()), (ClvRunCounts{0, 0}));
+  EXPECT_EQ(published.count(), 0);
+  controller.select(photo("meta.jpg"));
+  controller.setMode(StripMode::copy);
+
+  EXPECT_EQ(waitFor(run), (ClvRunCounts{1, 0}));
+  const auto& s = controller.state();
+  const auto& after = s.metadata().at(photo("meta.jpg"));
+  EXPECT_FALSE(after.hasExif);
+  EXPECT_FALSE(after.hasComment);
+  EXPECT_EQ(after.metadataBytes, 0);
+  EXPECT_EQ(s.selected(), photo("meta.jpg"));
+  EXPECT_EQ(s.mode(), StripMode::copy);
+  EXPECT_EQ(s.phase(), ClvPhase::idle);
+}
+
+TEST_F(ClvControllerTest, ARunThatFailsAsAWholeReturnsToIdleAndCountsEveryPhotoAsFailed) {
+  writeFile(photo("a.jpg"), makeJpeg(true));
+  const ClvStripRunner cannotStart = [](std::vector<std::string>, StripMode) -> std::future<std::vector<StripOutcome>> {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  const ClvStripRunner deliversNothing = [](std::vector<std::string>, StripMode) {
+    std::promise<std::vector<StripOutcome>> broken;
+    broken.set_exception(std::make_exception_ptr(std::runtime_error("worker died")));
+    return broken.get_future();
+  };
+  const ClvStripRunner deliversTooFew = [](std::vector<std::string>, StripMode) {
+    std::promise<std::vector<StripOutcome>> p;
+    p.set_value({});
+    return p.get_future();
+  };
+  int run = 0;
+  for (const auto& runner : {cannotStart, deliversNothing, deliversTooFew}) {
+    auto settings = std::make_shared<tolvar::JsonSettingsService>(settingsDir() + std::to_string(++run));
+    ClvController controller(settings, runner);
+    controller.addFiles({photo("a.jpg"), photo("b.jpg")});
+    EXPECT_EQ(waitFor(controller.apply()), (ClvRunCounts{0, 2}));
+    EXPECT_EQ(controller.state().phase(), ClvPhase::idle);
+    EXPECT_FALSE(controller.state().outcomes().at(photo("a.jpg")).ok);
+    EXPECT_TRUE(controller.state().metadata().at(photo("a.jpg")).hasExif);
+  }
+}
+
+}  // namespace
+}  // namespace clarvo

@@ -1,0 +1,27 @@
+#include "state/theme_mode_controller.hpp"
+
+namespace tolvar {
+
+namespace {
+constexpr const char* kThemeModeKey = "themeMode";
+}
+
+ThemeModeController::ThemeModeController(std::shared_ptr<SettingsService> settings)
+    : settings_(std::move(settings)), state_(themeModeFromSetting(settings_->getString(kThemeModeKey))) {}
+
+std::shared_future<void> ThemeModeController::set(ThemeMode mode) {
+  if (mode != state_) {
+    state_ = mode;
+    emit stateChanged();
+  }
+  return settings_->setString(kThemeModeKey, std::string(themeModeName(mode)));
+}
+
+std::shared_future<void> ThemeModeController::toggle() { return set(nextThemeMode(state_)); }
+
+QString ThemeModeController::modeName() const {
+  const auto name = themeModeName(state_);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+}  // namespace tolvar
