@@ -1,0 +1,69 @@
+#pragma once
+/// The constant table behind each language's catalogue, and the shared rules that read it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app_strings.hpp"
+
+namespace clarvo {
+
+/// How a language chooses among the forms of a counted text.
+enum class PluralRule {
+  czech,      ///< one: 1; few: 2 to 4; other: the rest
+  polish,     ///< one: 1; few: ends in 2 to 4 but not 12 to 14; other: the rest
+  russian,    ///< one: ends in 1 but not 11; few: as Polish; other: the rest
+  oneOther,   ///< one: 1; other: the rest, 0 included
+  invariant,  ///< one text for every count
+};
+
+enum class PluralCategory { one, few, other };
+
+PluralCategory pluralCategory(PluralRule rule, std::int64_t n);
+
+/// The forms of one counted text; "{n}" marks where the count goes. An empty form falls back to `other`.
+struct CountForms {
+  std::string_view one = {};
+  std::string_view few = {};
+  std::string_view other = {};
+};
+
+/// `text` with every "{n}" replaced by `n` in plain ASCII digits, without grouping.
+std::string fillCount(std::string_view text, std::int64_t n);
+
+/// One language's texts. The four badge names that every language shares are not here.
+struct AppStringTable {
+  PluralRule pluralRule;
+  std::string_view filesHeader;
+  std::string_view addFiles;
+  std::string_view clearList;
+  std::string_view emptyFiles;
+  std::string_view modeCopy;
+  std::string_view modeCopySub;
+  std::string_view modeInPlace;
+  std::string_view modeInPlaceSub;
+  std::string_view infoText;
+  std::string_view idleTitle;
+  std::string_view idleSubtitle;
+  std::string_view selectHint;
+  std::string_view statusReplaced;
+  std::string_view statusCopy;
+  std::string_view statusFailed;
+  std::string_view unsupportedNote;
+  std::string_view badgeComment;
+  std::string_view badgeText;
+  std::string_view badgeClean;
+  std::string_view remove;
+  std::string_view gpsWarning;
+  std::string_view labelCamera;
+  std::string_view labelDate;
+  std::string_view labelDimensions;
+  std::string_view applyButtonOne;    ///< exactly one file
+  std::string_view applyButtonOther;  ///< any other count, 0 included
+  CountForms doneNote;
+  CountForms failedNote;
+  CountForms photosLine;
+};
+
+}  // namespace clarvo

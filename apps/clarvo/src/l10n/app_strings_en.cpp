@@ -1,0 +1,55 @@
+/// English texts of the main screen.
+
+#include "app_string_table.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr AppStringTable kTable{
+    .pluralRule = PluralRule::oneOther,
+    .filesHeader = "Photos",
+    .addFiles = "Add photos…",
+    .clearList = "Clear list",
+    .emptyFiles = "Add photos to check and clean their metadata",
+    .modeCopy = "Save clean copies",
+    .modeCopySub = "A new file next to each original — originals stay untouched",
+    .modeInPlace = "Replace originals",
+    .modeInPlaceSub = "Rewrite the photo files in place; make back-ups if unsure",
+    .infoText =
+        "Stripping is lossless: the pixels are copied byte-for-byte — only EXIF, XMP, IPTC, comments and "
+        "text chunks are removed. Image quality never changes.",
+    .idleTitle = "Remove photo metadata safely",
+    .idleSubtitle =
+        "EXIF camera data, location, timestamps and text chunks — removed without re-compressing the image.",
+    .selectHint = "Select a photo to see what it contains",
+    .statusReplaced = "cleaned",
+    .statusCopy = "clean copy",
+    .statusFailed = "failed",
+    .unsupportedNote = "Not a JPEG or PNG — skipped",
+    .badgeComment = "Comment",
+    .badgeText = "Text",
+    .badgeClean = "no metadata",
+    .remove = "Remove",
+    .gpsWarning = "This photo contains GPS coordinates — worth removing before sharing.",
+    .labelCamera = "Camera",
+    .labelDate = "Taken",
+    .labelDimensions = "Dimensions",
+    .applyButtonOne = "Remove metadata",
+    .applyButtonOther = "Remove metadata ({n})",
+    .doneNote = {.one = "Metadata removed from 1 photo", .other = "Metadata removed from {n} photos"},
+    .failedNote = {.one = "1 photo could not be processed", .other = "{n} photos could not be processed"},
+    .photosLine = {.one = "1 photo", .other = "{n} photos"},
+};
+
+}  // namespace
+
+const AppStringTable& AppStringsEn::table() const {
+  return kTable;
+}
+
+const AppStringsEn& AppStringsEn::instance() {
+  static const AppStringsEn catalogue;
+  return catalogue;
+}
+
+}  // namespace clarvo

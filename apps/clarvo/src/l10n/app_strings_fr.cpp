@@ -1,0 +1,57 @@
+/// French texts of the main screen.
+
+#include "app_string_table.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr AppStringTable kTable{
+    .pluralRule = PluralRule::oneOther,
+    .filesHeader = "Photos",
+    .addFiles = "Ajouter des photos…",
+    .clearList = "Vider la liste",
+    .emptyFiles = "Ajoutez des photos pour vérifier et nettoyer leurs métadonnées",
+    .modeCopy = "Enregistrer des copies propres",
+    .modeCopySub = "Un nouveau fichier à côté de chaque original — les originaux restent intacts",
+    .modeInPlace = "Remplacer les originaux",
+    .modeInPlaceSub = "Réécrire les fichiers photo sur place ; en cas de doute, faites des sauvegardes",
+    .infoText =
+        "Le nettoyage est sans perte : les pixels sont copiés octet par octet — seuls EXIF, XMP, IPTC, "
+        "commentaires et blocs de texte sont supprimés. La qualité de l’image ne change jamais.",
+    .idleTitle = "Supprimez les métadonnées de vos photos en toute sécurité",
+    .idleSubtitle =
+        "Données EXIF de l’appareil, localisation, horodatages et blocs de texte — supprimées sans "
+        "recompresser l’image.",
+    .selectHint = "Sélectionnez une photo pour voir ce qu’elle contient",
+    .statusReplaced = "nettoyée",
+    .statusCopy = "copie propre",
+    .statusFailed = "échec",
+    .unsupportedNote = "Ni JPEG ni PNG — ignorée",
+    .badgeComment = "Commentaire",
+    .badgeText = "Texte",
+    .badgeClean = "sans métadonnées",
+    .remove = "Retirer",
+    .gpsWarning = "Cette photo contient des coordonnées GPS — mieux vaut les supprimer avant de la partager.",
+    .labelCamera = "Appareil photo",
+    .labelDate = "Prise de vue",
+    .labelDimensions = "Dimensions",
+    .applyButtonOne = "Supprimer les métadonnées",
+    .applyButtonOther = "Supprimer les métadonnées ({n})",
+    .doneNote = {.one = "Métadonnées supprimées de 1 photo", .other = "Métadonnées supprimées de {n} photos"},
+    .failedNote = {.one = "1 photo n’a pas pu être traitée",
+                   .other = "{n} photos n’ont pas pu être traitées"},
+    .photosLine = {.one = "1 photo", .other = "{n} photos"},
+};
+
+}  // namespace
+
+const AppStringTable& AppStringsFr::table() const {
+  return kTable;
+}
+
+const AppStringsFr& AppStringsFr::instance() {
+  static const AppStringsFr catalogue;
+  return catalogue;
+}
+
+}  // namespace clarvo

@@ -1,0 +1,55 @@
+/// Korean texts of the main screen.
+
+#include "app_string_table.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr AppStringTable kTable{
+    .pluralRule = PluralRule::invariant,
+    .filesHeader = "사진",
+    .addFiles = "사진 추가…",
+    .clearList = "목록 비우기",
+    .emptyFiles = "사진을 추가해 메타데이터를 확인하고 제거하세요",
+    .modeCopy = "깨끗한 사본 저장",
+    .modeCopySub = "원본 옆에 새 파일이 저장됩니다 — 원본은 그대로 유지됩니다",
+    .modeInPlace = "원본 교체",
+    .modeInPlaceSub = "사진 파일을 그 자리에서 덮어씁니다. 확실하지 않다면 백업하세요",
+    .infoText =
+        "정리는 무손실입니다. 픽셀은 바이트 단위로 그대로 복사되며 EXIF, XMP, IPTC, 코멘트, 텍스트 청크만 "
+        "제거됩니다. 화질은 절대 변하지 않습니다.",
+    .idleTitle = "사진 메타데이터를 안전하게 제거하세요",
+    .idleSubtitle =
+        "EXIF 카메라 정보, 위치, 타임스탬프, 텍스트 청크를 이미지를 다시 압축하지 않고 제거합니다.",
+    .selectHint = "사진을 선택하면 포함된 정보를 볼 수 있습니다",
+    .statusReplaced = "정리됨",
+    .statusCopy = "깨끗한 사본",
+    .statusFailed = "실패",
+    .unsupportedNote = "JPEG 또는 PNG가 아님 — 건너뜀",
+    .badgeComment = "코멘트",
+    .badgeText = "텍스트",
+    .badgeClean = "메타데이터 없음",
+    .remove = "제거",
+    .gpsWarning = "이 사진에는 GPS 좌표가 포함되어 있습니다 — 공유 전에 제거하는 것이 좋습니다.",
+    .labelCamera = "카메라",
+    .labelDate = "촬영일",
+    .labelDimensions = "크기",
+    .applyButtonOne = "메타데이터 제거",
+    .applyButtonOther = "메타데이터 제거 ({n})",
+    .doneNote = {.other = "사진 {n}장의 메타데이터를 제거했습니다"},
+    .failedNote = {.other = "사진 {n}장을 처리하지 못했습니다"},
+    .photosLine = {.other = "사진 {n}장"},
+};
+
+}  // namespace
+
+const AppStringTable& AppStringsKo::table() const {
+  return kTable;
+}
+
+const AppStringsKo& AppStringsKo::instance() {
+  static const AppStringsKo catalogue;
+  return catalogue;
+}
+
+}  // namespace clarvo

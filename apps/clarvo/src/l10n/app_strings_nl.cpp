@@ -1,0 +1,57 @@
+/// Dutch texts of the main screen.
+
+#include "app_string_table.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr AppStringTable kTable{
+    .pluralRule = PluralRule::oneOther,
+    .filesHeader = "Foto’s",
+    .addFiles = "Foto’s toevoegen…",
+    .clearList = "Lijst leegmaken",
+    .emptyFiles = "Voeg foto’s toe om hun metadata te controleren en te verwijderen",
+    .modeCopy = "Schone kopieën opslaan",
+    .modeCopySub = "Een nieuw bestand naast elk origineel — originelen blijven onaangeroerd",
+    .modeInPlace = "Originelen vervangen",
+    .modeInPlaceSub = "De fotobestanden worden ter plaatse overschreven; maak bij twijfel een back-up",
+    .infoText =
+        "Het opschonen is verliesloos: de pixels worden byte voor byte gekopieerd — alleen EXIF, XMP, IPTC, "
+        "commentaar en tekstblokken worden verwijderd. De beeldkwaliteit verandert nooit.",
+    .idleTitle = "Fotometadata veilig verwijderen",
+    .idleSubtitle =
+        "EXIF-cameragegevens, locatie, tijdstempels en tekstblokken — verwijderd zonder de afbeelding "
+        "opnieuw te comprimeren.",
+    .selectHint = "Selecteer een foto om te zien wat erin zit",
+    .statusReplaced = "opgeschoond",
+    .statusCopy = "schone kopie",
+    .statusFailed = "mislukt",
+    .unsupportedNote = "Geen JPEG of PNG — overgeslagen",
+    .badgeComment = "Commentaar",
+    .badgeText = "Tekst",
+    .badgeClean = "geen metadata",
+    .remove = "Verwijderen",
+    .gpsWarning = "Deze foto bevat GPS-coördinaten — verwijder ze bij voorkeur voordat je hem deelt.",
+    .labelCamera = "Camera",
+    .labelDate = "Genomen",
+    .labelDimensions = "Afmetingen",
+    .applyButtonOne = "Metadata verwijderen",
+    .applyButtonOther = "Metadata verwijderen ({n})",
+    .doneNote = {.one = "Metadata uit 1 foto verwijderd", .other = "Metadata uit {n} foto’s verwijderd"},
+    .failedNote = {.one = "1 foto kon niet worden verwerkt",
+                   .other = "{n} foto’s konden niet worden verwerkt"},
+    .photosLine = {.one = "1 foto", .other = "{n} foto’s"},
+};
+
+}  // namespace
+
+const AppStringTable& AppStringsNl::table() const {
+  return kTable;
+}
+
+const AppStringsNl& AppStringsNl::instance() {
+  static const AppStringsNl catalogue;
+  return catalogue;
+}
+
+}  // namespace clarvo

@@ -1,0 +1,60 @@
+/// Polish texts of the main screen.
+
+#include "app_string_table.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr AppStringTable kTable{
+    .pluralRule = PluralRule::polish,
+    .filesHeader = "Zdjęcia",
+    .addFiles = "Dodaj zdjęcia…",
+    .clearList = "Wyczyść listę",
+    .emptyFiles = "Dodaj zdjęcia, aby sprawdzić i wyczyścić ich metadane",
+    .modeCopy = "Zapisuj czyste kopie",
+    .modeCopySub = "Nowy plik obok każdego oryginału — oryginały pozostają nietknięte",
+    .modeInPlace = "Zastąp oryginały",
+    .modeInPlaceSub = "Nadpisz pliki zdjęć na miejscu; w razie wątpliwości zrób kopie zapasowe",
+    .infoText =
+        "Czyszczenie jest bezstratne: piksele są kopiowane bajt po bajcie — usuwane są tylko EXIF, XMP, "
+        "IPTC, komentarze i bloki tekstowe. Jakość obrazu nigdy się nie zmienia.",
+    .idleTitle = "Bezpiecznie usuwaj metadane zdjęć",
+    .idleSubtitle =
+        "Dane EXIF aparatu, lokalizacja, znaczniki czasu i bloki tekstowe — usuwane bez ponownej kompresji "
+        "obrazu.",
+    .selectHint = "Wybierz zdjęcie, aby zobaczyć, co zawiera",
+    .statusReplaced = "wyczyszczono",
+    .statusCopy = "czysta kopia",
+    .statusFailed = "błąd",
+    .unsupportedNote = "To nie JPEG ani PNG — pominięto",
+    .badgeComment = "Komentarz",
+    .badgeText = "Tekst",
+    .badgeClean = "brak metadanych",
+    .remove = "Usuń",
+    .gpsWarning = "To zdjęcie zawiera współrzędne GPS — warto je usunąć przed udostępnieniem.",
+    .labelCamera = "Aparat",
+    .labelDate = "Wykonano",
+    .labelDimensions = "Wymiary",
+    .applyButtonOne = "Usuń metadane",
+    .applyButtonOther = "Usuń metadane ({n})",
+    .doneNote = {.one = "Metadane usunięte z {n} zdjęcia",
+                 .few = "Metadane usunięte z {n} zdjęć",
+                 .other = "Metadane usunięte z {n} zdjęć"},
+    .failedNote = {.one = "Nie udało się przetworzyć {n} zdjęcie",
+                   .few = "Nie udało się przetworzyć {n} zdjęcia",
+                   .other = "Nie udało się przetworzyć {n} zdjęć"},
+    .photosLine = {.one = "{n} zdjęcie", .few = "{n} zdjęcia", .other = "{n} zdjęć"},
+};
+
+}  // namespace
+
+const AppStringTable& AppStringsPl::table() const {
+  return kTable;
+}
+
+const AppStringsPl& AppStringsPl::instance() {
+  static const AppStringsPl catalogue;
+  return catalogue;
+}
+
+}  // namespace clarvo

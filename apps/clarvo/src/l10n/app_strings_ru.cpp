@@ -1,0 +1,59 @@
+/// Russian texts of the main screen.
+
+#include "app_string_table.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr AppStringTable kTable{
+    .pluralRule = PluralRule::russian,
+    .filesHeader = "Фотографии",
+    .addFiles = "Добавить фото…",
+    .clearList = "Очистить список",
+    .emptyFiles = "Добавьте фото, чтобы проверить и очистить метаданные",
+    .modeCopy = "Сохранять чистые копии",
+    .modeCopySub = "Рядом с каждым оригиналом появится новый файл — оригиналы не тронуты",
+    .modeInPlace = "Заменять оригиналы",
+    .modeInPlaceSub = "Перезаписать файлы на месте; сомневаетесь — сделайте копии",
+    .infoText =
+        "Очистка без потерь: пиксели копируются байт в байт — удаляются только EXIF, XMP, IPTC, комментарии "
+        "и текстовые чанки. Качество не меняется.",
+    .idleTitle = "Убирайте метаданные фото безопасно",
+    .idleSubtitle =
+        "EXIF-данные камеры, геолокация, даты и текстовые чанки — удаляются без пересжатия изображения.",
+    .selectHint = "Выберите фото, чтобы увидеть, что в нём есть",
+    .statusReplaced = "очищено",
+    .statusCopy = "чистая копия",
+    .statusFailed = "ошибка",
+    .unsupportedNote = "Не JPEG и не PNG — пропущено",
+    .badgeComment = "Комментарий",
+    .badgeText = "Текст",
+    .badgeClean = "метаданных нет",
+    .remove = "Убрать",
+    .gpsWarning = "В этом фото есть GPS-координаты — их стоит убрать перед публикацией.",
+    .labelCamera = "Камера",
+    .labelDate = "Снято",
+    .labelDimensions = "Размер",
+    .applyButtonOne = "Убрать метаданные ({n})",
+    .applyButtonOther = "Убрать метаданные ({n})",
+    .doneNote = {.one = "Метаданные убраны у {n} фотографии",
+                 .few = "Метаданные убраны у {n} фотографий",
+                 .other = "Метаданные убраны у {n} фотографий"},
+    .failedNote = {.one = "Не удалось обработать {n} фотографию",
+                   .few = "Не удалось обработать {n} фотографии",
+                   .other = "Не удалось обработать {n} фотографий"},
+    .photosLine = {.one = "Фотография: {n}", .few = "Фотографии: {n}", .other = "Фотографий: {n}"},
+};
+
+}  // namespace
+
+const AppStringTable& AppStringsRu::table() const {
+  return kTable;
+}
+
+const AppStringsRu& AppStringsRu::instance() {
+  static const AppStringsRu catalogue;
+  return catalogue;
+}
+
+}  // namespace clarvo

@@ -1,0 +1,55 @@
+/// Swedish texts of the main screen.
+
+#include "app_string_table.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr AppStringTable kTable{
+    .pluralRule = PluralRule::oneOther,
+    .filesHeader = "Foton",
+    .addFiles = "Lägg till foton…",
+    .clearList = "Rensa listan",
+    .emptyFiles = "Lägg till foton för att granska och rensa deras metadata",
+    .modeCopy = "Spara rena kopior",
+    .modeCopySub = "En ny fil bredvid varje original — originalen förblir orörda",
+    .modeInPlace = "Ersätt originalen",
+    .modeInPlaceSub = "Skriv över fotofilerna på plats; gör säkerhetskopior om du är osäker",
+    .infoText =
+        "Rensningen är förlustfri: pixlarna kopieras byte för byte — endast EXIF, XMP, IPTC, kommentarer och "
+        "textblock tas bort. Bildkvaliteten ändras aldrig.",
+    .idleTitle = "Ta bort fotometadata på ett säkert sätt",
+    .idleSubtitle =
+        "EXIF-kameradata, plats, tidsstämplar och textblock — tas bort utan att bilden komprimeras om.",
+    .selectHint = "Välj ett foto för att se vad det innehåller",
+    .statusReplaced = "rensad",
+    .statusCopy = "ren kopia",
+    .statusFailed = "misslyckades",
+    .unsupportedNote = "Inte JPEG eller PNG — hoppas över",
+    .badgeComment = "Kommentar",
+    .badgeText = "Text",
+    .badgeClean = "inga metadata",
+    .remove = "Ta bort",
+    .gpsWarning = "Det här fotot innehåller GPS-koordinater — ta bort dem innan du delar det.",
+    .labelCamera = "Kamera",
+    .labelDate = "Tagen",
+    .labelDimensions = "Mått",
+    .applyButtonOne = "Ta bort metadata",
+    .applyButtonOther = "Ta bort metadata ({n})",
+    .doneNote = {.one = "Metadata borttagen från 1 foto", .other = "Metadata borttagen från {n} foton"},
+    .failedNote = {.one = "1 foto kunde inte behandlas", .other = "{n} foton kunde inte behandlas"},
+    .photosLine = {.one = "1 foto", .other = "{n} foton"},
+};
+
+}  // namespace
+
+const AppStringTable& AppStringsSv::table() const {
+  return kTable;
+}
+
+const AppStringsSv& AppStringsSv::instance() {
+  static const AppStringsSv catalogue;
+  return catalogue;
+}
+
+}  // namespace clarvo
