@@ -46,6 +46,7 @@ struct JpegPrefixWalk {
 
 /// The same walk over the first bytes of a file of `totalSize` bytes, so that analysis can stop
 /// reading at the first SOS header. With prefix.size() == totalSize it never asks for more.
+/// When it answers with segments, every segment but the scan data lies whole inside the prefix.
 JpegPrefixWalk parseJpegSegmentsPrefix(ByteSpan prefix, std::int64_t totalSize);
 
 }  // namespace clarvo

@@ -16,9 +16,9 @@
 namespace clarvo {
 
 struct PngChunk {
-  std::string type;          ///< the four type bytes as characters, unvalidated
-  std::int64_t offset = 0;   ///< first byte of the length field
-  std::int64_t length = 0;   ///< length field + 12; 64-bit because the field alone may be 2^32 - 1
+  std::string type;         ///< the four type bytes as characters, unvalidated
+  std::int64_t offset = 0;  ///< first byte of the length field
+  std::int64_t length = 0;  ///< length field + 12; 64-bit because the field alone may be 2^32 - 1
 
   friend bool operator==(const PngChunk&, const PngChunk&) = default;
 };

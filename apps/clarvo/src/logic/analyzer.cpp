@@ -1,0 +1,212 @@
+#include "analyzer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "analyzer_detail.hpp"
+#include "exif_reader.hpp"
+#include "file_ops.hpp"
+#include "png.hpp"
+
+namespace clarvo {
+
+const PhotoMetadata unsupportedMetadata = [] {
+  PhotoMetadata m;
+  m.unsupported = true;
+  return m;
+}();
+
+namespace {
+
+constexpr std::string_view kExifHead = "Exif";
+constexpr std::string_view kIptcHead = "Photoshop 3.0";
+// The XMP namespace URI up to the slash after "xap", without its version part.
+constexpr std::string_view kXmpNamespacePrefix = "http://ns.adobe.com/xap/";
+static_assert(kXmpNamespacePrefix.size() == 24);
+// What libexif expects in front of the TIFF data.
+constexpr std::array<std::uint8_t, 6> kExifPayloadStart = {'E', 'x', 'i', 'f', 0, 0};
+constexpr int kApp1 = 0xE1;
+constexpr int kApp13 = 0xED;
+constexpr int kCom = 0xFE;
+// Marker, length field, precision, height and width: the bytes a frame header must have.
+constexpr std::int64_t kMinFrameHeaderLength = 9;
+// Length field, type and IHDR's width and height, plus the CRC-carrying remainder of a full chunk.
+constexpr std::int64_t kMinIhdrLength = 25;
+constexpr std::int64_t kIhdrDimensionsOffset = 8;
+constexpr std::int64_t kMinJpegProbe = 2;
+constexpr std::int64_t kMinPngProbe = 8;
+constexpr std::string_view kGpsPrefix = "GPS";
+constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
+
+/// Every SOFn; DHT (C4), JPG (C8) and DAC (CC) share the range but are not frame headers.
+bool isFrameHeader(int m) {
+  return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+std::int64_t bigEndian(ByteSpan bytes) {
+  std::int64_t v = 0;
+  for (const std::uint8_t b : bytes) v = (v << 8) | b;
+  return v;
+}
+
+std::string trimmed(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const auto first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
+}
+
+std::optional<std::string> trimmedTag(const detail::ExifTags& tags, std::string_view key) {
+  const auto it = tags.find(key);
+  if (it == tags.end()) return std::nullopt;
+  return trimmed(it->second);
+}
+
+bool startsWithBytes(ByteSpan bytes, std::span<const std::uint8_t> start) {
+  return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+}
+
+/// The EXIF step: camera, date and GPS; whatever was found before a failure stays.
+void readExifFields(ByteSpan payload, PhotoMetadata& m) {
+  try {
+    const auto tags = detail::readExifTags(payload);
+    m.cameraMake = trimmedTag(tags, "Image Make");
+    m.cameraModel = trimmedTag(tags, "Image Model");
+    m.dateTaken = trimmedTag(tags, "EXIF DateTimeOriginal");
+    m.hasGps = std::ranges::any_of(tags, [](const auto& entry) {
+      return entry.first.starts_with(kGpsPrefix) && entry.first != kGpsVersionKey;
+    });
+  } catch (...) {
+    m.hasGps = false;
+  }
+}
+
+/// `bytes` holds every segment of the list whole, the scan data excepted.
+PhotoMetadata analyzeJpegSegments(ByteSpan bytes, const std::vector<JpegSegment>& segments) {
+  PhotoMetadata m;
+  m.isJpeg = true;
+  std::optional<ByteSpan> exifPayload;
+  for (const auto& s : segments) {
+    const std::string_view head = s.head ? std::string_view(*s.head) : std::string_view();
+    const auto offset = static_cast<std::size_t>(s.offset);
+    if (s.marker == kApp1) {
+      m.hasExif = m.hasExif || head.starts_with(kExifHead);
+      m.hasXmp = m.hasXmp || head.starts_with(kXmpNamespacePrefix);
+      // The first block libexif can take is the one read; later ones are usually extended XMP.
+      const ByteSpan payload = bytes.subspan(offset + 4, static_cast<std::size_t>(s.length) - 4);
+      if (!exifPayload && startsWithBytes(payload, kExifPayloadStart)) exifPayload = payload;
+    } else if (s.marker == kApp13) {
+      m.hasIptc = m.hasIptc || head.starts_with(kIptcHead);
+    } else if (s.marker == kCom) {
+      m.hasComment = true;
+    } else if (isFrameHeader(s.marker) && s.length >= kMinFrameHeaderLength) {
+      m.height = bigEndian(bytes.subspan(offset + 5, 2));
+      m.width = bigEndian(bytes.subspan(offset + 7, 2));
+    }
+    if (isJpegMetadataMarker(s.marker)) m.metadataBytes += s.length;
+  }
+  if (exifPayload) readExifFields(*exifPayload, m);
+  return m;
+}
+
+/// IHDR's data is fetched through `read`, so a file on disk is read at its chunk headers only.
+std::optional<PhotoMetadata> analyzePngChunks(const std::vector<PngChunk>& chunks, const PngReadAt& read) {
+  PhotoMetadata m;
+  m.isPng = true;
+  for (const auto& c : chunks) {
+    if (isPngMetadataChunkType(c.type)) {
+      m.hasText = true;
+      m.metadataBytes += c.length;
+    }
+    if (c.type == "IHDR" && c.length >= kMinIhdrLength) {
+      std::array<std::uint8_t, 8> dimensions{};
+      if (!read(c.offset + kIhdrDimensionsOffset, dimensions)) return std::nullopt;
+      m.width = bigEndian(ByteSpan(dimensions).first(4));
+      m.height = bigEndian(ByteSpan(dimensions).last(4));
+    }
+  }
+  return m;
+}
+
+bool isJpegStart(ByteSpan b) {
+  return std::ssize(b) >= kMinJpegProbe && b[0] == 0xFF && b[1] == 0xD8;
+}
+bool isPngStart(ByteSpan b, std::int64_t totalSize) {
+  return totalSize >= kMinPngProbe && std::ssize(b) >= 2 && b[0] == 0x89 && b[1] == 0x50;
+}
+
+}  // namespace
+
+PhotoMetadata analyzePhotoBytes(ByteSpan bytes) {
+  auto read = [bytes](std::int64_t offset, std::span<std::uint8_t> out) {
+    const auto n = static_cast<std::int64_t>(bytes.size());
+    if (offset < 0 || offset > n || static_cast<std::int64_t>(out.size()) > n - offset) return false;
+    std::copy_n(bytes.begin() + offset, out.size(), out.begin());
+    return true;
+  };
+  // Reads from memory cannot fail, so an answer always comes back.
+  return detail::analyzeReadable(read, static_cast<std::int64_t>(bytes.size())).value_or(unsupportedMetadata);
+}
+
+std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path) {
+  try {
+    const auto file = detail::ReadOnlyFile::open(path);
+    if (!file) return std::nullopt;
+    auto read = [&file](std::int64_t offset, std::span<std::uint8_t> out) {
+      return file->readAt(offset, out);
+    };
+    return detail::analyzeReadable(read, file->size());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+namespace detail {
+
+std::optional<PhotoMetadata> analyzeReadable(const PngReadAt& read, std::int64_t totalSize) {
+  try {
+    if (totalSize < kMinJpegProbe) return unsupportedMetadata;
+    Bytes prefix(static_cast<std::size_t>(std::min(totalSize, kMinPngProbe)));
+    if (!read(0, prefix)) return std::nullopt;
+
+    if (isJpegStart(prefix)) {
+      prefix.resize(static_cast<std::size_t>(std::min(totalSize, kJpegFirstRead)));
+      std::int64_t have = std::min(totalSize, kMinPngProbe);
+      for (;;) {
+        if (have < std::ssize(prefix)) {
+          if (!read(have, std::span(prefix).subspan(static_cast<std::size_t>(have)))) return std::nullopt;
+          have = std::ssize(prefix);
+        }
+        const auto walk = parseJpegSegmentsPrefix(prefix, totalSize);
+        if (walk.needBytes <= 0) {
+          if (!walk.segments) return unsupportedMetadata;
+          return analyzeJpegSegments(prefix, *walk.segments);
+        }
+        // Grow geometrically so that a large header area costs few reads.
+        const std::int64_t want = std::max(walk.needBytes, 2 * have);
+        prefix.resize(static_cast<std::size_t>(std::min(totalSize, want)));
+        if (std::ssize(prefix) <= have) return std::nullopt;  // the walk asked for bytes past the end
+      }
+    }
+
+    if (isPngStart(prefix, totalSize)) {
+      bool readFailed = false;
+      const PngReadAt tracked = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+        const bool ok = read(offset, out);
+        readFailed = readFailed || !ok;
+        return ok;
+      };
+      const auto chunks = parsePngChunksAt(tracked, totalSize);
+      if (readFailed) return std::nullopt;
+      if (!chunks) return unsupportedMetadata;
+      return analyzePngChunks(*chunks, tracked);
+    }
+    return unsupportedMetadata;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace detail
+}  // namespace clarvo

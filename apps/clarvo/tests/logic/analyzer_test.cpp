@@ -1,0 +1,249 @@
+#include "analyzer.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "analyzer_detail.hpp"
+#include "fixtures.hpp"
+#include "png.hpp"
+
+namespace clarvo {
+
+// Readable failure messages.
+void PrintTo(const PhotoMetadata& m, std::ostream* os) {
+  auto opt = [](const auto& v) {
+    std::ostringstream s;
+    if (v)
+      s << *v;
+    else
+      s << "absent";
+    return s.str();
+  };
+  *os << "{unsupported " << m.unsupported << " jpeg " << m.isJpeg << " png " << m.isPng << " exif "
+      << m.hasExif << " xmp " << m.hasXmp << " iptc " << m.hasIptc << " comment " << m.hasComment << " text "
+      << m.hasText << " make " << opt(m.cameraMake) << " model " << opt(m.cameraModel) << " date "
+      << opt(m.dateTaken) << " gps " << m.hasGps << " " << opt(m.width) << "x" << opt(m.height)
+      << " metadata " << m.metadataBytes << "}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::asciiEntry;
+using testing::bytesOf;
+using testing::exifPayload;
+using testing::JpegBuilder;
+using testing::PngBuilder;
+
+Bytes padTo(Bytes payload, std::size_t size) {
+  payload.resize(size, 0x00);
+  return payload;
+}
+
+/// The analysis's worked example: a 1024-byte EXIF APP1 with camera, date and GPS; a 640x480 frame.
+Bytes workedExample() {
+  const Bytes exif = exifPayload({asciiEntry(0x010F, "  Acme Optical "), asciiEntry(0x0110, "Lumen X2\t")},
+                                 {asciiEntry(0x9003, " 2023:05:17 14:03:09 ")},
+                                 {testing::gpsVersion(), testing::gpsLatitude()});
+  return JpegBuilder()
+      .segment(0xE1, padTo(exif, 1024 - 4))
+      .padded(0xDB, "", 65)
+      .segment(0xC0, Bytes{0x08, 0x01, 0xE0, 0x02, 0x80, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11,
+                           0x01})
+      .padded(0xC4, "", 28)
+      .scan(2000)
+      .build();
+}
+
+PhotoMetadata jpegResult() {
+  PhotoMetadata m;
+  m.isJpeg = true;
+  return m;
+}
+
+TEST(Analysis, WorkedExample) {
+  PhotoMetadata expected = jpegResult();
+  expected.hasExif = true;
+  expected.cameraMake = "Acme Optical";
+  expected.cameraModel = "Lumen X2";
+  expected.dateTaken = "2023:05:17 14:03:09";
+  expected.hasGps = true;
+  expected.width = 640;
+  expected.height = 480;
+  expected.metadataBytes = 1024;
+  EXPECT_EQ(analyzePhotoBytes(workedExample()), expected);
+}
+
+TEST(Analysis, DataNeitherWalkCanFollowIsUnsupported) {
+  Bytes badSignature = PngBuilder().ihdr(1, 1).iend().build();
+  badSignature[3] = 'X';
+  const Bytes cases[] = {
+      {},
+      {0xFF},
+      {0xFF, 0xD8},
+      badSignature,
+      PngBuilder().ihdr(1, 1).iend().raw({0x00}).build(),
+      bytesOf("GIF89a and so on"),
+      bytesOf("plain text, not a photo"),
+      {0x89, 0x50, 0x4E, 0x47},
+      JpegBuilder().segment(0xE1, "Exif").build(),  // no scan, no EOI
+  };
+  for (const Bytes& c : cases) EXPECT_EQ(analyzePhotoBytes(c), unsupportedMetadata) << c.size() << " bytes";
+  EXPECT_TRUE(unsupportedMetadata.unsupported);
+  EXPECT_FALSE(unsupportedMetadata.width || unsupportedMetadata.cameraMake || unsupportedMetadata.isJpeg);
+}
+
+TEST(Analysis, JpegFlagsComeFromSegmentHeads) {
+  const Bytes noGps = exifPayload({asciiEntry(0x010F, "   ")}, {}, {testing::gpsVersion()});
+  const struct {
+    const char* name;
+    Bytes file;
+    PhotoMetadata expected;
+  } cases[] = {
+      {"XMP alone",
+       JpegBuilder().segment(0xE1, testing::kXmpHead + std::string("\0<x:xmpmeta/>", 13)).scan().build(),
+       [] {
+         auto m = jpegResult();
+         m.hasXmp = true;
+         m.metadataBytes = 4 + 28 + 13;
+         return m;
+       }()},
+      {"EXIF and XMP", JpegBuilder().segment(0xE1, noGps).segment(0xE1, testing::kXmpHead).scan().build(),
+       [&] {
+         auto m = jpegResult();
+         m.hasExif = m.hasXmp = true;
+         m.cameraMake = "";  // a make of spaces trims to empty, which is not absent
+         m.metadataBytes = (4 + std::ssize(noGps)) + (4 + 28);
+         return m;
+       }()},
+      {"IPTC, empty comment, two frames, short frame",
+       JpegBuilder()
+           .segment(0xED, "Photoshop 3.0")
+           .segment(0xFE, "")
+           .frame(100, 50)
+           .frame(300, 200, 0xC2)
+           .segment(0xC4, Bytes(20, 0))       // DHT is no frame header
+           .segment(0xC1, Bytes{8, 0, 1, 0})  // 8 bytes in all: too short, passed over
+           .scan()
+           .build(),
+       [] {
+         auto m = jpegResult();
+         m.hasIptc = m.hasComment = true;
+         m.width = 300;
+         m.height = 200;
+         m.metadataBytes = (4 + 13) + 4;
+         return m;
+       }()},
+      {"only a short frame", JpegBuilder().segment(0xC0, Bytes{8, 0, 1, 0}).scan().build(), jpegResult()},
+      {"APP13 of another kind", JpegBuilder().segment(0xED, "Adobe_CM").scan().build(),
+       [] {
+         auto m = jpegResult();
+         m.metadataBytes = 12;
+         return m;
+       }()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(analyzePhotoBytes(c.file), c.expected) << c.name;
+}
+
+TEST(Analysis, DamagedExifKeepsTheFlagAndGivesNoValues) {
+  Bytes damaged = bytesOf(std::string("Exif\0\0MM\0\x2A\xFF\xFF\xFF\xF0", 14));
+  damaged.resize(200, 0xEE);
+  const Bytes file = JpegBuilder().segment(0xE1, damaged).frame(7, 5).scan().build();
+  const PhotoMetadata m = analyzePhotoBytes(file);
+  EXPECT_TRUE(m.hasExif);
+  EXPECT_FALSE(m.hasGps);
+  EXPECT_FALSE(m.cameraMake || m.cameraModel || m.dateTaken);
+  EXPECT_EQ(m.width, 7);
+}
+
+TEST(Analysis, PngReportsTextChunksAndIhdrOnly) {
+  PhotoMetadata expected;
+  expected.isPng = true;
+  expected.hasText = true;
+  expected.width = 70000;
+  expected.height = 3;
+  expected.metadataBytes = 12 + 2 + 12 + 5;
+  const Bytes withExif =
+      PngBuilder().ihdr(70000, 3).chunk("eXIf", "MM").chunk("tEXt", std::string("a\0bcd", 5)).iend().build();
+  EXPECT_EQ(analyzePhotoBytes(withExif), expected);
+
+  PhotoMetadata shortIhdr;
+  shortIhdr.isPng = true;
+  EXPECT_EQ(analyzePhotoBytes(PngBuilder().chunk("IHDR", Bytes(12, 1)).iend().build()), shortIhdr);
+}
+
+/// Files the header-only reading must agree on with the whole-file analysis.
+std::vector<Bytes> sampleFiles() {
+  return {
+      workedExample(),
+      JpegBuilder()
+          .padded(0xE1, std::string("Exif\0\0", 6), 60000)
+          .padded(0xE2, "ICC", 50000)
+          .frame(9, 8)
+          .scan(300000)
+          .build(),
+      JpegBuilder().segment(0xFE, "no scan").frame(3, 3).markerOnly(0xD9).build(),
+      JpegBuilder().segment(0xE1, "Exif").build(),
+      PngBuilder().ihdr(640, 480).chunk("iTXt", "x").chunk("IDAT", Bytes(200000, 7)).iend().build(),
+      PngBuilder().ihdr(1, 1).iend().raw({1}).build(),
+      bytesOf("text"),
+      {0xFF},
+      {},
+  };
+}
+
+TEST(AnalysisOfFiles, ReadsOnlyTheHeadersAndAgreesWithTheWholeFileAnalysis) {
+  for (const Bytes& file : sampleFiles()) {
+    std::int64_t bytesRead = 0;
+    const PngReadAt read = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+      if (offset < 0 || std::ssize(out) > std::ssize(file) - offset) return false;
+      std::memcpy(out.data(), file.data() + offset, out.size());
+      bytesRead += std::ssize(out);
+      return true;
+    };
+    EXPECT_EQ(detail::analyzeReadable(read, std::ssize(file)), analyzePhotoBytes(file)) << file.size();
+    if (file.size() > 150000) {
+      EXPECT_LT(bytesRead, std::ssize(file) / 2) << "reads the headers, not the image data";
+    }
+  }
+}
+
+TEST(AnalysisOfFiles, AFileThatShrinksWhileReadGivesNothingOrTheTruth) {
+  for (const Bytes& file : sampleFiles()) {
+    // Every read ending past `cut` fails, as when the file is truncated during the analysis.
+    for (std::int64_t cut = 0; cut < std::ssize(file); cut += 1 + std::ssize(file) / 97) {
+      const PngReadAt shrunk = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+        if (offset < 0 || std::ssize(out) > cut - offset) return false;
+        std::memcpy(out.data(), file.data() + offset, out.size());
+        return true;
+      };
+      const auto result = detail::analyzeReadable(shrunk, std::ssize(file));
+      if (result) {
+        EXPECT_EQ(*result, analyzePhotoBytes(file)) << "cut at " << cut;
+      }
+    }
+  }
+}
+
+TEST(AnalysisOfFiles, ReadsFilesFromDisk) {
+  const fs::path dir = fs::temp_directory_path() / ("clarvo-analysis-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  int index = 0;
+  for (const Bytes& file : sampleFiles()) {
+    const fs::path path = dir / ("sample" + std::to_string(index++));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::ssize(file));
+    EXPECT_EQ(analyzePhotoFile(path.string()), analyzePhotoBytes(file)) << path;
+  }
+  EXPECT_EQ(analyzePhotoFile((dir / "missing.jpg").string()), std::nullopt);
+  EXPECT_EQ(analyzePhotoFile(dir.string()), std::nullopt);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace clarvo

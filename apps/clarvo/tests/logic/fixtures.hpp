@@ -1,0 +1,193 @@
+#pragma once
+// Hand-made JPEG, PNG and EXIF bytes for the engine's tests.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jpeg.hpp"
+
+namespace clarvo::testing {
+
+inline Bytes bytesOf(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+inline void append(Bytes& out, const Bytes& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
+
+/// A JPEG put together segment by segment, starting with SOI.
+class JpegBuilder {
+ public:
+  JpegBuilder() : bytes_{0xFF, 0xD8} {}
+
+  /// A segment with a length field around `payload`.
+  JpegBuilder& segment(int marker, const Bytes& payload) {
+    const std::size_t len = payload.size() + 2;
+    append(bytes_, {0xFF, static_cast<std::uint8_t>(marker), static_cast<std::uint8_t>(len >> 8),
+                    static_cast<std::uint8_t>(len & 0xFF)});
+    append(bytes_, payload);
+    return *this;
+  }
+  JpegBuilder& segment(int marker, std::string_view payload) { return segment(marker, bytesOf(payload)); }
+  /// A segment whose payload is `text` padded with zero bytes to `size` bytes.
+  JpegBuilder& padded(int marker, std::string_view text, std::size_t size) {
+    Bytes payload = bytesOf(text);
+    payload.resize(size, 0x00);
+    return segment(marker, payload);
+  }
+  JpegBuilder& markerOnly(int marker) {
+    append(bytes_, {0xFF, static_cast<std::uint8_t>(marker)});
+    return *this;
+  }
+  JpegBuilder& raw(const Bytes& more) {
+    append(bytes_, more);
+    return *this;
+  }
+  /// A baseline frame header for a picture of the given size, one component.
+  JpegBuilder& frame(int width, int height, int marker = 0xC0) {
+    return segment(marker, Bytes{0x08, static_cast<std::uint8_t>(height >> 8),
+                                 static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8),
+                                 static_cast<std::uint8_t>(width), 0x01, 0x01, 0x11, 0x00});
+  }
+  /// An SOS header followed by `scanBytes` of entropy-coded stand-in data and an EOI.
+  JpegBuilder& scan(std::size_t scanBytes = 16) {
+    segment(0xDA, Bytes{0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    for (std::size_t i = 0; i < scanBytes; ++i) bytes_.push_back(static_cast<std::uint8_t>(0x11 + i % 0x60));
+    return markerOnly(0xD9);
+  }
+  Bytes build() const { return bytes_; }
+
+ private:
+  static void append(Bytes& out, std::initializer_list<std::uint8_t> more) { out.insert(out.end(), more); }
+  static void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+  Bytes bytes_;
+};
+
+/// A PNG put together chunk by chunk after the signature; CRCs are stand-ins (nothing checks them).
+class PngBuilder {
+ public:
+  PngBuilder() : bytes_{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A} {}
+
+  PngBuilder& chunk(std::string_view type, const Bytes& data) {
+    putBigEndian32(static_cast<std::uint32_t>(data.size()));
+    bytes_.insert(bytes_.end(), type.begin(), type.end());
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    putBigEndian32(0xC0FFEE00u + static_cast<std::uint32_t>(bytes_.size()));
+    return *this;
+  }
+  PngBuilder& chunk(std::string_view type, std::string_view data) { return chunk(type, bytesOf(data)); }
+  PngBuilder& ihdr(std::uint32_t width, std::uint32_t height) {
+    Bytes data;
+    for (const std::uint32_t v : {width, height}) {
+      for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+    append(data, {0x08, 0x02, 0x00, 0x00, 0x00});
+    return chunk("IHDR", data);
+  }
+  PngBuilder& iend() { return chunk("IEND", Bytes{}); }
+  PngBuilder& raw(const Bytes& more) {
+    append(bytes_, more);
+    return *this;
+  }
+  Bytes build() const { return bytes_; }
+
+ private:
+  void putBigEndian32(std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+  Bytes bytes_;
+};
+
+/// One TIFF directory entry; `value` holds the value bytes (little-endian).
+struct TiffEntry {
+  std::uint16_t tag;
+  std::uint16_t type;
+  std::uint32_t count;
+  Bytes value;
+};
+
+inline constexpr std::uint16_t kTiffByte = 1, kTiffAscii = 2, kTiffLong = 4, kTiffRational = 5;
+
+inline TiffEntry asciiEntry(std::uint16_t tag, std::string_view text) {
+  Bytes value = bytesOf(text);
+  value.push_back(0x00);
+  return {tag, kTiffAscii, static_cast<std::uint32_t>(value.size()), value};
+}
+
+/// An APP1 EXIF payload ("Exif", two zero bytes, little-endian TIFF) with the primary directory
+/// and optional Exif and GPS sub-directories.
+inline Bytes exifPayload(std::vector<TiffEntry> image, const std::vector<TiffEntry>& exif = {},
+                         const std::vector<TiffEntry>& gps = {}) {
+  constexpr std::uint16_t kExifPointer = 0x8769, kGpsPointer = 0x8825;
+  auto dataSize = [](const std::vector<TiffEntry>& d) {
+    std::size_t n = 0;
+    for (const auto& e : d) n += e.value.size() > 4 ? (e.value.size() + 1) / 2 * 2 : 0;
+    return n;
+  };
+  auto dirSize = [&](const std::vector<TiffEntry>& d) { return 2 + 12 * d.size() + 4 + dataSize(d); };
+  if (!exif.empty()) image.push_back({kExifPointer, kTiffLong, 1, Bytes(4)});
+  if (!gps.empty()) image.push_back({kGpsPointer, kTiffLong, 1, Bytes(4)});
+  const std::uint32_t imageAt = 8;
+  const auto exifAt = static_cast<std::uint32_t>(imageAt + dirSize(image));
+  const auto gpsAt = static_cast<std::uint32_t>(exifAt + (exif.empty() ? 0 : dirSize(exif)));
+  auto le32 = [](std::uint32_t v) {
+    return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                 static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  };
+  for (auto& e : image) {
+    if (e.tag == kExifPointer) e.value = le32(exifAt);
+    if (e.tag == kGpsPointer) e.value = le32(gpsAt);
+  }
+
+  Bytes tiff = {'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00};
+  auto putDirectory = [&](const std::vector<TiffEntry>& d, std::uint32_t at) {
+    auto put16 = [&](std::uint16_t v) {
+      append(tiff, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    };
+    std::uint32_t dataAt = at + 2 + 12 * static_cast<std::uint32_t>(d.size()) + 4;
+    Bytes data;
+    put16(static_cast<std::uint16_t>(d.size()));
+    for (const auto& e : d) {
+      put16(e.tag);
+      put16(e.type);
+      append(tiff, le32(e.count));
+      if (e.value.size() <= 4) {
+        Bytes inline4 = e.value;
+        inline4.resize(4, 0x00);
+        append(tiff, inline4);
+      } else {
+        append(tiff, le32(dataAt + static_cast<std::uint32_t>(data.size())));
+        append(data, e.value);
+        if (data.size() % 2) data.push_back(0x00);
+      }
+    }
+    append(tiff, le32(0));  // no next directory
+    append(tiff, data);
+  };
+  putDirectory(image, imageAt);
+  if (!exif.empty()) putDirectory(exif, exifAt);
+  if (!gps.empty()) putDirectory(gps, gpsAt);
+
+  Bytes payload = {'E', 'x', 'i', 'f', 0x00, 0x00};
+  append(payload, tiff);
+  return payload;
+}
+
+inline TiffEntry gpsVersion() {
+  return {0x0000, kTiffByte, 4, Bytes{2, 3, 0, 0}};
+}
+inline TiffEntry gpsLatitude() {
+  Bytes v;
+  for (std::uint32_t x : {48u, 1u, 8u, 1u, 30u, 1u}) {
+    for (int s = 0; s < 32; s += 8) v.push_back(static_cast<std::uint8_t>(x >> s));
+  }
+  return {0x0002, kTiffRational, 3, v};
+}
+
+inline const std::string kXmpHead = "http://ns.adobe.com/xap/1.0/";
+
+}  // namespace clarvo::testing
