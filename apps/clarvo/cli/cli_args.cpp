@@ -1,0 +1,85 @@
+#include "cli_args.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace clarvo::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: clarvo-cli inspect [--json] PATH...\n"
+    "       clarvo-cli strip [--copy | --in-place] [--json] PATH...\n"
+    "\n"
+    "Shows and removes photo metadata (EXIF, XMP, IPTC, comments, PNG text chunks)\n"
+    "without touching pixel data. A folder stands for every .jpg, .jpeg and .png file\n"
+    "under it; a file named on the command line is taken whatever its extension.\n"
+    "\n"
+    "  inspect      report what each photo carries (reads only the file's header area)\n"
+    "  strip        remove the metadata\n"
+    "  --copy       write a cleaned copy beside each photo as NAME_clean.EXT (default)\n"
+    "  --in-place   replace each photo with its cleaned version\n"
+    "  --json       print one JSON object per file and line instead of a table\n"
+    "  -h, --help   show this help\n"
+    "  --           treat every following argument as a path\n"
+    "\n"
+    "Exit status: 0 when every file was read (inspect) or cleaned or left as it was\n"
+    "(strip), 1 when some file could not be, 2 for a usage error.\n";
+
+bool isHelp(std::string_view arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+std::optional<Command> commandNamed(std::string_view name) {
+  if (name == "inspect") return Command::inspect;
+  if (name == "strip") return Command::strip;
+  if (name == "help") return Command::help;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view usageText() {
+  return kUsage;
+}
+
+ParsedArgs parseArgs(std::span<const std::string> args) {
+  // Help wins over every other problem, so `clarvo-cli strip --bogus --help` still explains itself.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  if (std::any_of(args.begin(), optionsEnd, [](const std::string& a) { return isHelp(a); })) {
+    return Options{};
+  }
+  if (args.empty()) return UsageError{"no command given"};
+
+  const auto command = commandNamed(args.front());
+  if (!command) return UsageError{"unknown command '" + args.front() + "'"};
+  Options options;
+  options.command = *command;
+  if (*command == Command::help) return options;
+
+  bool sawCopy = false;
+  bool sawInPlace = false;
+  bool optionsDone = false;
+  for (const std::string& arg : args.subspan(1)) {
+    // A lone "-" is an ordinary file name here: nothing is read from standard input.
+    if (optionsDone || arg.size() < 2 || arg.front() != '-') {
+      options.paths.push_back(arg);
+    } else if (arg == "--") {
+      optionsDone = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (*command == Command::strip && arg == "--copy") {
+      sawCopy = true;
+      options.mode = StripMode::copy;
+    } else if (*command == Command::strip && arg == "--in-place") {
+      sawInPlace = true;
+      options.mode = StripMode::inPlace;
+    } else {
+      return UsageError{"unknown option '" + arg + "' for " + args.front()};
+    }
+  }
+  if (sawCopy && sawInPlace) return UsageError{"--copy and --in-place cannot be combined"};
+  if (options.paths.empty()) return UsageError{"no photo or folder given"};
+  return options;
+}
+
+}  // namespace clarvo::cli

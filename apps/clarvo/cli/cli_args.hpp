@@ -1,0 +1,39 @@
+#pragma once
+/// Command-line arguments of clarvo-cli: which command, how to write, and the paths named.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "logic/operations.hpp"
+
+namespace clarvo::cli {
+
+enum class Command { inspect, strip, help };
+
+struct Options {
+  Command command = Command::help;
+  StripMode mode = StripMode::copy;  ///< strip only; copies never touch the source
+  bool json = false;
+  std::vector<std::string> paths;  ///< files and folders, in the order given
+
+  friend bool operator==(const Options&, const Options&) = default;
+};
+
+struct UsageError {
+  std::string message;
+
+  friend bool operator==(const UsageError&, const UsageError&) = default;
+};
+
+using ParsedArgs = std::variant<Options, UsageError>;
+
+/// Parses the arguments after the program name. `--help` anywhere before `--` wins.
+ParsedArgs parseArgs(std::span<const std::string> args);
+
+/// The help text, ending in a newline.
+std::string_view usageText();
+
+}  // namespace clarvo::cli

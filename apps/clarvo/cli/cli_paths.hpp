@@ -1,0 +1,23 @@
+#pragma once
+/// Turns the paths named on the command line into the list of files to work on.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clarvo::cli {
+
+struct ExpandedPaths {
+  std::vector<std::string> files;     ///< in argument order; each folder's photos sorted
+  std::vector<std::string> problems;  ///< "PATH: reason" for folders that could not be listed
+};
+
+/// True for names ending in .jpg, .jpeg or .png, in any letter case.
+bool hasPhotoExtension(std::string_view fileName);
+
+/// A folder stands for every photo file under it, recursively, sorted by path; links to folders
+/// inside it are not followed. Any other argument is kept as given, whether or not it exists.
+ExpandedPaths expandPaths(std::span<const std::string> args);
+
+}  // namespace clarvo::cli

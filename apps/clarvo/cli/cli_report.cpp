@@ -1,0 +1,208 @@
+#include "cli_report.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace clarvo::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Longer paths overflow their cell rather than push every other column off the screen.
+constexpr std::size_t kMaxPathColumn = 60;
+constexpr std::string_view kColumnGap = "  ";
+constexpr std::string_view kAbsent = "-";
+constexpr int kCompact = -1;  // nlohmann's indent value for single-line output
+
+template <typename T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+std::string dumpLine(const Json& json) {
+  return json.dump(kCompact, ' ', false, Json::error_handler_t::replace);
+}
+
+// Columns are measured in code points so that accented names line up.
+std::size_t displayWidth(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+using Cells = std::vector<std::string>;
+
+std::string renderTable(const Cells& header, const std::vector<Cells>& rows, std::size_t firstColumnCap) {
+  std::vector<std::size_t> widths(header.size(), 0);
+  auto measure = [&](const Cells& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], displayWidth(cells[i]));
+  };
+  measure(header);
+  for (const Cells& row : rows) measure(row);
+  widths[0] = std::min(widths[0], std::max(firstColumnCap, displayWidth(header[0])));
+
+  std::string text;
+  auto emit = [&](const Cells& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) line += kColumnGap;
+      line += cells[i];
+      const std::size_t width = displayWidth(cells[i]);
+      if (i + 1 < cells.size() && width < widths[i]) line.append(widths[i] - width, ' ');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + '\n';
+  };
+  emit(header);
+  for (const Cells& row : rows) emit(row);
+  return text;
+}
+
+std::string kindsOf(const PhotoMetadata& m) {
+  const std::array<std::pair<bool, std::string_view>, 6> kinds = {{{m.hasExif, "EXIF"},
+                                                                   {m.hasXmp, "XMP"},
+                                                                   {m.hasIptc, "IPTC"},
+                                                                   {m.hasComment, "comment"},
+                                                                   {m.hasText, "text"},
+                                                                   {m.hasGps, "GPS"}}};
+  std::string text;
+  for (const auto& [present, name] : kinds) {
+    if (!present) continue;
+    if (!text.empty()) text += ',';
+    text += name;
+  }
+  return text.empty() ? std::string(m.metadataBytes > 0 ? "other" : "none") : text;
+}
+
+std::string cameraOf(const PhotoMetadata& m) {
+  std::string text = m.cameraMake.value_or("");
+  if (m.cameraModel && !m.cameraModel->empty()) {
+    if (!text.empty()) text += ' ';
+    text += *m.cameraModel;
+  }
+  return text.empty() ? std::string(kAbsent) : printable(text);
+}
+
+std::string sizeOf(const PhotoMetadata& m) {
+  if (!m.width || !m.height) return std::string(kAbsent);
+  return std::to_string(*m.width) + "x" + std::to_string(*m.height);
+}
+
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return safe;
+}
+
+std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m) {
+  Json json;
+  json["path"] = path;
+  json["unsupported"] = m.unsupported;
+  json["isJpeg"] = m.isJpeg;
+  json["isPng"] = m.isPng;
+  json["hasExif"] = m.hasExif;
+  json["hasXmp"] = m.hasXmp;
+  json["hasIptc"] = m.hasIptc;
+  json["hasComment"] = m.hasComment;
+  json["hasText"] = m.hasText;
+  json["cameraMake"] = orNull(m.cameraMake);
+  json["cameraModel"] = orNull(m.cameraModel);
+  json["dateTaken"] = orNull(m.dateTaken);
+  json["hasGps"] = m.hasGps;
+  json["width"] = orNull(m.width);
+  json["height"] = orNull(m.height);
+  json["metadataBytes"] = m.metadataBytes;
+  return dumpLine(json);
+}
+
+std::string stripJsonLine(const StripOutcome& outcome) {
+  Json json;
+  json["path"] = outcome.path;
+  json["ok"] = outcome.ok;
+  json["removedBytes"] = outcome.removedBytes;
+  return dumpLine(json);
+}
+
+std::string inspectTable(std::span<const InspectRow> rows) {
+  std::vector<Cells> cells;
+  std::size_t withMetadata = 0, clean = 0, unsupported = 0, unreadable = 0;
+  std::int64_t metadataBytes = 0;
+  for (const InspectRow& row : rows) {
+    const std::string path = printable(row.path);
+    if (!row.metadata) {
+      ++unreadable;
+      cells.push_back({path, "unreadable", "-", "-", "-", "-", "-"});
+      continue;
+    }
+    const PhotoMetadata& m = *row.metadata;
+    if (m.unsupported) {
+      ++unsupported;
+      cells.push_back({path, "unsupported", "-", "-", "-", "-", "-"});
+      continue;
+    }
+    (m.metadataBytes > 0 ? withMetadata : clean) += 1;
+    metadataBytes += m.metadataBytes;
+    cells.push_back({path, m.isJpeg ? "JPEG" : "PNG", sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
+                     cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent)});
+  }
+  std::string text = rows.empty()
+                         ? std::string()
+                         : renderTable({"FILE", "TYPE", "SIZE", "METADATA", "BYTES", "CAMERA", "TAKEN"},
+                                       cells, kMaxPathColumn);
+  text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
+          plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
+          " without, " + std::to_string(unsupported) + " not a JPEG or PNG, " + std::to_string(unreadable) +
+          " unreadable\n";
+  return text;
+}
+
+std::string stripTable(std::span<const StripRow> rows, StripMode mode) {
+  std::vector<Cells> cells;
+  std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0;
+  std::int64_t removed = 0;
+  for (const StripRow& row : rows) {
+    const StripOutcome& o = row.outcome;
+    std::string result;
+    if (!o.ok) {
+      ++failed;
+      result = "failed";
+    } else if (o.removedBytes > 0) {
+      ++cleaned;
+      removed += o.removedBytes;
+      result = "cleaned";
+    } else if (row.unsupported) {
+      // Said out loud: a damaged or foreign file keeps whatever it carries.
+      ++skipped;
+      result = "skipped: not a JPEG or PNG it can read";
+    } else {
+      ++unchanged;
+      result = "nothing to remove";
+    }
+    cells.push_back({printable(o.path), std::to_string(o.removedBytes), result});
+  }
+  std::string text =
+      rows.empty() ? std::string() : renderTable({"FILE", "REMOVED", "RESULT"}, cells, kMaxPathColumn);
+  text += plural(rows.size(), "file", "files") + ": " + std::to_string(cleaned) + " cleaned (" +
+          plural(static_cast<std::size_t>(removed), "byte", "bytes") + " removed), " +
+          std::to_string(unchanged) + " without metadata, " + std::to_string(skipped) + " skipped, " +
+          std::to_string(failed) + " failed";
+  if (cleaned > 0) {
+    text += mode == StripMode::copy ? "; cleaned copies written beside the originals as NAME_clean.EXT"
+                                    : "; originals replaced";
+  }
+  text += '\n';
+  return text;
+}
+
+}  // namespace clarvo::cli

@@ -1,0 +1,38 @@
+#pragma once
+/// What clarvo-cli prints: one JSON line per file, or a table with a one-line summary.
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "logic/analyzer.hpp"
+#include "logic/operations.hpp"
+
+namespace clarvo::cli {
+
+struct InspectRow {
+  std::string path;
+  std::optional<PhotoMetadata> metadata;  ///< absent: the file could not be read
+};
+
+struct StripRow {
+  StripOutcome outcome;
+  bool unsupported = false;  ///< left unchanged because it is no JPEG or PNG the walks can follow
+};
+
+/// `path` followed by every field of PhotoMetadata under its own name; absent values are null.
+/// Compact, without a newline; invalid UTF-8 becomes U+FFFD instead of throwing.
+std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metadata);
+
+/// `path`, `ok`, `removedBytes`; compact, without a newline.
+std::string stripJsonLine(const StripOutcome& outcome);
+
+/// An aligned table, one row per file, then a summary line; every line ends in a newline.
+std::string inspectTable(std::span<const InspectRow> rows);
+std::string stripTable(std::span<const StripRow> rows, StripMode mode);
+
+/// The path made safe for a terminal: control characters become '?', so a crafted file name
+/// or EXIF text cannot send escape sequences.
+std::string printable(std::string_view text);
+
+}  // namespace clarvo::cli

@@ -1,0 +1,17 @@
+#pragma once
+/// What must hold for any input to the engine: shared by the libFuzzer targets and by the
+/// regression test that replays crashers/ and the fixtures in the normal build.
+
+#include <optional>
+#include <string>
+
+#include "logic/jpeg.hpp"
+
+namespace clarvo::fuzz {
+
+/// Each returns the first broken rule, or nothing when the input passes.
+std::optional<std::string> checkJpeg(ByteSpan bytes);
+std::optional<std::string> checkPng(ByteSpan bytes);
+std::optional<std::string> checkAnalysis(ByteSpan bytes);
+
+}  // namespace clarvo::fuzz

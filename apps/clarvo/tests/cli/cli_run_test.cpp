@@ -1,0 +1,177 @@
+#include "cli_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_args.hpp"
+#include "test_support.hpp"
+
+namespace clarvo::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::fixture;
+using testing::lines;
+using testing::run;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kInspectKeys = {
+    "path",    "unsupported", "isJpeg",      "isPng",     "hasExif", "hasXmp", "hasIptc", "hasComment",
+    "hasText", "cameraMake",  "cameraModel", "dateTaken", "hasGps",  "width",  "height",  "metadataBytes"};
+
+std::vector<std::string> keysOf(const Json& json) {
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  return keys;
+}
+
+TEST(RunCli, UsageErrorsExitTwoWithTheUsageOnStandardError) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"inspect"}, {"strip", "--copy", "--in-place", "x"}, {"frob"}, {"inspect", "--fast", "x"}}) {
+    const auto result = run(args);
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err.rfind("clarvo-cli: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(usageText()), std::string::npos);
+  }
+}
+
+TEST(RunCli, HelpPrintsTheUsageAndSucceeds) {
+  const auto result = run({"strip", "--help"});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out, usageText());
+  EXPECT_TRUE(result.err.empty());
+}
+
+TEST(RunCli, InspectJsonPrintsOneLinePerFileWithEveryFieldInOrder) {
+  const std::string camera = fixture("camera.jpg").string();
+  const std::string png = fixture("editor.png").string();
+  const auto result = run({"inspect", "--json", camera, png});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_TRUE(result.err.empty()) << result.err;
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 2u);
+  const Json first = Json::parse(out[0]);
+  EXPECT_EQ(keysOf(first), kInspectKeys);
+  EXPECT_EQ(first["path"], camera);
+  EXPECT_EQ(first["cameraMake"], "FixtureCam");
+  EXPECT_EQ(first["cameraModel"], "FC-100");
+  EXPECT_EQ(first["dateTaken"], "2024:05:17 09:30:00");
+  EXPECT_EQ(first["hasGps"], true);
+  EXPECT_EQ(first["width"], 64);
+  const Json second = Json::parse(out[1]);
+  EXPECT_EQ(keysOf(second), kInspectKeys);
+  EXPECT_EQ(second["path"], png);
+  EXPECT_EQ(second["hasText"], true);
+  EXPECT_TRUE(second["cameraMake"].is_null());
+  EXPECT_TRUE(second["dateTaken"].is_null());
+}
+
+TEST(RunCli, AnUnreadableFileIsNamedWithItsReasonAndFailsTheRun) {
+  TempDir dir;
+  const std::string missing = (dir / "photo.jpg").string();
+  const std::string camera = fixture("camera.jpg").string();
+  const auto result = run({"inspect", "--json", missing, camera});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err, "clarvo-cli: " + missing + ": No such file or directory\n");
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 2u);  // the line keeps its place, so output still matches argument order
+  const Json json = Json::parse(out[0]);
+  EXPECT_EQ(json["unsupported"], true);
+  EXPECT_TRUE(json["width"].is_null());
+  EXPECT_EQ(Json::parse(out[1])["path"], camera);
+}
+
+TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
+  const auto result = run({"inspect", fixture("text.jpg").string(), fixture("truncated.png").string()});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_NE(
+      result.out.find("2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG or PNG, 0 unreadable"),
+      std::string::npos)
+      << result.out;
+}
+
+TEST(RunCli, InvalidUtf8InAPathBecomesAReplacementCharacter) {
+  TempDir dir;
+  const std::string odd = (dir / "caf\xE9.jpg").string();
+  fs::copy_file(fixture("camera.jpg"), odd);
+  const auto result = run({"inspect", "--json", odd});
+  EXPECT_EQ(result.status, kExitOk);
+  const Json json = Json::parse(lines(result.out).at(0));
+  EXPECT_NE(json["path"].get<std::string>().find("caf\xEF\xBF\xBD.jpg"), std::string::npos);
+}
+
+TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
+  const auto result = run({"inspect", fixture("camera.jpg").string(), fixture("plain.png").string()});
+  EXPECT_EQ(result.status, kExitOk);
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].rfind("FILE", 0), 0u);
+  EXPECT_NE(out[1].find("EXIF,GPS"), std::string::npos) << out[1];
+  EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
+  EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
+  EXPECT_EQ(out[3], "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG or PNG, 0 unreadable");
+}
+
+class StripRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"camera.jpg", "plain.png", "truncated.jpg"}) {
+      fs::copy_file(fixture(name), dir / name);
+    }
+  }
+  std::string in(const std::string& name) const { return (dir / name).string(); }
+  TempDir dir;
+};
+
+TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
+  const auto result = run({"strip", "--json", dir.path().string()});
+  EXPECT_EQ(result.status, kExitOk) << result.err;
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 3u);
+  const Json first = Json::parse(out[0]);
+  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"path", "ok", "removedBytes"}));
+  EXPECT_EQ(first, Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814})"));
+  EXPECT_EQ(Json::parse(out[1])["path"], in("plain.png"));
+  EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
+  EXPECT_EQ(Json::parse(out[2])["path"], in("truncated.jpg"));
+  EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
+  EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
+  EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
+}
+
+TEST_F(StripRun, InPlaceReplacesTheFileAndASecondRunFindsNothing) {
+  const auto first = run({"strip", "--in-place", "--json", in("camera.jpg")});
+  EXPECT_EQ(first.status, kExitOk);
+  EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")) - 814);
+  const auto second = run({"strip", "--in-place", "--json", in("camera.jpg")});
+  EXPECT_EQ(Json::parse(lines(second.out).at(0))["removedBytes"], 0);
+}
+
+TEST_F(StripRun, AMissingFileFailsTheRunButTheOthersAreStillCleaned) {
+  const auto result = run({"strip", in("gone.jpg"), in("camera.jpg")});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err, "clarvo-cli: " + in("gone.jpg") + ": No such file or directory\n");
+  EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_NE(out[1].find("failed"), std::string::npos);
+  EXPECT_NE(out[2].find("cleaned"), std::string::npos);
+}
+
+TEST_F(StripRun, TheTableSaysWhichFilesWereSkippedAsUnreadablePhotos) {
+  const auto result = run({"strip", dir.path().string()});
+  EXPECT_EQ(result.status, kExitOk);
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_NE(out[2].find("nothing to remove"), std::string::npos) << out[2];
+  EXPECT_NE(out[3].find("skipped"), std::string::npos) << out[3];
+  EXPECT_EQ(out[4],
+            "3 files: 1 cleaned (814 bytes removed), 1 without metadata, 1 skipped, 0 failed; "
+            "cleaned copies written beside the originals as NAME_clean.EXT");
+}
+
+}  // namespace
+}  // namespace clarvo::cli

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up, builds build/ (as scripts/test.sh does) and runs the program on the given photos or
+# folders. Until the graphical program exists this is `clarvo-cli inspect`; with no arguments it
+# inspects a bundled sample photo.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target clarvo-cli
+
+if [ $# -eq 0 ]; then
+  set -- "$root/apps/clarvo/tests/fixtures/camera.jpg"
+fi
+exec "$root/build/bin/clarvo-cli" inspect "$@"
