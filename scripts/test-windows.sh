@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# Cross-compiles the frame's plain C++ parts for Windows and runs their tests under wine.
+# Cross-compiles the plain C++ parts for Windows with mingw-w64 and runs their tests under wine.
+# One virtual display and one persistent wineserver serve the whole run: test discovery at build
+# time and the tests themselves then start wine in a fraction of a second, and windows created later
+# find the display the server was started with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX="${WINEPREFIX:-$PWD/build-mingw/wineprefix}"
-cmake -S . -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
-cmake --build build-mingw -j "$(nproc)"
+export CLARVO_MINGW_BUILD="${CLARVO_MINGW_BUILD:-build-mingw}"
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No .NET or HTML engine prompts in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="${WINEPREFIX:-$PWD/$CLARVO_MINGW_BUILD/wineprefix}"
 
-# One wineserver and one virtual display for the whole run: windows created later need the display
-# the server was started with.
-run_tests() {
-  set -e
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; wineserver -w; fi
-  wineserver -p >/dev/null 2>&1 || true
-  ctest --test-dir build-mingw --output-on-failure
-  status=$?
-  wineserver -k >/dev/null 2>&1 || true
-  return $status
+lane() {
+  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== creating the wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  wineserver -p >/dev/null 2>&1
+  wine cmd.exe /c exit 0 >/dev/null 2>&1 || true  # brings up wine's services once, before any test
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  cmake --build "$CLARVO_MINGW_BUILD" -j "$(nproc)"
+  ctest --test-dir "$CLARVO_MINGW_BUILD" --output-on-failure -j "$(nproc)"
 }
-export -f run_tests
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c run_tests
+# xvfb-run is a POSIX shell script, which drops exported bash functions: re-enter this script instead.
+if [ "${1:-}" = --under-display ]; then
+  lane
+  exit
+fi
+cmake -S . -B "$CLARVO_MINGW_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --under-display

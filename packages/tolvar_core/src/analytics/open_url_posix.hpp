@@ -1,0 +1,16 @@
+#pragma once
+/// The POSIX opener with a replaceable program, so tests never start a browser.
+
+#include <string_view>
+
+namespace tolvar {
+
+/// The desktop's URL opener.
+inline constexpr const char* kUrlOpenerProgram = "xdg-open";
+
+/// Starts `program url` (found on PATH, no shell) and waits for it. Throws StateError
+/// "<program> failed for \"<url>\" (code <n>)" where n is the exit status, the spawn error number,
+/// or 128 + the signal that ended it.
+void openUrlWith(const char* program, std::string_view url);
+
+}  // namespace tolvar

@@ -1,0 +1,9 @@
+#include "app/bootstrap_paths.hpp"
+
+namespace tolvar {
+
+std::string settingsDirectory(const AppSpec& spec, const EnvLookup& env) {
+  return windowsSettingsDirectory(spec, env, systemTempDirectory());
+}
+
+}  // namespace tolvar
