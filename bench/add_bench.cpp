@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <QCoreApplication>
@@ -54,8 +53,10 @@ int main(int argc, char** argv) {
     start = Clock::now();
     std::size_t exif = 0;
     for (const auto& p : paths) {
-      std::ifstream f(p, std::ios::binary);
-      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(f), {}};
+      std::ifstream f(p, std::ios::binary | std::ios::ate);
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(f.tellg()));
+      f.seekg(0);
+      f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
       exif += clarvo::analyzePhotoBytes(bytes).hasExif;
     }
     wholeTimes.push_back(secondsSince(start));
