@@ -4,6 +4,12 @@
 # inspects a bundled sample photo.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Photos named relative to where the command was typed.
+args=()
+for a in "$@"; do
+  case "$a" in /* | -*) args+=("$a") ;; *) args+=("$PWD/$a") ;; esac
+done
+set -- ${args[@]+"${args[@]}"}
 cd "$root"
 bash scripts/setup.sh
 
