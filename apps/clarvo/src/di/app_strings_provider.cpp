@@ -1,23 +1,29 @@
 #include "di/app_strings_provider.hpp"
 
 #include "state/frame_providers.hpp"
+#include "state/qt_text.hpp"
 #include "state/scope.hpp"
 
 namespace clarvo {
 
-namespace {
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
-
 AppStringsObject::AppStringsObject(const AppStrings& strings, QObject* parent)
     : QObject(parent), strings_(strings) {
-  for (const auto& key : appStringKeys().texts) texts_.insert(text(key.name), text((strings_.*key.get)()));
+  for (const auto& key : appStringKeys().texts)
+    texts_.insert(tolvar::toQString(key.name), tolvar::toQString((strings_.*key.get)()));
 }
 
-QString AppStringsObject::applyButton(qint64 n) const { return QString::fromStdString(strings_.applyButton(n)); }
-QString AppStringsObject::doneNote(qint64 n) const { return QString::fromStdString(strings_.doneNote(n)); }
-QString AppStringsObject::failedNote(qint64 n) const { return QString::fromStdString(strings_.failedNote(n)); }
-QString AppStringsObject::photosLine(qint64 n) const { return QString::fromStdString(strings_.photosLine(n)); }
+QString AppStringsObject::applyButton(qint64 n) const {
+  return QString::fromStdString(strings_.applyButton(n));
+}
+QString AppStringsObject::doneNote(qint64 n) const {
+  return QString::fromStdString(strings_.doneNote(n));
+}
+QString AppStringsObject::failedNote(qint64 n) const {
+  return QString::fromStdString(strings_.failedNote(n));
+}
+QString AppStringsObject::photosLine(qint64 n) const {
+  return QString::fromStdString(strings_.photosLine(n));
+}
 
 AppStringsNotifier::AppStringsNotifier(tolvar::TolvarLocaleController& locale)
     : state_(&appStringsFor(locale.state())), locale_(locale.state()) {
@@ -35,8 +41,10 @@ AppStringsObject* AppStringsNotifier::current() {
   return slot.get();
 }
 
-const tolvar::Provider<AppStringsNotifier> appStringsProvider(
-    "appStringsProvider",
-    [](tolvar::TolvarScope& scope) { return std::make_shared<AppStringsNotifier>(scope.read(tolvar::tolvarLocaleProvider)); });
+const tolvar::Provider<AppStringsNotifier> appStringsProvider("appStringsProvider",
+                                                              [](tolvar::TolvarScope& scope) {
+                                                                return std::make_shared<AppStringsNotifier>(
+                                                                    scope.read(tolvar::tolvarLocaleProvider));
+                                                              });
 
 }  // namespace clarvo

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "logic/analyzer.hpp"
+#include "state/qt_text.hpp"
 
 namespace clarvo {
 
@@ -15,14 +16,10 @@ namespace {
 constexpr const char* kFilesKey = "clv.files";
 constexpr const char* kModeKey = "clv.mode";
 
-QString toQString(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 /// The form two paths are compared in: the language-independent Unicode lower-case mapping.
 /// A path that is not valid UTF-8 is compared as its bytes, so two such paths never collide.
 std::string foldedPath(const std::string& path) {
-  const QString text = toQString(path);
+  const QString text = tolvar::toQString(path);
   if (text.toUtf8().toStdString() != path) return path;
   return text.toLower().toStdString();
 }
@@ -66,8 +63,8 @@ void ClvController::publish(ClvState next) {
 void ClvController::saveFiles() {
   // A path that is not valid UTF-8 cannot be stored as JSON text; it is written with replacement
   // characters rather than losing the whole list.
-  const std::string text = nlohmann::json(state_.files()).dump(-1, ' ', false,
-                                                               nlohmann::json::error_handler_t::replace);
+  const std::string text =
+      nlohmann::json(state_.files()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   settings_->setString(kFilesKey, text);  // not waited for
 }
 
@@ -175,14 +172,16 @@ ClvRunCounts ClvController::finishRun(const std::vector<std::string>& runFiles,
 
 QStringList ClvController::filesForQml() const {
   QStringList list;
-  for (const auto& f : state_.files()) list.push_back(toQString(f));
+  for (const auto& f : state_.files()) list.push_back(tolvar::toQString(f));
   return list;
 }
 
-QString ClvController::modeName() const { return QString::fromLatin1(stripModeName(state_.mode())); }
+QString ClvController::modeName() const {
+  return QString::fromLatin1(stripModeName(state_.mode()));
+}
 
 QString ClvController::selectedForQml() const {
-  return state_.selected() ? toQString(*state_.selected()) : QString();
+  return state_.selected() ? tolvar::toQString(*state_.selected()) : QString();
 }
 
 void ClvController::addFiles(const QStringList& paths) {
@@ -202,6 +201,8 @@ void ClvController::select(const QString& path) {
   select(path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString()));
 }
 
-void ClvController::startRun() { apply(); }
+void ClvController::startRun() {
+  apply();
+}
 
 }  // namespace clarvo

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "services/settings.hpp"
 
@@ -55,7 +55,9 @@ class ClvControllerTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   std::string settingsDir() const { return dir_.filePath("settings").toStdString(); }
-  std::string photo(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+  std::string photo(const std::string& name) const {
+    return dir_.filePath(QString::fromStdString(name)).toStdString();
+  }
 
   std::shared_ptr<tolvar::JsonSettingsService> openSettings() {
     return std::make_shared<tolvar::JsonSettingsService>(settingsDir());
@@ -69,14 +71,12 @@ TEST_F(ClvControllerTest, DecodesOnlyTheTextElementsOfAStoredArray) {
     std::optional<std::string> stored;
     std::vector<std::string> expected;
   } cases[] = {
-      {std::nullopt, {}},
-      {"", {}},
-      {"not json", {}},
-      {R"({"a": "b"})", {}},
-      {R"("just text")", {}},
-      {R"(["a", 1, "b", null, ["c"], "a"])", {"a", "b", "a"}},
+      {std::nullopt, {}},     {"", {}},
+      {"not json", {}},       {R"({"a": "b"})", {}},
+      {R"("just text")", {}}, {R"(["a", 1, "b", null, ["c"], "a"])", {"a", "b", "a"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ClvController::decodeFiles(c.stored), c.expected) << c.stored.value_or("<none>");
+  for (const auto& c : cases)
+    EXPECT_EQ(ClvController::decodeFiles(c.stored), c.expected) << c.stored.value_or("<none>");
 }
 
 TEST_F(ClvControllerTest, OnlyTheExactStoredNameInPlaceSelectsInPlaceMode) {
@@ -227,7 +227,8 @@ TEST_F(ClvControllerTest, InPlaceRunShowsWhatIsLeftAndKeepsChoicesMadeDuringTheR
 
 TEST_F(ClvControllerTest, ARunThatFailsAsAWholeReturnsToIdleAndCountsEveryPhotoAsFailed) {
   writeFile(photo("a.jpg"), makeJpeg(true));
-  const ClvStripRunner cannotStart = [](std::vector<std::string>, StripMode) -> std::future<std::vector<StripOutcome>> {
+  const ClvStripRunner cannotStart = [](std::vector<std::string>,
+                                        StripMode) -> std::future<std::vector<StripOutcome>> {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
   const ClvStripRunner deliversNothing = [](std::vector<std::string>, StripMode) {

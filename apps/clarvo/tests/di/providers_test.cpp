@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "di/app_strings_provider.hpp"
 #include "di/clv_provider.hpp"
@@ -18,9 +18,10 @@ TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) 
   tolvar::TolvarScope scope(
       {tolvar::ProviderOverride::withValue(
            tolvar::appSpecProvider,
-           std::make_shared<tolvar::AppSpec>(tolvar::AppSpec{"clarvo", "Clarvo", "0.1.0", "Tolvar",
-                                                             "https://tolvar.example", {1100, 760}, {680, 480}})),
-       tolvar::ProviderOverride::withValue<tolvar::SettingsService>(tolvar::settingsServiceProvider, settings)});
+           std::make_shared<tolvar::AppSpec>(tolvar::AppSpec{
+               "clarvo", "Clarvo", "0.1.0", "Tolvar", "https://tolvar.example", {1100, 760}, {680, 480}})),
+       tolvar::ProviderOverride::withValue<tolvar::SettingsService>(tolvar::settingsServiceProvider,
+                                                                    settings)});
 
   auto* clv = qobject_cast<ClvController*>(scope.watch("clvProvider"));
   ASSERT_NE(clv, nullptr);

@@ -1,6 +1,6 @@
 // GoogleTest under a Qt application object, so that signals, futures and continuations work.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -8,11 +8,10 @@ const Provider<AppSpec> appSpecProvider = requiredProvider<AppSpec>("appSpecProv
 const Provider<SettingsService> settingsServiceProvider =
     requiredProvider<SettingsService>("settingsServiceProvider");
 
-const Provider<TolvarLocaleController> tolvarLocaleProvider(
-    "tolvarLocaleProvider", [](TolvarScope& scope) {
-      return std::make_shared<TolvarLocaleController>(scope.share(settingsServiceProvider),
-                                                      [&scope] { return scope.read(appSpecProvider); });
-    });
+const Provider<TolvarLocaleController> tolvarLocaleProvider("tolvarLocaleProvider", [](TolvarScope& scope) {
+  return std::make_shared<TolvarLocaleController>(scope.share(settingsServiceProvider),
+                                                  [&scope] { return scope.read(appSpecProvider); });
+});
 
 const Provider<ThemeModeController> themeModeProvider("themeModeProvider", [](TolvarScope& scope) {
   return std::make_shared<ThemeModeController>(scope.share(settingsServiceProvider));

@@ -1,10 +1,8 @@
 #include "state/locale_controller.hpp"
 
-namespace tolvar {
+#include "state/qt_text.hpp"
 
-namespace {
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
+namespace tolvar {
 
 TolvarLocaleController::TolvarLocaleController(std::shared_ptr<SettingsService> settings,
                                                std::function<const AppSpec&()> spec, LocaleInputs inputs)
@@ -23,11 +21,13 @@ void TolvarLocaleController::set(const QString& code) {
   if (auto locale = localeFromName(code.toStdString())) set(*locale);
 }
 
-QString TolvarLocaleController::localeCode() const { return text(localeName(state_)); }
+QString TolvarLocaleController::localeCode() const {
+  return toQString(localeName(state_));
+}
 
 QStringList TolvarLocaleController::localeCodes() {
   QStringList codes;
-  for (TolvarLocale l : kTolvarLocales) codes.push_back(text(localeName(l)));
+  for (TolvarLocale l : kTolvarLocales) codes.push_back(toQString(localeName(l)));
   return codes;
 }
 

@@ -1,10 +1,8 @@
 #include "state/shell_strings_notifier.hpp"
 
-namespace tolvar {
+#include "state/qt_text.hpp"
 
-namespace {
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
+namespace tolvar {
 
 TolvarShellStringsNotifier::TolvarShellStringsNotifier(TolvarLocaleController& locale, const AppSpec& spec)
     : state_(&tolvarShellStringsFor(locale.state())), website_(spec.website) {
@@ -16,20 +14,34 @@ TolvarShellStringsNotifier::TolvarShellStringsNotifier(TolvarLocaleController& l
   });
 }
 
-QString TolvarShellStringsNotifier::switchToDark() const { return text(state_->switchToDark); }
-QString TolvarShellStringsNotifier::switchToSystem() const { return text(state_->switchToSystem); }
-QString TolvarShellStringsNotifier::switchToLight() const { return text(state_->switchToLight); }
-QString TolvarShellStringsNotifier::interfaceLanguage() const { return text(state_->interfaceLanguage); }
-QString TolvarShellStringsNotifier::aboutLabel() const { return text(state_->aboutLabel); }
-QString TolvarShellStringsNotifier::freeNotice() const { return text(state_->freeNotice); }
-QString TolvarShellStringsNotifier::tagline() const { return text(state_->tagline); }
+QString TolvarShellStringsNotifier::switchToDark() const {
+  return toQString(state_->switchToDark);
+}
+QString TolvarShellStringsNotifier::switchToSystem() const {
+  return toQString(state_->switchToSystem);
+}
+QString TolvarShellStringsNotifier::switchToLight() const {
+  return toQString(state_->switchToLight);
+}
+QString TolvarShellStringsNotifier::interfaceLanguage() const {
+  return toQString(state_->interfaceLanguage);
+}
+QString TolvarShellStringsNotifier::aboutLabel() const {
+  return toQString(state_->aboutLabel);
+}
+QString TolvarShellStringsNotifier::freeNotice() const {
+  return toQString(state_->freeNotice);
+}
+QString TolvarShellStringsNotifier::tagline() const {
+  return toQString(state_->tagline);
+}
 QString TolvarShellStringsNotifier::feedbackLabel() const {
   return QString::fromStdString(tolvarFeedbackLabel(*state_, website_));
 }
 
 QStringList TolvarShellStringsNotifier::localeNames() {
   QStringList names;
-  for (TolvarLocale l : kTolvarLocales) names.push_back(text(tolvarLocaleDisplayName(l)));
+  for (TolvarLocale l : kTolvarLocales) names.push_back(toQString(tolvarLocaleDisplayName(l)));
   return names;
 }
 

@@ -1,5 +1,7 @@
 #include "state/theme_mode_controller.hpp"
 
+#include "state/qt_text.hpp"
+
 namespace tolvar {
 
 namespace {
@@ -17,11 +19,12 @@ std::shared_future<void> ThemeModeController::set(ThemeMode mode) {
   return settings_->setString(kThemeModeKey, std::string(themeModeName(mode)));
 }
 
-std::shared_future<void> ThemeModeController::toggle() { return set(nextThemeMode(state_)); }
+std::shared_future<void> ThemeModeController::toggle() {
+  return set(nextThemeMode(state_));
+}
 
 QString ThemeModeController::modeName() const {
-  const auto name = themeModeName(state_);
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  return toQString(themeModeName(state_));
 }
 
 }  // namespace tolvar

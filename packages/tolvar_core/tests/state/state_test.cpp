@@ -1,8 +1,8 @@
 #include <fstream>
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "state/frame_providers.hpp"
 #include "state/scope.hpp"
@@ -77,7 +77,8 @@ TEST_F(ScopeTest, ThemeSwitchCyclesAndSavesEachMode) {
   for (int press = 0; press < 3; ++press) {
     theme.toggle().get();
     written.push_back(*settings_->getString("themeMode"));
-    EXPECT_NE(readFile(settings_->filePath()).find("\"themeMode\": \"" + written.back() + "\""), std::string::npos);
+    EXPECT_NE(readFile(settings_->filePath()).find("\"themeMode\": \"" + written.back() + "\""),
+              std::string::npos);
   }
   EXPECT_EQ(written, (std::vector<std::string>{"light", "dark", "system"}));
   EXPECT_EQ(changed.count(), 3);
