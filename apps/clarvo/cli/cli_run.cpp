@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <ostream>
 #include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli_args.hpp"
 #include "cli_paths.hpp"
@@ -33,10 +36,13 @@ void complain(const Console& console, std::string_view subject, std::string_view
 
 /// Why a file cannot be opened, in the system's words; absent when it opens.
 std::optional<std::string> openFailure(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return errno != 0 ? std::strerror(errno) : "cannot be opened";
-  std::fclose(file);
+  // Non-blocking, so a named pipe given as a photo cannot stall the batch.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  if (!regular) return "not a regular file";
   return std::nullopt;
 }
 
