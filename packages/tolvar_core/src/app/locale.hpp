@@ -51,7 +51,7 @@ struct LocaleStart {
   std::optional<SettingsWrite> saving;
 };
 
-/// The language at start. The installer's value (and the spec) are only asked for when no language
+/// The language at start. The installer's value (and the AppSpec) are only asked for when no language
 /// is saved, and only then is the result saved, without waiting for the write.
 LocaleStart startLocale(SettingsService& settings, const std::function<const AppSpec&()>& spec,
                         const LocaleInputs& inputs = LocaleInputs::fromSystem());

@@ -3,7 +3,7 @@
 ///
 /// A provider is a named recipe for one piece of application state. `TolvarScope::read` creates its
 /// value on first use and keeps it; overrides given to the scope replace a provider's recipe (the
-/// bootstrap fills in the spec and the settings store this way). Notifiers are QObjects that hold an
+/// bootstrap fills in the AppSpec and the settings store this way). Notifiers are QObjects that hold an
 /// immutable state value, replace it whole and announce the change; QML reaches any QObject-valued
 /// provider by its name and watches it through property bindings.
 
