@@ -16,6 +16,8 @@ packages=(
   libgl1-mesa-dri
   # test fixtures, screenshots, comparison tools
   xvfb xauth imagemagick libimage-exiftool-perl python3 python3-pil fonts-noto-core fonts-noto-cjk
+  # peers the strip benchmark compares against
+  exiv2
   # Windows lane
   g++-mingw-w64-x86-64-posix wine wine64
 )
