@@ -50,17 +50,44 @@ std::int64_t bigEndian(ByteSpan bytes) {
   return v;
 }
 
+/// Unicode White_Space: what a camera pads a name with is not always ASCII.
+bool isUnicodeSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+/// The code point starting at s[i] of valid UTF-8, and its length in bytes.
+std::pair<char32_t, std::size_t> codePointAt(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  const std::size_t len = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+  char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (std::size_t k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return {c, len};
+}
+
+/// Trims Unicode white space at both ends of valid UTF-8 text.
 std::string trimmed(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const auto first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
+  std::size_t first = 0;
+  while (first < s.size()) {
+    const auto [c, len] = codePointAt(s, first);
+    if (!isUnicodeSpace(c)) break;
+    first += len;
+  }
+  std::size_t end = s.size();
+  while (end > first) {
+    std::size_t start = end - 1;
+    while (start > first && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    if (!isUnicodeSpace(codePointAt(s, start).first)) break;
+    end = start;
+  }
+  return std::string(s.substr(first, end - first));
 }
 
 std::optional<std::string> trimmedTag(const detail::ExifTags& tags, std::string_view key) {
   const auto it = tags.find(key);
-  if (it == tags.end()) return std::nullopt;
-  return trimmed(it->second);
+  if (it == tags.end() || !it->second) return std::nullopt;
+  return trimmed(*it->second);
 }
 
 bool startsWithBytes(ByteSpan bytes, std::span<const std::uint8_t> start) {

@@ -6,14 +6,13 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <memory>
 
 namespace clarvo::detail {
 namespace {
 
-// libexif's texts for numbers, rationals and dates fit well within this; longer ones are cut.
-constexpr std::size_t kValueBufferSize = 1024;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 struct ExifDataDeleter {
@@ -44,19 +43,16 @@ std::string tagName(ExifTag tag, ExifIfd ifd) {
   return unknown.data();
 }
 
-std::string printableText(ExifEntry* entry) {
-  if (entry->format == EXIF_FORMAT_ASCII) {
-    // The tag's bytes up to its first zero byte.
-    const auto* data = reinterpret_cast<const char*>(entry->data);
-    const std::size_t size = data ? entry->size : 0;
-    const void* zero = size ? std::memchr(data, 0, size) : nullptr;
-    const std::size_t used = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : size;
-    return toValidUtf8(std::string_view(data ? data : "", used));
-  }
-  std::array<char, kValueBufferSize> value{};
-  if (!exif_entry_get_value(entry, value.data(), value.size())) return {};
-  value.back() = '\0';
-  return toValidUtf8(value.data());
+std::optional<std::string> textOf(const ExifEntry* entry) {
+  const auto* data = reinterpret_cast<const char*>(entry->data);
+  const std::size_t size = data ? entry->size : 0;
+  const void* zero = size ? std::memchr(data, 0, size) : nullptr;
+  const std::size_t used = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : size;
+  const std::string_view bytes(data ? data : "", used);
+  if (entry->format == EXIF_FORMAT_ASCII) return toValidUtf8(bytes);
+  // Writers that store a name as UNDEFINED or BYTE still mean text; numbers and blobs do not.
+  if (!isValidUtf8(bytes)) return std::nullopt;
+  return std::string(bytes);
 }
 
 /// Length of the well-formed UTF-8 sequence starting at `s[i]`, or 0.
@@ -88,6 +84,15 @@ std::size_t validSequenceLength(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+bool isValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t len = validSequenceLength(bytes, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 std::string toValidUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -111,6 +116,9 @@ ExifTags readExifTags(ByteSpan exifPayload) {
   if (!data) return tags;
   // Left on, libexif "repairs" the block and reports tags the file does not have.
   exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  // Left on, libexif drops tags it has no name for, and a GPS directory holding only newer
+  // tags would pass for one without a position.
+  exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
   exif_data_load_data(data.get(), exifPayload.data(), static_cast<unsigned int>(exifPayload.size()));
 
   for (int i = 0; i < EXIF_IFD_COUNT; ++i) {
@@ -121,7 +129,7 @@ ExifTags readExifTags(ByteSpan exifPayload) {
     for (unsigned int e = 0; e < content->count; ++e) {
       ExifEntry* entry = content->entries[e];
       if (!entry) continue;
-      tags.emplace(std::string(directory) + " " + tagName(entry->tag, ifd), printableText(entry));
+      tags.emplace(std::string(directory) + " " + tagName(entry->tag, ifd), textOf(entry));
     }
   }
   return tags;

@@ -151,6 +151,53 @@ TEST(Analysis, JpegFlagsComeFromSegmentHeads) {
   for (const auto& c : cases) EXPECT_EQ(analyzePhotoBytes(c.file), c.expected) << c.name;
 }
 
+/// A JPEG whose EXIF block holds the given primary, Exif and GPS entries.
+Bytes jpegWithExif(std::vector<testing::TiffEntry> image, const std::vector<testing::TiffEntry>& exif = {},
+                   const std::vector<testing::TiffEntry>& gps = {}) {
+  return JpegBuilder().segment(0xE1, exifPayload(std::move(image), exif, gps)).frame(2, 2).scan().build();
+}
+
+TEST(Analysis, CameraAndDateStoredAsOtherTypesAreTextOnlyWhenTheirBytesAreUtf8) {
+  constexpr std::uint16_t kUndefined = 7, kShort = 3;
+  const auto undefinedEntry = [&](std::uint16_t tag, std::string_view bytes) {
+    return testing::TiffEntry{tag, kUndefined, static_cast<std::uint32_t>(bytes.size()), bytesOf(bytes)};
+  };
+  const PhotoMetadata m = analyzePhotoBytes(jpegWithExif(
+      {undefinedEntry(0x010F, std::string("Acme\0junk", 9)),           // text up to the zero byte
+       undefinedEntry(0x0110, "\x4d\x6f\xff\xfe\x01")},                  // not UTF-8: absent
+      {testing::TiffEntry{0x9003, kShort, 2, Bytes{0xE0, 0x07, 0x05, 0x00}}}));  // numbers 2016 and 5
+  EXPECT_EQ(m.cameraMake, "Acme");
+  EXPECT_EQ(m.cameraModel, std::nullopt);
+  EXPECT_EQ(m.dateTaken, std::nullopt);
+}
+
+TEST(Analysis, AnyGpsTagButTheVersionCountsAsAPositionEvenOneTheReaderDoesNotKnow) {
+  // 0x001F (horizontal positioning error) is newer than the reader's tag table; 0x00F0 is no tag.
+  for (const std::uint16_t tag : {std::uint16_t{0x001F}, std::uint16_t{0x00F0}}) {
+    const testing::TiffEntry unknown{tag, testing::kTiffRational, 1, Bytes{5, 0, 0, 0, 1, 0, 0, 0}};
+    EXPECT_TRUE(analyzePhotoBytes(jpegWithExif({asciiEntry(0x010F, "A")}, {}, {testing::gpsVersion(), unknown}))
+                    .hasGps)
+        << tag;
+  }
+  EXPECT_FALSE(analyzePhotoBytes(jpegWithExif({asciiEntry(0x010F, "A")}, {}, {testing::gpsVersion()})).hasGps);
+}
+
+TEST(Analysis, CameraTextsAreTrimmedOfUnicodeWhiteSpace) {
+  const struct {
+    std::string stored, expected;
+  } cases[] = {
+      {"\u00A0Acme\u00A0", "Acme"},
+      {"\u3000M\u2003", "M"},
+      {" \t\u2028Caf\u00E9 Optik\u202F\u205F\n", "Caf\u00E9 Optik"},  // inner space kept
+      {"\u00A0\u3000 ", ""},
+      {"\u00E9", "\u00E9"},
+  };
+  for (const auto& c : cases) {
+    const PhotoMetadata m = analyzePhotoBytes(jpegWithExif({asciiEntry(0x010F, c.stored)}));
+    EXPECT_EQ(m.cameraMake, c.expected) << c.stored;
+  }
+}
+
 TEST(Analysis, DamagedExifKeepsTheFlagAndGivesNoValues) {
   Bytes damaged = bytesOf(std::string("Exif\0\0MM\0\x2A\xFF\xFF\xFF\xF0", 14));
   damaged.resize(200, 0xEE);
