@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Cross-compiles the plain C++ parts for Windows with mingw-w64 and runs their tests under wine.
+# Cross-compiles the plain C++ parts and the native host for Windows with mingw-w64 and runs their
+# tests under wine. The programs land in build-windows/bin.
 # One virtual display and one persistent wineserver serve the whole run: test discovery at build
 # time and the tests themselves then start wine in a fraction of a second, and windows created later
 # find the display the server was started with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-export CLARVO_MINGW_BUILD="${CLARVO_MINGW_BUILD:-build-mingw}"
+export CLARVO_WINDOWS_BUILD="${CLARVO_WINDOWS_BUILD:-build-windows}"
 export WINEDEBUG=-all
 export WINEARCH=win64
 # No .NET or HTML engine prompts in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX="${WINEPREFIX:-$PWD/$CLARVO_MINGW_BUILD/wineprefix}"
+export WINEPREFIX="${WINEPREFIX:-$PWD/$CLARVO_WINDOWS_BUILD/wineprefix}"
 
 lane() {
   mkdir -p "$WINEPREFIX"
@@ -23,14 +24,16 @@ lane() {
   wineserver -p >/dev/null 2>&1
   wine cmd.exe /c exit 0 >/dev/null 2>&1 || true  # brings up wine's services once, before any test
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-  cmake --build "$CLARVO_MINGW_BUILD" -j "$(nproc)"
-  ctest --test-dir "$CLARVO_MINGW_BUILD" --output-on-failure -j "$(nproc)"
+  cmake --build "$CLARVO_WINDOWS_BUILD" -j "$(nproc)"
+  ctest --test-dir "$CLARVO_WINDOWS_BUILD" --output-on-failure -j "$(nproc)"
 }
 # xvfb-run is a POSIX shell script, which drops exported bash functions: re-enter this script instead.
 if [ "${1:-}" = --under-display ]; then
   lane
   exit
 fi
-cmake -S . -B "$CLARVO_MINGW_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$CLARVO_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --under-display
+# A screen large enough for the host's window at 168 dpi (2240 x 1260 and its frame): Windows keeps a
+# new window within the screen's size.
+xvfb-run -a -s "-screen 0 2560x1600x24" bash "$0" --under-display

@@ -132,7 +132,7 @@ CLARVO_ENGINE_API void ClarvoEngineReloadSystemFonts(ClarvoEngineRef engine);
 /// The registrar for the native plug-in registered under `plugin_name` (UTF-8). The engine owns it;
 /// it lives as long as the engine.
 CLARVO_ENGINE_API ClarvoPluginRegistrarRef ClarvoEngineGetPluginRegistrar(ClarvoEngineRef engine,
-                                                                        const char* plugin_name);
+                                                                          const char* plugin_name);
 
 /// The view a plug-in works with. A plug-in that acts on the host's top-level window finds it as the
 /// root ancestor of the view's native window.
@@ -146,9 +146,8 @@ CLARVO_ENGINE_API void ClarvoEngineResyncOutputStreams(void);
 /// Offers a message of the host's top-level window to the engine before the host handles it. Returns
 /// true when the engine handled it; `*result` then holds what the window procedure must return.
 CLARVO_ENGINE_API bool ClarvoViewControllerHandleTopLevelWindowProc(ClarvoViewControllerRef controller,
-                                                                   HWND window, UINT message,
-                                                                   WPARAM wparam, LPARAM lparam,
-                                                                   LRESULT* result);
+                                                                    HWND window, UINT message, WPARAM wparam,
+                                                                    LPARAM lparam, LRESULT* result);
 
 /// The DPI of a monitor as the engine sees it: 96 at 100 % scaling.
 CLARVO_ENGINE_API UINT ClarvoGetDpiForMonitor(HMONITOR monitor);
