@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "logic/analyzer.hpp"
+#include "logic/analyzer_detail.hpp"
 #include "logic/operations.hpp"
+#include "logic/operations_detail.hpp"
 #include "logic/png.hpp"
+#include "logic/strip_ranges.hpp"
 
 namespace clarvo::fuzz {
 namespace {
@@ -20,16 +25,17 @@ bool same(ByteSpan a, ByteSpan b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-/// The prefix walk fed the way the analysis feeds it: start small, grow to what it asks for.
-std::optional<std::vector<JpegSegment>> walkJpegByPrefixes(ByteSpan bytes) {
-  const auto total = static_cast<std::int64_t>(bytes.size());
-  std::int64_t have = std::min<std::int64_t>(total, 16);  // smaller than any useful header
-  for (;;) {
-    const JpegPrefixWalk walk = parseJpegSegmentsPrefix(bytes.first(static_cast<std::size_t>(have)), total);
-    if (walk.needBytes <= 0) return walk.segments;
-    if (walk.needBytes <= have || walk.needBytes > total) return std::nullopt;  // would never finish
-    have = walk.needBytes;
-  }
+/// A source reading the input the way a file on disk is read, through a window whose read-ahead
+/// follows the input's size, so that window edges fall everywhere across runs.
+ByteSource readerOf(ByteSpan bytes) {
+  const auto n = static_cast<std::int64_t>(bytes.size());
+  return ByteSource::reader(
+      [bytes, n](std::int64_t offset, std::span<std::uint8_t> out) {
+        if (offset < 0 || offset > n || static_cast<std::int64_t>(out.size()) > n - offset) return false;
+        std::memcpy(out.data(), bytes.data() + offset, out.size());
+        return true;
+      },
+      n, 1 + bytes.size() % 61);
 }
 
 bool sameIgnoringHeads(const std::vector<JpegSegment>& a, const std::vector<JpegSegment>& b) {
@@ -38,27 +44,40 @@ bool sameIgnoringHeads(const std::vector<JpegSegment>& a, const std::vector<Jpeg
   });
 }
 
-/// A file on disk holding the current input, so analyzePhotoFile can be held to analyzePhotoBytes.
-class ScratchFile {
+/// The kept ranges of a source, concatenated; absent unless the walk completes.
+std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result) {
+  Bytes out;
+  result = forEachKeptRange(source, [&](std::int64_t offset, std::int64_t length) {
+    out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+  });
+  if (result.status != WalkStatus::complete) return std::nullopt;
+  return out;
+}
+
+/// The platform's file calls without the trips to the disk: inputs are many and durability is
+/// not what is checked.
+class NoFlushOps : public detail::SystemFileOps {
  public:
-  ScratchFile() {
-    char pattern[] = "/tmp/clarvo-fuzz-XXXXXX";
-    fd_ = ::mkstemp(pattern);
-    path_ = pattern;
+  StripReason flush(std::span<const detail::FileHandle>) override { return StripReason::none; }
+  StripReason syncFolder(const std::string&) override { return StripReason::none; }
+  void sweepLeftovers(const std::string&) override {}
+};
+
+/// A private folder, in memory where the system has one, removed at exit.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/clarvo-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data())) path_ = pattern;
   }
-  ~ScratchFile() {
-    ::unlink(path_.c_str());
-    ::close(fd_);
-  }
-  bool hold(ByteSpan bytes) {
-    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return false;
-    const auto written = ::pwrite(fd_, bytes.data(), bytes.size(), 0);
-    return written == static_cast<ssize_t>(bytes.size());
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   const std::string& path() const { return path_; }
 
  private:
-  int fd_ = -1;
   std::string path_;
 };
 
@@ -68,7 +87,11 @@ Failure checkJpeg(ByteSpan bytes) {
   const auto segments = parseJpegSegments(bytes);
   const std::int64_t measured = jpegMetadataBytes(bytes);
   const Bytes stripped = stripJpegMetadata(bytes);
-  if (walkJpegByPrefixes(bytes) != segments) return "prefix walk differs from the whole walk";
+  ByteSource reader = readerOf(bytes);
+  std::vector<JpegSegment> read;
+  const auto status = walkJpegSegments(reader, [&](const JpegSegment& s, ByteSpan) { read.push_back(s); });
+  if ((status == WalkStatus::complete) != segments.has_value() || (segments && read != *segments))
+    return "walking through a reader differs from the whole walk";
   if (!segments) {
     if (measured != 0) return "metadata measured in a file the walk rejects";
     if (!same(stripped, bytes)) return "a rejected file was changed";
@@ -100,17 +123,11 @@ Failure checkPng(ByteSpan bytes) {
   const auto chunks = parsePngChunks(bytes);
   const std::int64_t measured = pngMetadataBytes(bytes);
   const Bytes stripped = stripPngMetadata(bytes);
-  const auto readAt = [&](std::int64_t offset, std::span<std::uint8_t> out) {
-    if (offset < 0 || offset > static_cast<std::int64_t>(bytes.size()) ||
-        out.size() > bytes.size() - static_cast<std::size_t>(offset)) {
-      return false;
-    }
-    std::memcpy(out.data(), bytes.data() + offset, out.size());
-    return true;
-  };
-  if (parsePngChunksAt(readAt, static_cast<std::int64_t>(bytes.size())) != chunks) {
-    return "reading chunk headers at offsets differs from the whole walk";
-  }
+  ByteSource reader = readerOf(bytes);
+  std::vector<PngChunk> read;
+  const auto status = walkPngChunks(reader, [&](const PngChunk& c, ByteSpan) { read.push_back(c); });
+  if ((status == WalkStatus::complete) != chunks.has_value() || (chunks && read != *chunks))
+    return "walking through a reader differs from the whole walk";
   if (!chunks) {
     if (measured != 0) return "metadata measured in a file the walk rejects";
     if (!same(stripped, bytes)) return "a rejected file was changed";
@@ -135,19 +152,17 @@ Failure checkAnalysis(ByteSpan bytes) {
   }
   if (m.metadataBytes < 0 || m.metadataBytes > static_cast<std::int64_t>(bytes.size()))
     return "metadata size";
-
-  static ScratchFile scratch;
-  if (scratch.hold(bytes)) {
-    const auto fromFile = analyzePhotoFile(scratch.path());
-    if (!fromFile || *fromFile != m) return "analysing the file differs from analysing its bytes";
-  }
+  // The file on disk is read through the same window; reading it here keeps the syscalls out.
+  ByteSource reader = readerOf(bytes);
+  const auto fromReader = detail::analyzeSource(reader);
+  if (!fromReader || *fromReader != m) return "analysing through a reader differs from analysing the bytes";
 
   const Bytes stripped = StripOps::stripByType(bytes);
-  const PhotoMetadata after = analyzePhotoBytes(stripped);
   if (m.unsupported) {
     if (!same(stripped, bytes)) return "an unsupported file was changed";
     return std::nullopt;
   }
+  const PhotoMetadata after = analyzePhotoBytes(stripped);
   if (after.unsupported) return "stripped output no longer analyses";
   if (after.metadataBytes != 0 || after.hasExif || after.hasXmp || after.hasIptc || after.hasComment ||
       after.hasText || after.hasGps) {
@@ -156,6 +171,41 @@ Failure checkAnalysis(ByteSpan bytes) {
   if (after.width != m.width || after.height != m.height || after.isJpeg != m.isJpeg) {
     return "stripping changed the picture's frame";
   }
+  return std::nullopt;
+}
+
+Failure checkStream(ByteSpan bytes) {
+  const Bytes reference = StripOps::stripByType(bytes);
+  for (const bool throughReader : {false, true}) {
+    ByteSource source = throughReader ? readerOf(bytes) : ByteSource::memory(bytes);
+    KeptRanges result;
+    const auto out = streamed(bytes, source, result);
+    if (result.status == WalkStatus::readFailed) return "a read of bytes in range failed";
+    if (!out) {
+      if (!same(reference, bytes)) return "the streamed strip gave up where the in-memory strip did not";
+      continue;
+    }
+    if (!same(*out, reference)) return "the streamed strip differs from the in-memory strip";
+    if (result.keptBytes != static_cast<std::int64_t>(out->size())) return "kept bytes miscounted";
+  }
+  return std::nullopt;
+}
+
+Failure checkStreamedFile(ByteSpan bytes) {
+  static ScratchFolder folder;
+  if (folder.path().empty()) return std::nullopt;
+  const std::string photo = folder.path() + "/photo.jpg";
+  std::ofstream(photo, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const Bytes reference = StripOps::stripByType(bytes);
+  NoFlushOps ops;
+  const StripOutcome outcome = detail::stripOneWith(ops, photo, StripMode::inPlace);
+  std::ifstream in(photo, std::ios::binary);
+  const Bytes after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!outcome.ok) return "the file could not be cleaned";
+  if (!same(after, reference)) return "the cleaned file differs from the in-memory strip";
+  const auto removed = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(reference.size());
+  if (outcome.removedBytes != std::max<std::int64_t>(removed, 0)) return "removed bytes miscounted";
   return std::nullopt;
 }
 

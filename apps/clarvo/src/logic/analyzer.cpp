@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <string_view>
 
 #include "analyzer_detail.hpp"
@@ -109,50 +110,57 @@ void readExifFields(ByteSpan payload, PhotoMetadata& m) {
   }
 }
 
-/// `bytes` holds every segment of the list whole, the scan data excepted.
-PhotoMetadata analyzeJpegSegments(ByteSpan bytes, const std::vector<JpegSegment>& segments) {
+/// One walk; the EXIF block, if any, is read after it, so memory stays bounded by one segment.
+std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   PhotoMetadata m;
   m.isJpeg = true;
-  std::optional<ByteSpan> exifPayload;
-  for (const auto& s : segments) {
+  std::optional<JpegSegment> exifSegment;
+  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan start) {
     const std::string_view head = s.head ? std::string_view(*s.head) : std::string_view();
-    const auto offset = static_cast<std::size_t>(s.offset);
     if (s.marker == kApp1) {
       m.hasExif = m.hasExif || head.starts_with(kExifHead);
       m.hasXmp = m.hasXmp || head.starts_with(kXmpNamespacePrefix);
       // The first block libexif can take is the one read; later ones are usually extended XMP.
-      const ByteSpan payload = bytes.subspan(offset + 4, static_cast<std::size_t>(s.length) - 4);
-      if (!exifPayload && startsWithBytes(payload, kExifPayloadStart)) exifPayload = payload;
+      const auto payloadSize = static_cast<std::size_t>(s.length) - 4;
+      if (!exifSegment && payloadSize >= kExifPayloadStart.size() &&
+          startsWithBytes(start.subspan(4), kExifPayloadStart)) {
+        exifSegment = s;
+      }
     } else if (s.marker == kApp13) {
       m.hasIptc = m.hasIptc || head.starts_with(kIptcHead);
     } else if (s.marker == kCom) {
       m.hasComment = true;
     } else if (isFrameHeader(s.marker) && s.length >= kMinFrameHeaderLength) {
-      m.height = bigEndian(bytes.subspan(offset + 5, 2));
-      m.width = bigEndian(bytes.subspan(offset + 7, 2));
+      m.height = bigEndian(start.subspan(5, 2));
+      m.width = bigEndian(start.subspan(7, 2));
     }
     if (isJpegMetadataMarker(s.marker)) m.metadataBytes += s.length;
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return unsupportedMetadata;
+  if (exifSegment) {
+    const auto payload = source.view(exifSegment->offset + 4, static_cast<std::size_t>(exifSegment->length - 4));
+    if (!payload) return std::nullopt;
+    readExifFields(*payload, m);
   }
-  if (exifPayload) readExifFields(*exifPayload, m);
   return m;
 }
 
-/// IHDR's data is fetched through `read`, so a file on disk is read at its chunk headers only.
-std::optional<PhotoMetadata> analyzePngChunks(const std::vector<PngChunk>& chunks, const PngReadAt& read) {
+std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   PhotoMetadata m;
   m.isPng = true;
-  for (const auto& c : chunks) {
+  const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan start) {
     if (isPngMetadataChunkType(c.type)) {
       m.hasText = true;
       m.metadataBytes += c.length;
     }
     if (c.type == "IHDR" && c.length >= kMinIhdrLength) {
-      std::array<std::uint8_t, 8> dimensions{};
-      if (!read(c.offset + kIhdrDimensionsOffset, dimensions)) return std::nullopt;
-      m.width = bigEndian(ByteSpan(dimensions).first(4));
-      m.height = bigEndian(ByteSpan(dimensions).last(4));
+      m.width = bigEndian(start.subspan(kIhdrDimensionsOffset, 4));
+      m.height = bigEndian(start.subspan(kIhdrDimensionsOffset + 4, 4));
     }
-  }
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return unsupportedMetadata;
   return m;
 }
 
@@ -166,24 +174,19 @@ bool isPngStart(ByteSpan b, std::int64_t totalSize) {
 }  // namespace
 
 PhotoMetadata analyzePhotoBytes(ByteSpan bytes) {
-  auto read = [bytes](std::int64_t offset, std::span<std::uint8_t> out) {
-    const auto n = static_cast<std::int64_t>(bytes.size());
-    if (offset < 0 || offset > n || static_cast<std::int64_t>(out.size()) > n - offset) return false;
-    std::copy_n(bytes.begin() + offset, out.size(), out.begin());
-    return true;
-  };
+  ByteSource source = ByteSource::memory(bytes);
   // Reads from memory cannot fail, so an answer always comes back.
-  return detail::analyzeReadable(read, static_cast<std::int64_t>(bytes.size())).value_or(unsupportedMetadata);
+  return detail::analyzeSource(source).value_or(unsupportedMetadata);
 }
 
 std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path) {
   try {
     const auto file = detail::ReadOnlyFile::open(path);
     if (!file) return std::nullopt;
-    auto read = [&file](std::int64_t offset, std::span<std::uint8_t> out) {
-      return file->readAt(offset, out);
-    };
-    return detail::analyzeReadable(read, file->size());
+    ByteSource source = ByteSource::reader(
+        [&file](std::int64_t offset, std::span<std::uint8_t> out) { return file->readAt(offset, out); },
+        file->size());
+    return detail::analyzeSource(source);
   } catch (...) {
     return std::nullopt;
   }
@@ -191,44 +194,14 @@ std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path) {
 
 namespace detail {
 
-std::optional<PhotoMetadata> analyzeReadable(const PngReadAt& read, std::int64_t totalSize) {
+std::optional<PhotoMetadata> analyzeSource(ByteSource& source) {
   try {
-    if (totalSize < kMinJpegProbe) return unsupportedMetadata;
-    Bytes prefix(static_cast<std::size_t>(std::min(totalSize, kMinPngProbe)));
-    if (!read(0, prefix)) return std::nullopt;
-
-    if (isJpegStart(prefix)) {
-      prefix.resize(static_cast<std::size_t>(std::min(totalSize, kJpegFirstRead)));
-      std::int64_t have = std::min(totalSize, kMinPngProbe);
-      for (;;) {
-        if (have < std::ssize(prefix)) {
-          if (!read(have, std::span(prefix).subspan(static_cast<std::size_t>(have)))) return std::nullopt;
-          have = std::ssize(prefix);
-        }
-        const auto walk = parseJpegSegmentsPrefix(prefix, totalSize);
-        if (walk.needBytes <= 0) {
-          if (!walk.segments) return unsupportedMetadata;
-          return analyzeJpegSegments(prefix, *walk.segments);
-        }
-        // Grow geometrically so that a large header area costs few reads.
-        const std::int64_t want = std::max(walk.needBytes, 2 * have);
-        prefix.resize(static_cast<std::size_t>(std::min(totalSize, want)));
-        if (std::ssize(prefix) <= have) return std::nullopt;  // the walk asked for bytes past the end
-      }
-    }
-
-    if (isPngStart(prefix, totalSize)) {
-      bool readFailed = false;
-      const PngReadAt tracked = [&](std::int64_t offset, std::span<std::uint8_t> out) {
-        const bool ok = read(offset, out);
-        readFailed = readFailed || !ok;
-        return ok;
-      };
-      const auto chunks = parsePngChunksAt(tracked, totalSize);
-      if (readFailed) return std::nullopt;
-      if (!chunks) return unsupportedMetadata;
-      return analyzePngChunks(*chunks, tracked);
-    }
+    const std::int64_t n = source.size();
+    if (n < kMinJpegProbe) return unsupportedMetadata;
+    const auto probe = source.view(0, kMinJpegProbe);
+    if (!probe) return std::nullopt;
+    if (isJpegStart(*probe)) return analyzeJpeg(source);
+    if (isPngStart(*probe, n)) return analyzePng(source);
     return unsupportedMetadata;
   } catch (...) {
     return std::nullopt;

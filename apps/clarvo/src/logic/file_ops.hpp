@@ -1,22 +1,38 @@
 #pragma once
 /// The file-system steps of a strip run, one virtual per step so that tests can make any single
-/// step fail. Internal to the engine; callers use StripOps.
+/// step fail. Internal to the engine; callers use StripOps. One implementation per platform
+/// (file_ops_posix.cpp; a Windows one would sit beside it).
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
-#include "jpeg.hpp"  // Bytes, ByteSpan
+#include "byte_source.hpp"
+#include "operations.hpp"  // StripReason
 
 namespace clarvo::detail {
 
-/// An open file being written; the platform's descriptor.
+/// An open file; the platform's descriptor.
 using FileHandle = int;
 
-/// What a replacement keeps of the file it replaces.
+/// What tells that a path still names the file that was read.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifySeconds = 0;
+  std::int64_t modifyNanos = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// What a cleaned file takes over from its source.
 struct FileStamp {
-  std::uint32_t mode = 0;  ///< permission bits
+  std::uint32_t mode = 0;  ///< permission, set-id and sticky bits
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
   std::int64_t accessSeconds = 0;
   std::int64_t accessNanos = 0;
   std::int64_t modifySeconds = 0;
@@ -24,56 +40,86 @@ struct FileStamp {
 };
 
 struct SourceFile {
-  Bytes bytes;
+  FileHandle handle = -1;
+  FileIdentity identity;
   FileStamp stamp;
 };
 
-enum class CreateStatus { created, exists, failed };
-
-struct CreatedFile {
-  CreateStatus status = CreateStatus::failed;
+/// A file being written in a folder, unnamed where the platform allows it, else under a private
+/// temporary name.
+struct TempFile {
   FileHandle handle = -1;
+  std::string folder;
+  std::string name;  ///< empty while the file has no name
 };
 
-enum class CreateMode {
-  truncate,   ///< create, or empty a file left over under the name
-  exclusive,  ///< create only when the name is free
+template <typename T>
+using Result = std::variant<T, StripReason>;
+
+/// The outcome of giving a finished file a name that must be free.
+enum class PublishStatus { published, nameTaken, failed };
+
+/// How a cleaned file takes over the source's ownership and permissions.
+enum class StampKind {
+  replacement,  ///< in place: owner, group, permission bits, ACL and dates, set-id bits only with the owner
+  copy,         ///< a new copy: permission bits only, never set-id bits
 };
 
 class FileOps {
  public:
   virtual ~FileOps() = default;
 
-  /// The file a path finally names after following symbolic links; absent when it has none.
-  virtual std::optional<std::string> resolveTarget(const std::string& path) = 0;
-  /// The whole content of a regular file; absent when there is none or it cannot be read.
-  virtual std::optional<SourceFile> readWhole(const std::string& path) = 0;
-  virtual CreatedFile create(const std::string& path, CreateMode mode) = 0;
-  virtual bool writeAll(FileHandle handle, ByteSpan bytes) = 0;
-  virtual bool applyStamp(FileHandle handle, const FileStamp& stamp) = 0;
-  /// Pushes the written bytes to the disk.
-  virtual bool flush(FileHandle handle) = 0;
-  virtual bool close(FileHandle handle) = 0;
-  /// Puts `from` in the place of `to` in one atomic step: `to` names the old file or the new one,
-  /// never nothing.
-  virtual bool replace(const std::string& from, const std::string& to) = 0;
-  /// Best effort: used only to tidy up after a failure.
-  virtual void remove(const std::string& path) = 0;
+  /// The file a path finally names after following symbolic links.
+  virtual Result<std::string> resolveTarget(const std::string& path) = 0;
+  /// Opens a regular file for reading, never blocking on a FIFO.
+  virtual Result<SourceFile> openSource(const std::string& path) = 0;
+  /// Fills `out` from `offset` of an open source; false when the bytes are gone or unreadable.
+  virtual bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) = 0;
+  /// A new private (owner-only) file in `folder`, created so that no existing name is ever
+  /// written through.
+  virtual Result<TempFile> createTemp(const std::string& folder) = 0;
+  /// Appends `length` bytes from `offset` of the source to the temporary file.
+  virtual StripReason copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) = 0;
+  virtual StripReason applyStamp(FileHandle to, const SourceFile& from, StampKind kind) = 0;
+  /// Pushes the temporary files' bytes to the disk, all at once where the platform allows it.
+  virtual StripReason flush(std::span<const FileHandle> handles) = 0;
+  /// Fails with changedWhileCleaning unless `path` names the file read, unchanged.
+  virtual StripReason checkUnchanged(const std::string& path, const SourceFile& source) = 0;
+  /// Puts the finished file in the place of `target` in one atomic step.
+  virtual StripReason replace(TempFile& temp, const std::string& target) = 0;
+  /// Gives the finished file the name `path` only if that name is free.
+  virtual PublishStatus publishNew(TempFile& temp, const std::string& path, StripReason& failure) = 0;
+  /// Makes the folder's new names durable.
+  virtual StripReason syncFolder(const std::string& folder) = 0;
+  /// Closes the temporary file and removes its name, if it still has one.
+  virtual void discard(TempFile& temp) = 0;
+  /// Closes a file that is done with.
+  virtual void close(FileHandle handle) = 0;
+  /// Removes temporary files that earlier runs left in `folder` and that nobody holds any more.
+  virtual void sweepLeftovers(const std::string& folder) = 0;
 };
 
 /// The platform's own file calls.
 class SystemFileOps : public FileOps {
  public:
-  std::optional<std::string> resolveTarget(const std::string& path) override;
-  std::optional<SourceFile> readWhole(const std::string& path) override;
-  CreatedFile create(const std::string& path, CreateMode mode) override;
-  bool writeAll(FileHandle handle, ByteSpan bytes) override;
-  bool applyStamp(FileHandle handle, const FileStamp& stamp) override;
-  bool flush(FileHandle handle) override;
-  bool close(FileHandle handle) override;
-  bool replace(const std::string& from, const std::string& to) override;
-  void remove(const std::string& path) override;
+  Result<std::string> resolveTarget(const std::string& path) override;
+  Result<SourceFile> openSource(const std::string& path) override;
+  bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override;
+  Result<TempFile> createTemp(const std::string& folder) override;
+  StripReason copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) override;
+  StripReason applyStamp(FileHandle to, const SourceFile& from, StampKind kind) override;
+  StripReason flush(std::span<const FileHandle> handles) override;
+  StripReason checkUnchanged(const std::string& path, const SourceFile& source) override;
+  StripReason replace(TempFile& temp, const std::string& target) override;
+  PublishStatus publishNew(TempFile& temp, const std::string& path, StripReason& failure) override;
+  StripReason syncFolder(const std::string& folder) override;
+  void discard(TempFile& temp) override;
+  void close(FileHandle handle) override;
+  void sweepLeftovers(const std::string& folder) override;
 };
+
+/// True for the names temporary files are given: a dot, twelve letters or digits, ".tolvar_tmp".
+bool isTemporaryName(std::string_view name);
 
 /// A regular file opened for reading at chosen offsets, for analysis that reads only headers.
 class ReadOnlyFile {

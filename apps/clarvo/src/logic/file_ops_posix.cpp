@@ -1,11 +1,20 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <set>
+#include <vector>
 
 #include "file_ops.hpp"
 
@@ -14,115 +23,345 @@ namespace {
 
 // Permission, set-id and sticky bits; the file type bits are not ours to copy.
 constexpr mode_t kPermissionBits = 07777;
-// New files: the user's umask decides, as for any program that saves a file.
-constexpr mode_t kNewFileMode = 0666;
-// Read in steps of this size when the size on disk is not to be trusted (the file may grow).
-constexpr std::size_t kReadStep = 64 * 1024;
+constexpr mode_t kAccessBits = 0777;
+// Temporary files are the owner's alone until they are finished.
+constexpr mode_t kPrivateMode = 0600;
+// Where the kernel cannot copy between the files, bytes pass through a buffer of this size.
+constexpr std::size_t kCopyBuffer = 256 * 1024;
+// A temporary name: a dot, this many random letters or digits, then the suffix. Short, so that a
+// photo whose own name fills the folder's limit can still be cleaned.
+constexpr std::size_t kRandomChars = 12;
+constexpr std::string_view kTemporarySuffix = ".tolvar_tmp";
+constexpr std::string_view kNameAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Attempts at a free random name before giving up; a clash is already very unlikely.
+constexpr int kNameAttempts = 32;
+constexpr const char* kAclAttribute = "system.posix_acl_access";
 
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
+StripReason reasonOf(int error) {
+  switch (error) {
+    case 0:
+      return StripReason::none;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      return StripReason::notFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return StripReason::permissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return StripReason::noSpace;
+    case ENAMETOOLONG:
+      return StripReason::nameTooLong;
+    case ENOMEM:
+      return StripReason::outOfMemory;
+    default:
+      return StripReason::writeFailed;
   }
-};
+}
 
-std::string parentFolder(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+std::string joinPath(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string randomName() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kNameAlphabet.size() - 1);
+  std::string name = ".";
+  for (std::size_t i = 0; i < kRandomChars; ++i) name += kNameAlphabet[pick(generator)];
+  name += kTemporarySuffix;
+  return name;
+}
+
+std::string procPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+FileIdentity identityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+/// Gives an unnamed file a random name in its folder; the name is returned, or the error.
+std::variant<std::string, int> linkUnnamed(int fd, const std::string& folder) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = randomName();
+    if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, joinPath(folder, name).c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return name;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 }  // namespace
 
-std::optional<std::string> SystemFileOps::resolveTarget(const std::string& path) {
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != 1 + kRandomChars + kTemporarySuffix.size()) return false;
+  if (name.front() != '.' || !name.ends_with(kTemporarySuffix)) return false;
+  return std::all_of(name.begin() + 1, name.begin() + 1 + kRandomChars,
+                     [](char c) { return kNameAlphabet.find(c) != std::string_view::npos; });
+}
+
+Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::lstat(path.c_str(), &st) != 0) return reasonOf(errno);
   if (!S_ISLNK(st.st_mode)) return path;
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::nullopt;  // dangling link
+  if (!resolved) return reasonOf(errno);  // dangling link
   return std::string(resolved.get());
 }
 
-std::optional<SourceFile> SystemFileOps::readWhole(const std::string& path) {
+Result<SourceFile> SystemFileOps::openSource(const std::string& path) {
   // Non-blocking so that a FIFO under a photo's name cannot stall the worker.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  FdCloser closer{fd};
+  if (fd < 0) return reasonOf(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-
-  SourceFile file;
-  file.stamp = {static_cast<std::uint32_t>(st.st_mode & kPermissionBits), st.st_atim.tv_sec,
-                st.st_atim.tv_nsec, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-  file.bytes.reserve(static_cast<std::size_t>(st.st_size) + kReadStep);
-  std::size_t used = 0;
-  for (;;) {
-    file.bytes.resize(used + kReadStep);
-    const ssize_t got = ::read(fd, file.bytes.data() + used, kReadStep);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return reasonOf(error);
   }
-  file.bytes.resize(used);
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return StripReason::notRegularFile;
+  }
+  SourceFile file;
+  file.handle = fd;
+  file.identity = identityOf(st);
+  file.stamp = {static_cast<std::uint32_t>(st.st_mode & kPermissionBits),
+                static_cast<std::uint32_t>(st.st_uid),
+                static_cast<std::uint32_t>(st.st_gid),
+                st.st_atim.tv_sec,
+                st.st_atim.tv_nsec,
+                st.st_mtim.tv_sec,
+                st.st_mtim.tv_nsec};
   return file;
 }
 
-CreatedFile SystemFileOps::create(const std::string& path, CreateMode mode) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-  flags |= mode == CreateMode::exclusive ? O_EXCL : O_TRUNC;
-  const int fd = ::open(path.c_str(), flags, kNewFileMode);
-  if (fd >= 0) return {CreateStatus::created, fd};
-  return {errno == EEXIST ? CreateStatus::exists : CreateStatus::failed, -1};
-}
-
-bool SystemFileOps::writeAll(FileHandle handle, ByteSpan bytes) {
+bool SystemFileOps::readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
+  while (done < out.size()) {
+    const ssize_t got = ::pread(handle, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    done += static_cast<std::size_t>(put);
+    if (got == 0) return false;  // the file shrank
+    done += static_cast<std::size_t>(got);
   }
   return true;
 }
 
-bool SystemFileOps::applyStamp(FileHandle handle, const FileStamp& stamp) {
-  if (::fchmod(handle, static_cast<mode_t>(stamp.mode)) != 0) return false;
-  const timespec times[2] = {
-      {static_cast<time_t>(stamp.accessSeconds), static_cast<long>(stamp.accessNanos)},
-      {static_cast<time_t>(stamp.modifySeconds), static_cast<long>(stamp.modifyNanos)}};
-  return ::futimens(handle, times) == 0;
-}
-
-bool SystemFileOps::flush(FileHandle handle) {
-  return ::fsync(handle) == 0;
-}
-
-bool SystemFileOps::close(FileHandle handle) {
-  return ::close(handle) == 0;
-}
-
-bool SystemFileOps::replace(const std::string& from, const std::string& to) {
-  // rename(2) swaps the name over atomically; a Windows version would call MoveFileExW with
-  // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
-  if (::rename(from.c_str(), to.c_str()) != 0) return false;
-  // Make the new name itself durable; a folder that cannot be synced is no reason to fail.
-  const int dir = ::open(parentFolder(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
+  // Unnamed first: a run killed at any moment then leaves nothing behind.
+  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+  if (unnamed >= 0) {
+    // Held until the file is closed, so that a sweep never takes it for a leftover once named.
+    ::flock(unnamed, LOCK_EX | LOCK_NB);
+    if (::access(procPath(unnamed).c_str(), F_OK) == 0) return TempFile{unnamed, folder, {}};
+    ::close(unnamed);  // no /proc to give it a name later: use a named file instead
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+    return reasonOf(errno);
   }
-  return true;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = randomName();
+    const std::string path = joinPath(folder, name);
+    // Exclusive and not through a link: an existing name, even a hard link, is never written.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return reasonOf(errno);
+    }
+    // A sweep by another run may take the name between the create and the lock: then start over.
+    struct stat mine {}, named {};
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && mine.st_nlink > 0 &&
+                      ::lstat(path.c_str(), &named) == 0 && named.st_ino == mine.st_ino &&
+                      named.st_dev == mine.st_dev;
+    if (held) return TempFile{fd, folder, name};
+    ::close(fd);
+  }
+  return StripReason::writeFailed;
 }
 
-void SystemFileOps::remove(const std::string& path) {
-  ::unlink(path.c_str());
+StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) {
+  auto in = static_cast<off_t>(offset);
+  std::int64_t left = length;
+  // In the kernel where it can: scan data and image chunks never pass through this process.
+  while (left > 0) {
+    const ssize_t moved = ::copy_file_range(from, &in, to, nullptr, static_cast<std::size_t>(left), 0);
+    if (moved > 0) {
+      left -= moved;
+      continue;
+    }
+    if (moved == 0) return StripReason::changedWhileCleaning;  // the source shrank
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) break;
+    return reasonOf(errno);
+  }
+  if (left == 0) return StripReason::none;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyBuffer)));
+  while (left > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(buffer)));
+    if (!readAt(from, in, std::span(buffer).first(want))) return StripReason::changedWhileCleaning;
+    std::size_t done = 0;
+    while (done < want) {
+      const ssize_t put = ::write(to, buffer.data() + done, want - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return reasonOf(errno);
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    in += static_cast<off_t>(want);
+    left -= static_cast<std::int64_t>(want);
+  }
+  return StripReason::none;
+}
+
+StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, StampKind kind) {
+  const FileStamp& s = from.stamp;
+  if (kind == StampKind::copy) {
+    // The copy is as private as its source, but set-id bits never travel with a copy.
+    return ::fchmod(to, static_cast<mode_t>(s.mode & kAccessBits)) == 0 ? StripReason::none : reasonOf(errno);
+  }
+  struct stat now {};
+  if (::fstat(to, &now) != 0) return reasonOf(errno);
+  // Owner and group as far as this process may give them (all of it when run by root).
+  if (now.st_uid != s.owner || now.st_gid != s.group) {
+    if (::fchown(to, s.owner, s.group) != 0) ::fchown(to, static_cast<uid_t>(-1), s.group);
+    if (::fstat(to, &now) != 0) return reasonOf(errno);
+  }
+  auto mode = static_cast<mode_t>(s.mode);
+  // A set-id bit is only safe on the owner or group it was set for.
+  if (now.st_uid != s.owner) mode &= ~static_cast<mode_t>(S_ISUID);
+  if (now.st_gid != s.group) mode &= ~static_cast<mode_t>(S_ISGID);
+  if (::fchmod(to, mode) != 0) return reasonOf(errno);
+
+  // The access ACL, if the source has one; without it the group bits would mean something else.
+  std::array<char, 4096> acl{};
+  const ssize_t aclSize = ::fgetxattr(from.handle, kAclAttribute, acl.data(), acl.size());
+  if (aclSize > 0 && ::fsetxattr(to, kAclAttribute, acl.data(), static_cast<std::size_t>(aclSize), 0) != 0)
+    return reasonOf(errno);
+  if (aclSize < 0 && errno == ERANGE) return StripReason::writeFailed;  // an ACL too large to carry
+
+  const timespec times[2] = {{static_cast<time_t>(s.accessSeconds), static_cast<long>(s.accessNanos)},
+                             {static_cast<time_t>(s.modifySeconds), static_cast<long>(s.modifyNanos)}};
+  return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
+}
+
+StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
+  if (handles.empty()) return StripReason::none;
+  // One flush per file system for the whole batch, then per file: by then there is nothing left
+  // to write, and each file's own write errors are still reported to it.
+  std::set<dev_t> flushed;
+  for (const FileHandle h : handles) {
+    struct stat st {};
+    if (::fstat(h, &st) == 0 && handles.size() > 1 && flushed.insert(st.st_dev).second) ::syncfs(h);
+  }
+  for (const FileHandle h : handles) {
+    if (::fsync(h) != 0) return reasonOf(errno);
+  }
+  return StripReason::none;
+}
+
+StripReason SystemFileOps::checkUnchanged(const std::string& path, const SourceFile& source) {
+  struct stat named {}, opened {};
+  if (::stat(path.c_str(), &named) != 0) return StripReason::changedWhileCleaning;
+  if (::fstat(source.handle, &opened) != 0) return reasonOf(errno);
+  if (identityOf(named) != source.identity || identityOf(opened) != source.identity)
+    return StripReason::changedWhileCleaning;
+  return StripReason::none;
+}
+
+StripReason SystemFileOps::replace(TempFile& temp, const std::string& target) {
+  if (temp.name.empty()) {
+    auto linked = linkUnnamed(temp.handle, temp.folder);
+    if (const int* error = std::get_if<int>(&linked)) return reasonOf(*error);
+    temp.name = std::get<std::string>(linked);
+  }
+  // rename(2) swaps the name over atomically; the old file or the new one is always there.
+  if (::rename(joinPath(temp.folder, temp.name).c_str(), target.c_str()) != 0) return reasonOf(errno);
+  temp.name.clear();
+  return StripReason::none;
+}
+
+PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path, StripReason& failure) {
+  if (temp.name.empty()) {
+    // Linking fails on a taken name, so the copy appears complete under its name or not at all.
+    if (::linkat(AT_FDCWD, procPath(temp.handle).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return PublishStatus::published;
+    if (errno == EEXIST) return PublishStatus::nameTaken;
+    failure = reasonOf(errno);
+    return PublishStatus::failed;
+  }
+  const std::string from = joinPath(temp.folder, temp.name);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    temp.name.clear();
+    return PublishStatus::published;
+  }
+  if (errno == EEXIST) return PublishStatus::nameTaken;
+  if (errno != EINVAL && errno != ENOSYS) {
+    failure = reasonOf(errno);
+    return PublishStatus::failed;
+  }
+  // A file system without the exclusive rename: a hard link is just as exclusive.
+  if (::link(from.c_str(), path.c_str()) != 0) {
+    if (errno == EEXIST) return PublishStatus::nameTaken;
+    failure = reasonOf(errno);
+    return PublishStatus::failed;
+  }
+  ::unlink(from.c_str());
+  temp.name.clear();
+  return PublishStatus::published;
+}
+
+StripReason SystemFileOps::syncFolder(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return reasonOf(errno);
+  const bool synced = ::fsync(dir) == 0;
+  const int error = errno;
+  ::close(dir);
+  return synced ? StripReason::none : reasonOf(error);
+}
+
+void SystemFileOps::discard(TempFile& temp) {
+  if (!temp.name.empty()) ::unlink(joinPath(temp.folder, temp.name).c_str());
+  temp.name.clear();
+  if (temp.handle >= 0) ::close(temp.handle);
+  temp.handle = -1;
+}
+
+void SystemFileOps::close(FileHandle handle) {
+  if (handle >= 0) ::close(handle);
+}
+
+void SystemFileOps::sweepLeftovers(const std::string& folder) {
+  struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+  };
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir.get());
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (!isTemporaryName(entry->d_name)) continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    // Only our own regular files, and only when no running writer holds them.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+      ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
 }
 
 std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {

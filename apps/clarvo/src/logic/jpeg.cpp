@@ -26,26 +26,15 @@ bool isMarkerOnly(int m) {
   return m == kTem || (m >= kRst0 && m <= kRst7) || m == kSoi;
 }
 
-/// The head runs to the end of the data, not of the segment, so a short payload's head spills
-/// into the next segment's bytes. Absent when it needs bytes beyond those given.
-std::optional<std::string> asciiHead(ByteSpan bytes, std::int64_t start, std::int64_t totalSize) {
-  const std::int64_t end = std::min(start + kHeadLimit, totalSize);
-  const auto have = static_cast<std::int64_t>(bytes.size());
+/// The head of the payload starting at `payload`, which runs to the end of the data (or 30
+/// bytes), not of the segment: a short payload's head spills into the next segment's bytes.
+std::string asciiHead(ByteSpan payload) {
   std::string head;
-  for (std::int64_t i = start; i < end; ++i) {
-    if (i >= have) return std::nullopt;
-    const std::uint8_t b = bytes[static_cast<std::size_t>(i)];
+  for (const std::uint8_t b : payload.first(std::min<std::size_t>(payload.size(), kHeadLimit))) {
     if (b == 0x00) break;
     head.push_back(b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.');
   }
   return head;
-}
-
-JpegPrefixWalk absent() {
-  return {};
-}
-JpegPrefixWalk needMore(std::int64_t bytes) {
-  return {std::nullopt, bytes};
 }
 
 }  // namespace
@@ -54,69 +43,84 @@ bool isJpegMetadataMarker(int marker) {
   return std::ranges::find(kJpegMetadataMarkers, marker) != std::end(kJpegMetadataMarkers);
 }
 
-JpegPrefixWalk parseJpegSegmentsPrefix(ByteSpan prefix, std::int64_t totalSize) {
-  const auto have = static_cast<std::int64_t>(prefix.size());
-  const std::int64_t n = totalSize;
-  if (have > n) return absent();  // a prefix cannot be longer than its file
-  if (n < kMinJpegSize) return absent();
-  if (have < kMinJpegSize) return needMore(kMinJpegSize);
-  if (prefix[0] != kMarkerPrefix || prefix[1] != kSoi) return absent();
+WalkStatus walkJpegSegments(ByteSource& source, const JpegVisitor& visit) {
+  const std::int64_t n = source.size();
+  const auto failed = [&] { return source.readFailed() ? WalkStatus::readFailed : WalkStatus::absent; };
+  if (n < kMinJpegSize) return WalkStatus::absent;
+  const auto soi = source.view(0, kMarkerSize);
+  if (!soi) return failed();
+  if ((*soi)[0] != kMarkerPrefix || (*soi)[1] != kSoi) return WalkStatus::absent;
 
-  auto at = [&](std::int64_t i) -> int { return prefix[static_cast<std::size_t>(i)]; };
-  std::vector<JpegSegment> segments;
   std::int64_t i = 2;
   while (kMarkerSize <= n - i) {
-    if (i + kMarkerSize > have) return needMore(i + kMarkerSize);
-    if (at(i) != kMarkerPrefix) return absent();
-    const int m = at(i + 1);
+    // Marker, length field and head in one view; at least the marker, since two bytes remain.
+    const auto start = source.viewUpTo(i, kMarkerSize + 2 + kHeadLimit);
+    if (!start) return failed();
+    const ByteSpan b = *start;
+    if (b[0] != kMarkerPrefix) return WalkStatus::absent;
+    const int m = b[1];
     if (m == kMarkerPrefix) {
       ++i;  // fill byte: belongs to no segment
       continue;
     }
     if (isMarkerOnly(m)) {
-      segments.push_back({m, i, kMarkerSize, std::nullopt});
+      visit({m, i, kMarkerSize, std::nullopt}, b);
       i += kMarkerSize;
       continue;
     }
     if (m == kEoi) {
-      segments.push_back({m, i, kMarkerSize, std::nullopt});
-      if (i + kMarkerSize == n) return {std::move(segments), 0};
-      return absent();
+      if (kMarkerSize != n - i) return WalkStatus::absent;  // bytes after the EOI
+      visit({m, i, kMarkerSize, std::nullopt}, b);
+      return WalkStatus::complete;
     }
-    if (kMarkerSize + 2 > n - i) return absent();  // length field cut off
-    if (i + kMarkerSize + 2 > have) return needMore(i + kMarkerSize + 2);
-    const std::int64_t len = at(i + 2) * 256 + at(i + 3);
-    if (len < kMinLengthField) return absent();
-    if (len > n - i - kMarkerSize) return absent();  // runs past the end
-    // Every segment before the scan data is read whole, so callers can look inside it.
+    if (b.size() < kMarkerSize + 2) return WalkStatus::absent;  // length field cut off
+    const std::int64_t len = b[2] * 256 + b[3];
+    if (len < kMinLengthField) return WalkStatus::absent;
+    if (len > n - i - kMarkerSize) return WalkStatus::absent;  // runs past the end
     const std::int64_t end = i + kMarkerSize + len;
     if (m == kSos) {
-      if (end > have) return needMore(end);
-      segments.push_back({m, i, len + kMarkerSize, std::nullopt});
-      segments.push_back({kScanDataMarker, end, n - end, std::nullopt});
-      return {std::move(segments), 0};
+      visit({m, i, len + kMarkerSize, std::nullopt}, b);
+      visit({kScanDataMarker, end, n - end, std::nullopt}, {});
+      return WalkStatus::complete;
     }
-    if (end > have) return needMore(end);
-    auto head = asciiHead(prefix, i + 4, n);
-    if (!head) return needMore(std::min(i + 4 + kHeadLimit, n));
-    segments.push_back({m, i, len + kMarkerSize, std::move(head)});
+    visit({m, i, len + kMarkerSize, asciiHead(b.subspan(kMarkerSize + 2))}, b);
     i = end;
   }
-  return absent();  // ran out before EOI or SOS
+  return WalkStatus::absent;  // ran out before EOI or SOS
 }
 
 std::optional<std::vector<JpegSegment>> parseJpegSegments(ByteSpan bytes) {
-  return parseJpegSegmentsPrefix(bytes, static_cast<std::int64_t>(bytes.size())).segments;
+  ByteSource source = ByteSource::memory(bytes);
+  std::vector<JpegSegment> segments;
+  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) { segments.push_back(s); });
+  if (status != WalkStatus::complete) return std::nullopt;
+  return segments;
+}
+
+WalkStatus forEachKeptJpegRange(ByteSource& source, const RangeSink& emit) {
+  // Joined while walking, so that a run of kept segments costs one copy call.
+  std::int64_t pendingOffset = 0, pendingLength = 2;  // SOI
+  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
+    if (isJpegMetadataMarker(s.marker)) return;
+    if (s.offset == pendingOffset + pendingLength) {
+      pendingLength += s.length;
+      return;
+    }
+    emit(pendingOffset, pendingLength);
+    pendingOffset = s.offset;
+    pendingLength = s.length;
+  });
+  if (status == WalkStatus::complete && pendingLength > 0) emit(pendingOffset, pendingLength);
+  return status;
 }
 
 std::int64_t jpegMetadataBytes(ByteSpan bytes) {
-  const auto segments = parseJpegSegments(bytes);
-  if (!segments) return 0;
+  ByteSource source = ByteSource::memory(bytes);
   std::int64_t sum = 0;
-  for (const auto& s : *segments) {
+  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
     if (isJpegMetadataMarker(s.marker)) sum += s.length;
-  }
-  return sum;
+  });
+  return status == WalkStatus::complete ? sum : 0;
 }
 
 Bytes stripJpegMetadata(ByteSpan bytes) {

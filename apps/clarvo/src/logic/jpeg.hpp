@@ -3,15 +3,15 @@
 /// measures its metadata and produces the same file without it. Pure functions, no I/O.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace clarvo {
+#include "byte_source.hpp"
 
-using Bytes = std::vector<std::uint8_t>;
-using ByteSpan = std::span<const std::uint8_t>;
+namespace clarvo {
 
 /// One marker segment, or (marker -1) the opaque scan data after the first SOS header.
 struct JpegSegment {
@@ -37,16 +37,26 @@ std::int64_t jpegMetadataBytes(ByteSpan bytes);
 /// an unchanged copy of the input when the walk fails.
 Bytes stripJpegMetadata(ByteSpan bytes);
 
-/// Result of walking a prefix of a file whose full size is known: either the walk's
-/// answer, or how many leading bytes it needs before it can answer.
-struct JpegPrefixWalk {
-  std::optional<std::vector<JpegSegment>> segments;  ///< meaningful when needBytes == 0
-  std::int64_t needBytes = 0;                        ///< > 0: call again with at least this many bytes
+/// How a walk over a source ended.
+enum class WalkStatus {
+  complete,    ///< the data is a stream the walk follows to its end
+  absent,      ///< the data is not such a stream
+  readFailed,  ///< the source could not be read: nothing is known about the data
 };
 
-/// The same walk over the first bytes of a file of `totalSize` bytes, so that analysis can stop
-/// reading at the first SOS header. With prefix.size() == totalSize it never asks for more.
-/// When it answers with segments, every segment but the scan data lies whole inside the prefix.
-JpegPrefixWalk parseJpegSegmentsPrefix(ByteSpan prefix, std::int64_t totalSize);
+/// Receives each segment in file order, with the bytes from its offset: its marker, length field
+/// and head, up to 34 bytes, fewer only where the data ends (empty for the scan data). Only a
+/// complete walk vouches for what its visitor saw.
+using JpegVisitor = std::function<void(const JpegSegment&, ByteSpan start)>;
+
+/// The walk over any source, holding no list: memory stays bounded whatever the segment count.
+WalkStatus walkJpegSegments(ByteSource& source, const JpegVisitor& visit);
+
+/// Receives byte ranges (offset, length) in file order.
+using RangeSink = std::function<void(std::int64_t offset, std::int64_t length)>;
+
+/// The ranges stripJpegMetadata would copy, adjacent ones joined, for a strip that copies file to
+/// file; the caller acts on them only once a complete walk has vouched for the file.
+WalkStatus forEachKeptJpegRange(ByteSource& source, const RangeSink& emit);
 
 }  // namespace clarvo

@@ -1,16 +1,29 @@
 #include "operations.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <thread>
 
 #include "operations_detail.hpp"
 #include "png.hpp"
+#include "strip_ranges.hpp"
 
 namespace clarvo {
 namespace detail {
 namespace {
 
-constexpr std::string_view kTemporarySuffix = ".tolvar_tmp";
 constexpr std::string_view kCopyMarker = "_clean";
+// A batch also ends once its files hold this many bytes, so that progress keeps moving and the
+// flush at its end has a bounded amount to write.
+constexpr std::int64_t kBatchBytes = 256LL * 1024 * 1024;
+// Preparing files is mostly waiting for the disk; a few threads keep it busy on any machine.
+constexpr unsigned kMaxThreads = 4;
 
 bool isPathSeparator(char c) {
   return c == '/';
@@ -30,36 +43,181 @@ std::pair<std::string_view, std::string_view> splitExtension(std::string_view na
   return {name.substr(0, dot), name.substr(dot)};
 }
 
-/// Writes, stamps and syncs `bytes` into a file just created; closes it in every case.
-bool writeDurably(FileOps& ops, FileHandle handle, ByteSpan bytes, const FileStamp* stamp) {
-  bool ok = ops.writeAll(handle, bytes);
-  if (ok && stamp) ok = ops.applyStamp(handle, *stamp);
-  if (ok) ok = ops.flush(handle);
-  const bool closed = ops.close(handle);
-  return ok && closed;
-}
+/// One path of the run, from its first look to its outcome.
+struct Job {
+  std::string path;
+  std::string target;  ///< the file replaced (in place, links followed), or the path (copy)
+  std::int64_t size = 0;
+  std::optional<StripOutcome> outcome;  ///< set once the file is done with, whatever the result
+  std::optional<SourceFile> source;
+  std::optional<TempFile> temp;  ///< a cleaned file waiting for its flush and its name
+  std::int64_t removed = 0;
+};
 
-bool replaceInPlace(FileOps& ops, const std::string& target, const Bytes& cleaned, const FileStamp& stamp) {
-  const std::string tmp = temporaryPath(target);
-  const CreatedFile out = ops.create(tmp, CreateMode::truncate);
-  if (out.status != CreateStatus::created) return false;
-  // The original is only ever swapped out by the atomic replace, after the new bytes are on disk.
-  if (writeDurably(ops, out.handle, cleaned, &stamp) && ops.replace(tmp, target)) return true;
-  ops.remove(tmp);
-  return false;
-}
-
-bool writeCopy(FileOps& ops, const std::string& path, const Bytes& cleaned) {
-  for (std::int64_t k = 1;; ++k) {
-    const std::string candidate = copyCandidate(path, k);
-    // Exclusive creation: a name taken by someone else in the meantime is never overwritten.
-    const CreatedFile out = ops.create(candidate, CreateMode::exclusive);
-    if (out.status == CreateStatus::exists) continue;
-    if (out.status != CreateStatus::created) return false;
-    if (writeDurably(ops, out.handle, cleaned, nullptr)) return true;
-    ops.remove(candidate);
-    return false;
+/// Sweeps each folder for leftovers once per run, whichever thread comes first.
+class Sweeper {
+ public:
+  explicit Sweeper(FileOps& ops) : ops_(ops) {}
+  void once(const std::string& folder) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!swept_.insert(folder).second) return;
+    }
+    ops_.sweepLeftovers(folder);
   }
+
+ private:
+  FileOps& ops_;
+  std::mutex mutex_;
+  std::set<std::string> swept_;
+};
+
+void finish(FileOps& ops, Job& job, StripOutcome outcome) {
+  if (job.temp) ops.discard(*job.temp);
+  job.temp.reset();
+  if (job.source) ops.close(job.source->handle);
+  job.source.reset();
+  job.outcome = std::move(outcome);
+}
+
+void fail(FileOps& ops, Job& job, StripReason reason) {
+  finish(ops, job, {job.path, false, 0, reason});
+}
+
+template <typename T>
+const StripReason* failureOf(const Result<T>& result) {
+  return std::get_if<StripReason>(&result);
+}
+
+/// Reads the file's structure, and when there is something to remove writes the kept ranges to
+/// a temporary file beside the one it will replace or stand beside. Leaves the job either done or
+/// holding its finished, unflushed temporary file.
+void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper) {
+  try {
+    job.target = job.path;
+    if (mode == StripMode::inPlace) {
+      // In place, a symbolic link stays a link and the file it names is cleaned.
+      auto target = ops.resolveTarget(job.path);
+      if (const auto* reason = failureOf(target)) return fail(ops, job, *reason);
+      job.target = std::get<std::string>(std::move(target));
+    }
+    auto opened = ops.openSource(job.target);
+    if (const auto* reason = failureOf(opened)) return fail(ops, job, *reason);
+    job.source = std::get<SourceFile>(std::move(opened));
+    const FileHandle in = job.source->handle;
+    const ReadAt read = [&ops, in](std::int64_t offset, std::span<std::uint8_t> out) {
+      return ops.readAt(in, offset, out);
+    };
+
+    // First the structure alone: most files need no write at all.
+    ByteSource structure = ByteSource::reader(read, job.source->identity.size);
+    const KeptRanges plan = forEachKeptRange(structure, {});
+    if (plan.status == WalkStatus::readFailed) return fail(ops, job, StripReason::readFailed);
+    if (plan.status == WalkStatus::absent) return finish(ops, job, {job.path, true, 0, StripReason::notAReadablePhoto});
+    const std::int64_t removed = job.source->identity.size - plan.keptBytes;
+    if (removed <= 0) return finish(ops, job, {job.path, true, 0});
+
+    const std::string folder = folderOf(job.target);
+    sweeper.once(folder);
+    auto created = ops.createTemp(folder);
+    if (const auto* reason = failureOf(created)) return fail(ops, job, *reason);
+    job.temp = std::get<TempFile>(std::move(created));
+
+    StripReason copyFailure = StripReason::none;
+    ByteSource again = ByteSource::reader(read, job.source->identity.size);
+    const TempFile& temp = *job.temp;
+    const KeptRanges copied = forEachKeptRange(again, [&](std::int64_t offset, std::int64_t length) {
+      if (copyFailure == StripReason::none) copyFailure = ops.copyRange(in, offset, length, temp.handle);
+    });
+    if (copyFailure != StripReason::none) return fail(ops, job, copyFailure);
+    if (copied.status != WalkStatus::complete || copied.keptBytes != plan.keptBytes)
+      return fail(ops, job, StripReason::changedWhileCleaning);
+    const StripReason stamped = ops.applyStamp(
+        temp.handle, *job.source, mode == StripMode::inPlace ? StampKind::replacement : StampKind::copy);
+    if (stamped != StripReason::none) return fail(ops, job, stamped);
+    job.removed = removed;
+  } catch (const std::bad_alloc&) {
+    fail(ops, job, StripReason::outOfMemory);
+  } catch (...) {
+    fail(ops, job, StripReason::writeFailed);
+  }
+}
+
+/// Flushes the batch's cleaned files together, then names them one by one, checking just before
+/// each that its source is still the file that was read, then makes each folder's names durable.
+void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
+  std::vector<FileHandle> handles;
+  for (const Job& job : batch)
+    if (job.temp) handles.push_back(job.temp->handle);
+  const StripReason flushed = ops.flush(handles);
+
+  std::vector<std::pair<std::string, std::vector<Job*>>> folders;
+  for (Job& job : batch) {
+    if (!job.temp) continue;
+    if (flushed != StripReason::none) {
+      fail(ops, job, flushed);
+      continue;
+    }
+    const StripReason unchanged = ops.checkUnchanged(job.target, *job.source);
+    if (unchanged != StripReason::none) {
+      fail(ops, job, unchanged);
+      continue;
+    }
+    StripReason failure = StripReason::none;
+    if (mode == StripMode::inPlace) {
+      failure = ops.replace(*job.temp, job.target);
+    } else {
+      for (std::int64_t k = 1;; ++k) {
+        const PublishStatus status = ops.publishNew(*job.temp, copyCandidate(job.path, k), failure);
+        if (status == PublishStatus::nameTaken) continue;
+        if (status == PublishStatus::failed && failure == StripReason::none) failure = StripReason::writeFailed;
+        break;
+      }
+    }
+    if (failure != StripReason::none) {
+      fail(ops, job, failure);
+      continue;
+    }
+    const std::string folder = folderOf(job.target);
+    auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
+    if (it == folders.end()) it = folders.insert(folders.end(), {folder, {}});
+    it->second.push_back(&job);
+  }
+  // The new names reach the disk before any of them is reported.
+  for (auto& [folder, jobs] : folders) {
+    const StripReason synced = ops.syncFolder(folder);
+    for (Job* job : jobs) {
+      // Cleaned either way; a folder that cannot be synced (rare, and not every file system
+      // allows it) still leaves the old file or the new one under the name.
+      (void)synced;
+      finish(ops, *job, {job->path, true, job->removed});
+    }
+  }
+}
+
+/// Runs `work(i)` for i in [0, count) on up to `threads` threads, the calling one included.
+template <typename Work>
+void forEachParallel(std::size_t count, unsigned threads, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  const auto drain = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::jthread> helpers;
+  const unsigned extra = static_cast<unsigned>(std::min<std::size_t>(threads, count)) - (count > 0 ? 1 : 0);
+  for (unsigned t = 0; t < extra; ++t) {
+    try {
+      helpers.emplace_back(drain);
+    } catch (...) {
+      break;  // fewer helpers; the calling thread still does the work
+    }
+  }
+  drain();
+}
+
+std::int64_t sizeOnDisk(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<std::int64_t>(size);
 }
 
 }  // namespace
@@ -75,30 +233,59 @@ std::string copyCandidate(const std::string& path, std::int64_t k) {
   return out;
 }
 
-std::string temporaryPath(const std::string& path) {
-  return path + std::string(kTemporarySuffix);
+std::string folderOf(const std::string& path) {
+  const auto [folder, name] = splitFolder(path);
+  if (folder.empty()) return ".";
+  if (folder.size() == 1) return std::string(folder);  // the root
+  return std::string(folder.substr(0, folder.size() - 1));
+}
+
+std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
+                                       const StripProgressHandler& onFileDone, unsigned threads) {
+  std::vector<Job> jobs(paths.size());
+  StripProgress progress;
+  progress.filesTotal = paths.size();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    jobs[i].path = paths[i];
+    jobs[i].size = onFileDone ? sizeOnDisk(paths[i]) : 0;
+    progress.bytesTotal += jobs[i].size;
+  }
+  Sweeper sweeper(ops);
+  std::vector<StripOutcome> outcomes;
+  outcomes.reserve(paths.size());
+  // The same path twice in one batch would be read before its first turn is written.
+  for (std::size_t start = 0; start < jobs.size();) {
+    std::size_t end = start;
+    std::int64_t bytes = 0;
+    std::set<std::string_view> inBatch;
+    while (end < jobs.size() && end - start < kBatchFiles && bytes < kBatchBytes &&
+           inBatch.insert(jobs[end].path).second) {
+      bytes += jobs[end].size;
+      ++end;
+    }
+    const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
+    forEachParallel(batch.size(), threads, [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper); });
+    try {
+      commit(ops, batch, mode);
+    } catch (...) {
+      for (Job& job : batch)
+        if (!job.outcome) fail(ops, job, StripReason::outOfMemory);
+    }
+    for (Job& job : batch) {
+      if (!job.outcome) fail(ops, job, StripReason::writeFailed);
+      outcomes.push_back(std::move(*job.outcome));
+      ++progress.filesDone;
+      progress.bytesDone += job.size;
+      if (onFileDone) onFileDone(outcomes.back(), progress);
+      job = Job{};  // release the path's memory and any handle already closed
+    }
+    start = end;
+  }
+  return outcomes;
 }
 
 StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode) {
-  const StripOutcome failed{path, false, 0};
-  try {
-    // In place, a symbolic link stays a link and the file it names is cleaned.
-    const auto target = mode == StripMode::inPlace ? ops.resolveTarget(path) : std::optional(path);
-    if (!target) return failed;
-    const auto source = ops.readWhole(*target);
-    if (!source) return failed;
-    const Bytes cleaned = StripOps::stripByType(source->bytes);
-    const auto removed =
-        static_cast<std::int64_t>(source->bytes.size()) - static_cast<std::int64_t>(cleaned.size());
-    if (removed <= 0) return {path, true, 0};
-    const bool written = mode == StripMode::inPlace ? replaceInPlace(ops, *target, cleaned, source->stamp)
-                                                    : writeCopy(ops, path, cleaned);
-    if (!written) return failed;
-    return {path, true, removed};
-  } catch (...) {
-    // Out of memory or anything else: this file failed, the batch goes on.
-    return failed;
-  }
+  return stripAllWith(ops, {path}, mode, {}, 1).front();
 }
 
 }  // namespace detail
@@ -107,13 +294,56 @@ const char* stripModeName(StripMode mode) {
   return mode == StripMode::inPlace ? "inPlace" : "copy";
 }
 
+const char* stripReasonText(StripReason reason) {
+  switch (reason) {
+    case StripReason::none:
+      return "";
+    case StripReason::notAReadablePhoto:
+      return "not a JPEG or PNG it can read";
+    case StripReason::notFound:
+      return "no such file";
+    case StripReason::notRegularFile:
+      return "not a regular file";
+    case StripReason::permissionDenied:
+      return "permission denied";
+    case StripReason::noSpace:
+      return "no space left on the device";
+    case StripReason::nameTooLong:
+      return "name too long";
+    case StripReason::outOfMemory:
+      return "out of memory";
+    case StripReason::changedWhileCleaning:
+      return "changed while cleaning";
+    case StripReason::readFailed:
+      return "the file could not be read";
+    case StripReason::writeFailed:
+      return "the cleaned file could not be written";
+  }
+  return "the cleaned file could not be written";
+}
+
+bool isSkipReason(StripReason reason) {
+  return reason == StripReason::notAReadablePhoto;
+}
+
 std::future<std::vector<StripOutcome>> StripOps::strip(std::vector<std::string> paths, StripMode mode) {
+  return stripWithProgress(std::move(paths), mode, {});
+}
+
+std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths, StripMode mode,
+                                                                   StripProgressHandler onFileDone) {
   // The worker owns its paths; nothing it touches is shared with the caller.
-  return std::async(std::launch::async, [paths = std::move(paths), mode] {
-    std::vector<StripOutcome> outcomes;
-    outcomes.reserve(paths.size());
-    for (const auto& path : paths) outcomes.push_back(stripOne(path, mode));
-    return outcomes;
+  return std::async(std::launch::async, [paths = std::move(paths), mode, onFileDone = std::move(onFileDone)] {
+    detail::SystemFileOps ops;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
+    try {
+      return detail::stripAllWith(ops, paths, mode, onFileDone, threads);
+    } catch (...) {
+      // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
+      std::vector<StripOutcome> outcomes;
+      for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
+      return outcomes;
+    }
   });
 }
 
@@ -122,7 +352,7 @@ StripOutcome StripOps::stripOne(const std::string& path, StripMode mode) {
     detail::SystemFileOps ops;
     return detail::stripOneWith(ops, path, mode);
   } catch (...) {
-    return {path, false, 0};
+    return {path, false, 0, StripReason::outOfMemory};
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 /// Strip operations: clean a list of files in place or as `_clean` copies on a background worker.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -15,25 +17,64 @@ enum class StripMode { inPlace, copy };
 /// "inPlace" / "copy": the names stored in the settings.
 const char* stripModeName(StripMode mode);
 
+/// Why a file was skipped or failed, carried beside the outcome's own fields.
+enum class StripReason {
+  none,  ///< cleaned, or had nothing to remove
+  // Skipped: ok, nothing removed, the file left as it is.
+  notAReadablePhoto,  ///< neither a JPEG nor a PNG the walks can follow
+  // Failed.
+  notFound,
+  notRegularFile,
+  permissionDenied,
+  noSpace,
+  nameTooLong,
+  outOfMemory,
+  changedWhileCleaning,  ///< replaced, deleted or written to while its turn ran
+  readFailed,
+  writeFailed,
+};
+
+/// Plain-English text of a reason for developers and the command line; empty for `none`.
+const char* stripReasonText(StripReason reason);
+
+/// A file left unchanged because it is no photo the walks can follow; ok, with nothing removed.
+bool isSkipReason(StripReason reason);
+
 struct StripOutcome {
   std::string path;               ///< exactly as given (the source, also in copy mode)
   bool ok = false;                ///< read, and either nothing to do or written completely
   std::int64_t removedBytes = 0;  ///< source length minus cleaned length when written, else 0
+  StripReason reason = StripReason::none;  ///< why it failed, or why it was skipped
 
   friend bool operator==(const StripOutcome&, const StripOutcome&) = default;
 };
 
+/// Reported after each file is finished (written and on disk, or failed), in the order of the paths.
+struct StripProgress {
+  std::size_t filesDone = 0;
+  std::size_t filesTotal = 0;
+  std::int64_t bytesDone = 0;   ///< sizes of the finished files as found at the start
+  std::int64_t bytesTotal = 0;  ///< sizes of all files as found at the start
+};
+using StripProgressHandler = std::function<void(const StripOutcome& finished, const StripProgress& progress)>;
+
 class StripOps {
  public:
-  /// Starts one background worker that owns copies of `paths` and `mode` and cleans the files one
-  /// after another. The future yields one outcome per path, in order. Throws std::system_error
-  /// when the worker cannot be started; per-file problems are outcomes, never exceptions.
+  /// Starts one background worker that owns copies of `paths` and `mode` and cleans the files.
+  /// The future yields one outcome per path, in order; every cleaned file and its name are on
+  /// disk before it is reported. Throws std::system_error when the worker cannot be started;
+  /// per-file problems are outcomes, never exceptions.
   static std::future<std::vector<StripOutcome>> strip(std::vector<std::string> paths, StripMode mode);
+
+  /// The same, calling `onFileDone` on the worker after each file, in the order of the paths.
+  static std::future<std::vector<StripOutcome>> stripWithProgress(std::vector<std::string> paths, StripMode mode,
+                                                                  StripProgressHandler onFileDone);
 
   /// Cleans one file on the calling thread; never throws.
   static StripOutcome stripOne(const std::string& path, StripMode mode);
 
-  /// Chooses the codec by the leading bytes; other data comes back unchanged.
+  /// Chooses the codec by the leading bytes; other data comes back unchanged. The reference the
+  /// streamed strip of files is held to.
   static Bytes stripByType(ByteSpan bytes);
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-/// Internals of the strip operations, open to tests: the naming of copies and a strip with the
+/// Internals of the strip operations, open to tests: the naming of copies and a run with the
 /// file calls supplied by the caller.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file_ops.hpp"
 #include "operations.hpp"
@@ -14,8 +15,15 @@ namespace clarvo::detail {
 /// k >= 2 gives `<base>_clean (k)<ext>`.
 std::string copyCandidate(const std::string& path, std::int64_t k);
 
-/// The temporary name an in-place write goes through.
-std::string temporaryPath(const std::string& path);
+/// The folder of a path, as the file calls take it ("." for a bare name).
+std::string folderOf(const std::string& path);
+
+/// How many files are written before they are flushed to disk together.
+inline constexpr std::size_t kBatchFiles = 64;
+
+/// A whole run with every file call going through `ops`; `threads` prepare files side by side.
+std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
+                                       const StripProgressHandler& onFileDone, unsigned threads);
 
 /// StripOps::stripOne with every file call going through `ops`.
 StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode);

@@ -8,8 +8,10 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::int64_t kSignatureSize = kPngSignature.size();
-// Length field and type: what the walk reads of each chunk.
+// Length field and type: what the walk needs of each chunk.
 constexpr std::int64_t kChunkHeaderSize = 8;
+// What a visitor sees of a chunk: its header and the first 8 data bytes (IHDR's width and height).
+constexpr std::size_t kChunkStartView = 16;
 // Length field, type and CRC around the data.
 constexpr std::int64_t kChunkOverhead = 12;
 constexpr std::string_view kMetadataChunkTypes[] = {"tEXt", "iTXt", "zTXt", "eXIf"};
@@ -19,63 +21,79 @@ std::int64_t readBigEndian32(const std::uint8_t* p) {
          (static_cast<std::int64_t>(p[2]) << 8) | static_cast<std::int64_t>(p[3]);
 }
 
-/// The walk over any source of chunk headers; `read(offset, out)` fills `out` or returns false.
-template <typename ReadAt>
-std::optional<std::vector<PngChunk>> walkChunks(const ReadAt& read, std::int64_t n) {
-  if (n < kSignatureSize) return std::nullopt;
-  std::array<std::uint8_t, kSignatureSize> signature{};
-  if (!read(0, std::span<std::uint8_t>(signature))) return std::nullopt;
-  if (signature != kPngSignature) return std::nullopt;
-
-  std::vector<PngChunk> chunks;
-  std::int64_t pos = kSignatureSize;
-  std::array<std::uint8_t, kChunkHeaderSize> header{};
-  while (kChunkHeaderSize <= n - pos) {
-    if (!read(pos, std::span<std::uint8_t>(header))) return std::nullopt;
-    // 64-bit so that a length field of 2^32 - 1 plus the overhead cannot wrap.
-    const std::int64_t total = readBigEndian32(header.data()) + kChunkOverhead;
-    if (total > n - pos) return std::nullopt;
-    std::string type(reinterpret_cast<const char*>(header.data() + 4), 4);
-    const bool isEnd = type == "IEND";
-    chunks.push_back({std::move(type), pos, total});
-    if (isEnd) {
-      if (total == n - pos) return chunks;
-      return std::nullopt;  // bytes after IEND
-    }
-    pos += total;
-  }
-  return std::nullopt;  // ran out before IEND
-}
-
 }  // namespace
 
 bool isPngMetadataChunkType(std::string_view type) {
   return std::ranges::find(kMetadataChunkTypes, type) != std::end(kMetadataChunkTypes);
 }
 
+WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit) {
+  const std::int64_t n = source.size();
+  const auto failed = [&] { return source.readFailed() ? WalkStatus::readFailed : WalkStatus::absent; };
+  if (n < kSignatureSize) return WalkStatus::absent;
+  const auto signature = source.view(0, kSignatureSize);
+  if (!signature) return failed();
+  if (!std::equal(kPngSignature.begin(), kPngSignature.end(), signature->begin())) return WalkStatus::absent;
+
+  std::int64_t pos = kSignatureSize;
+  while (kChunkHeaderSize <= n - pos) {
+    const auto start = source.viewUpTo(pos, kChunkStartView);
+    if (!start) return failed();
+    // 64-bit so that a length field of 2^32 - 1 plus the overhead cannot wrap.
+    const std::int64_t total = readBigEndian32(start->data()) + kChunkOverhead;
+    if (total > n - pos) return WalkStatus::absent;
+    const PngChunk chunk{std::string(reinterpret_cast<const char*>(start->data() + 4), 4), pos, total};
+    if (chunk.type == "IEND") {
+      if (total != n - pos) return WalkStatus::absent;  // bytes after IEND
+      visit(chunk, *start);
+      return WalkStatus::complete;
+    }
+    visit(chunk, *start);
+    pos += total;
+  }
+  return WalkStatus::absent;  // ran out before IEND
+}
+
 std::optional<std::vector<PngChunk>> parsePngChunks(ByteSpan bytes) {
-  const auto n = static_cast<std::int64_t>(bytes.size());
-  auto read = [&](std::int64_t offset, std::span<std::uint8_t> out) {
-    if (offset < 0 || static_cast<std::int64_t>(out.size()) > n - offset) return false;
-    std::memcpy(out.data(), bytes.data() + offset, out.size());
-    return true;
-  };
-  return walkChunks(read, n);
+  ByteSource source = ByteSource::memory(bytes);
+  std::vector<PngChunk> chunks;
+  if (walkPngChunks(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }) != WalkStatus::complete)
+    return std::nullopt;
+  return chunks;
 }
 
 std::optional<std::vector<PngChunk>> parsePngChunksAt(const PngReadAt& readAt, std::int64_t totalSize) {
   if (!readAt) return std::nullopt;
-  return walkChunks(readAt, totalSize);
+  ByteSource source = ByteSource::reader(readAt, totalSize);
+  std::vector<PngChunk> chunks;
+  if (walkPngChunks(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }) != WalkStatus::complete)
+    return std::nullopt;
+  return chunks;
+}
+
+WalkStatus forEachKeptPngRange(ByteSource& source, const RangeSink& emit) {
+  std::int64_t pendingOffset = 0, pendingLength = kSignatureSize;
+  const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan) {
+    if (isPngMetadataChunkType(c.type)) return;
+    if (c.offset == pendingOffset + pendingLength) {
+      pendingLength += c.length;
+      return;
+    }
+    emit(pendingOffset, pendingLength);
+    pendingOffset = c.offset;
+    pendingLength = c.length;
+  });
+  if (status == WalkStatus::complete) emit(pendingOffset, pendingLength);
+  return status;
 }
 
 std::int64_t pngMetadataBytes(ByteSpan bytes) {
-  const auto chunks = parsePngChunks(bytes);
-  if (!chunks) return 0;
+  ByteSource source = ByteSource::memory(bytes);
   std::int64_t sum = 0;
-  for (const auto& c : *chunks) {
+  const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan) {
     if (isPngMetadataChunkType(c.type)) sum += c.length;
-  }
-  return sum;
+  });
+  return status == WalkStatus::complete ? sum : 0;
 }
 
 Bytes stripPngMetadata(ByteSpan bytes) {

@@ -31,10 +31,21 @@ std::int64_t pngMetadataBytes(ByteSpan bytes);
 Bytes stripPngMetadata(ByteSpan bytes);
 
 /// Reads `count` bytes at `offset` of a file of known size into `out`; false when it cannot.
-/// Lets the walk visit chunk headers of a file on disk without reading the chunk data.
-using PngReadAt = std::function<bool(std::int64_t offset, std::span<std::uint8_t> out)>;
+using PngReadAt = ReadAt;
 
-/// The same walk over a file of `totalSize` bytes reached through `readAt`.
+/// The same walk over a file of `totalSize` bytes reached through `readAt`, visiting chunk
+/// headers only.
 std::optional<std::vector<PngChunk>> parsePngChunksAt(const PngReadAt& readAt, std::int64_t totalSize);
+
+/// Receives each chunk in file order with the bytes from its offset: length field, type and the
+/// first data bytes, up to 16 bytes, fewer only where the data ends. Only a complete walk vouches
+/// for what its visitor saw.
+using PngVisitor = std::function<void(const PngChunk&, ByteSpan start)>;
+
+/// The walk over any source, holding no list: memory stays bounded whatever the chunk count.
+WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit);
+
+/// The ranges stripPngMetadata would copy, adjacent ones joined; see forEachKeptJpegRange.
+WalkStatus forEachKeptPngRange(ByteSource& source, const RangeSink& emit);
 
 }  // namespace clarvo

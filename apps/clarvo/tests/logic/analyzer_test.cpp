@@ -248,13 +248,14 @@ std::vector<Bytes> sampleFiles() {
 TEST(AnalysisOfFiles, ReadsOnlyTheHeadersAndAgreesWithTheWholeFileAnalysis) {
   for (const Bytes& file : sampleFiles()) {
     std::int64_t bytesRead = 0;
-    const PngReadAt read = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+    const ReadAt read = [&](std::int64_t offset, std::span<std::uint8_t> out) {
       if (offset < 0 || std::ssize(out) > std::ssize(file) - offset) return false;
       std::memcpy(out.data(), file.data() + offset, out.size());
       bytesRead += std::ssize(out);
       return true;
     };
-    EXPECT_EQ(detail::analyzeReadable(read, std::ssize(file)), analyzePhotoBytes(file)) << file.size();
+    ByteSource source = ByteSource::reader(read, std::ssize(file));
+    EXPECT_EQ(detail::analyzeSource(source), analyzePhotoBytes(file)) << file.size();
     if (file.size() > 150000) {
       EXPECT_LT(bytesRead, std::ssize(file) / 2) << "reads the headers, not the image data";
     }
@@ -265,12 +266,13 @@ TEST(AnalysisOfFiles, AFileThatShrinksWhileReadGivesNothingOrTheTruth) {
   for (const Bytes& file : sampleFiles()) {
     // Every read ending past `cut` fails, as when the file is truncated during the analysis.
     for (std::int64_t cut = 0; cut < std::ssize(file); cut += 1 + std::ssize(file) / 97) {
-      const PngReadAt shrunk = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+      const ReadAt shrunk = [&](std::int64_t offset, std::span<std::uint8_t> out) {
         if (offset < 0 || std::ssize(out) > cut - offset) return false;
         std::memcpy(out.data(), file.data() + offset, out.size());
         return true;
       };
-      const auto result = detail::analyzeReadable(shrunk, std::ssize(file));
+      ByteSource source = ByteSource::reader(shrunk, std::ssize(file));
+      const auto result = detail::analyzeSource(source);
       if (result) {
         EXPECT_EQ(*result, analyzePhotoBytes(file)) << "cut at " << cut;
       }

@@ -160,29 +160,42 @@ TEST(JpegCodec, StreamWithoutScanEndsAtEoiAndLosesItsMetadata) {
   EXPECT_EQ(stripJpegMetadata(file), JpegBuilder().segment(0xE0, "JFIF").markerOnly(0xD9).build());
 }
 
-/// Feeds the prefix walk the way a reader of a file would: start small, give what it asks for.
-std::optional<std::vector<JpegSegment>> walkByAsking(const Bytes& file, std::int64_t start) {
-  std::int64_t have = std::min<std::int64_t>(start, std::ssize(file));
-  for (;;) {
-    const auto walk =
-        parseJpegSegmentsPrefix(ByteSpan(file).first(static_cast<std::size_t>(have)), std::ssize(file));
-    if (walk.needBytes == 0) return walk.segments;
-    EXPECT_GT(walk.needBytes, have);
-    EXPECT_LE(walk.needBytes, std::ssize(file));
-    if (walk.needBytes <= have || walk.needBytes > std::ssize(file)) return std::nullopt;
-    have = walk.needBytes;
-  }
+/// The walk through a reader of the file, as the analysis and the strip of a file on disk use it.
+std::optional<std::vector<JpegSegment>> walkThroughReader(const Bytes& file, std::int64_t* bytesRead) {
+  ByteSource source = ByteSource::reader(
+      [&](std::int64_t offset, std::span<std::uint8_t> out) {
+        if (offset < 0 || std::ssize(out) > std::ssize(file) - offset) return false;
+        std::copy_n(file.begin() + offset, out.size(), out.begin());
+        *bytesRead += std::ssize(out);
+        return true;
+      },
+      std::ssize(file));
+  std::vector<JpegSegment> segments;
+  if (walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) { segments.push_back(s); }) !=
+      WalkStatus::complete)
+    return std::nullopt;
+  return segments;
 }
 
-TEST(JpegPrefixWalk, AgreesWithTheWholeWalkFromEveryStartingPrefix) {
+Bytes keptRangesOf(const Bytes& file) {
+  ByteSource source = ByteSource::memory(file);
+  Bytes out;
+  const auto status = forEachKeptJpegRange(source, [&](std::int64_t offset, std::int64_t length) {
+    out.insert(out.end(), file.begin() + offset, file.begin() + offset + length);
+  });
+  return status == WalkStatus::complete ? out : file;
+}
+
+TEST(JpegWalkAt, AgreesWithTheWholeWalkAndReadsOnlyTheHeaderArea) {
   const std::vector<Bytes> files = {
       workedExample(),
       JpegBuilder()
           .raw({0xFF, 0xFF})
           .segment(0xE1, "Exif")
-          .padded(0xE2, "ICC", 300)
+          .padded(0xE2, "ICC", 30000)
+          .padded(0xE1, "http://ns.adobe.com/xap/1.0/", 60000)
           .frame(9, 9)
-          .scan(5000)
+          .scan(500000)
           .build(),
       JpegBuilder().segment(0xFE, "no scan").markerOnly(0xD9).build(),
       {0xFF, 0xD8, 0xFF, 0xD9},
@@ -191,22 +204,28 @@ TEST(JpegPrefixWalk, AgreesWithTheWholeWalkFromEveryStartingPrefix) {
       {0xFF, 0xD8},
   };
   for (std::size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(f);
     const Bytes& file = files[f];
-    const auto whole = parseJpegSegments(file);
-    for (std::int64_t start = 0; start <= std::ssize(file); ++start) {
-      SCOPED_TRACE(::testing::Message() << "file " << f << ", first " << start << " bytes");
-      EXPECT_EQ(walkByAsking(file, start), whole);
+    std::int64_t bytesRead = 0;
+    EXPECT_EQ(walkThroughReader(file, &bytesRead), parseJpegSegments(file));
+    if (file.size() > 500000) {
+      EXPECT_LT(bytesRead, 20000) << "reads segment heads, not payloads or scan data";
     }
-    EXPECT_EQ(parseJpegSegmentsPrefix(file, std::ssize(file)).needBytes, 0);
+    EXPECT_EQ(keptRangesOf(file), stripJpegMetadata(file));
   }
 }
 
-TEST(JpegPrefixWalk, StopsReadingAtTheFirstScan) {
-  const Bytes file = JpegBuilder().segment(0xE1, "Exif").frame(2, 2).scan(100000).build();
-  const std::int64_t headerArea = 2 + 8 + 13 + 10;
-  const auto walk = parseJpegSegmentsPrefix(ByteSpan(file).first(headerArea), std::ssize(file));
-  EXPECT_EQ(walk.needBytes, 0);
-  EXPECT_EQ(walk.segments, parseJpegSegments(file));
+TEST(JpegWalkAt, AFailedReadIsNotTakenForABadFile) {
+  const Bytes file = JpegBuilder().padded(0xE2, "ICC", 30000).frame(9, 9).scan().build();
+  ByteSource source = ByteSource::reader(
+      [&](std::int64_t offset, std::span<std::uint8_t> out) {
+        if (offset > 0) return false;  // as when the file is cut short while it is read
+        std::copy_n(file.begin(), out.size(), out.begin());
+        return true;
+      },
+      std::ssize(file));
+  EXPECT_EQ(walkJpegSegments(source, [](const JpegSegment&, ByteSpan) {}), WalkStatus::readFailed);
+  EXPECT_TRUE(source.readFailed());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "operations.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,6 +66,10 @@ class StripFiles : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
+  static std::uint32_t modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFFFFFu;
+  }
   static std::vector<StripOutcome> run(std::vector<std::string> paths, StripMode mode) {
     return StripOps::strip(std::move(paths), mode).get();
   }
@@ -87,7 +95,13 @@ TEST(StripNames, CopyCandidatesKeepTheExtensionAndNumberFromTwo) {
       {"/x.jpg", 3, "/x_clean (3).jpg"},
   };
   for (const auto& c : cases) EXPECT_EQ(detail::copyCandidate(c.path, c.k), c.expected) << c.path;
-  EXPECT_EQ(detail::temporaryPath("a/photo.jpg"), "a/photo.jpg.tolvar_tmp");
+  EXPECT_EQ(detail::folderOf("a/b/photo.jpg"), "a/b");
+  EXPECT_EQ(detail::folderOf("photo.jpg"), ".");
+  EXPECT_EQ(detail::folderOf("/photo.jpg"), "/");
+  EXPECT_TRUE(detail::isTemporaryName(".aZ09bY18cX27.tolvar_tmp"));
+  for (const char* other : {"photo.jpg.tolvar_tmp", ".aZ09bY18cX2.tolvar_tmp", ".aZ09bY18cX2-.tolvar_tmp",
+                            "aaZ09bY18cX27.tolvar_tmp", ".aZ09bY18cX27.tolvar_tmpx"})
+    EXPECT_FALSE(detail::isTemporaryName(other)) << other;
   EXPECT_STREQ(stripModeName(StripMode::inPlace), "inPlace");
   EXPECT_STREQ(stripModeName(StripMode::copy), "copy");
 }
@@ -119,11 +133,16 @@ TEST_F(StripFiles, OutcomesComeInOrderOnePerPath) {
 
   const auto outcomes =
       run({missing, text, noMeta, badPng, fill, photo, photo, dir_.string()}, StripMode::inPlace);
+  const auto skipped = StripReason::notAReadablePhoto;
   const std::vector<StripOutcome> expected = {
-      {missing, false, 0},       {text, true, 0}, {noMeta, true, 0},
-      {badPng, true, 0},         {fill, true, 3}, {photo, true, jpegMetadataBytes(meta)},
+      {missing, false, 0, StripReason::notFound},
+      {text, true, 0, skipped},
+      {noMeta, true, 0},
+      {badPng, true, 0, skipped},
+      {fill, true, 3},
+      {photo, true, jpegMetadataBytes(meta)},
       {photo, true, 0},  // the second visit finds nothing left
-      {dir_.string(), false, 0},
+      {dir_.string(), false, 0, StripReason::notRegularFile},
   };
   EXPECT_EQ(outcomes, expected);
   EXPECT_EQ(read(text), testing::bytesOf("not a photo"));
@@ -152,10 +171,9 @@ TEST_F(StripFiles, CopyModeTakesTheFirstFreeNameAndLeavesTheSource) {
   EXPECT_EQ(names().size(), 6u);  // no copy of the PNG that needed nothing
 }
 
-TEST_F(StripFiles, InPlaceKeepsPermissionsAndDatesAndOverwritesALeftoverTemporary) {
+TEST_F(StripFiles, InPlaceKeepsPermissionsAndDates) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("photo.jpg", meta);
-  put("photo.jpg.tolvar_tmp", Bytes(5000, 0xAB));
   ASSERT_EQ(::chmod(photo.c_str(), 0640), 0);
   const auto past = fs::last_write_time(photo) - std::chrono::hours(24 * 400);
   fs::last_write_time(photo, past);
@@ -163,78 +181,285 @@ TEST_F(StripFiles, InPlaceKeepsPermissionsAndDatesAndOverwritesALeftoverTemporar
   EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
             (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
   EXPECT_EQ(read(photo), stripJpegMetadata(meta));
-  struct stat st {};
-  ASSERT_EQ(::stat(photo.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(modeOf(photo), 0640u);
   EXPECT_EQ(fs::last_write_time(photo), past);
   EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
 }
 
-TEST_F(StripFiles, InPlaceThroughASymbolicLinkCleansTheTargetAndKeepsTheLink) {
+TEST_F(StripFiles, ANameLeftUnderTheOldTemporaryNameIsNeverWrittenThrough) {
+  // A hard link where older versions put their temporary file: it must keep its content and mode.
   const Bytes meta = jpegWithMetadata();
-  fs::create_directories(dir_ / "real");
-  const std::string target = put("real/photo.jpg", meta);
-  const std::string link = (dir_ / "link.jpg").string();
-  fs::create_symlink(target, link);
-
-  EXPECT_EQ(StripOps::stripOne(link, StripMode::inPlace),
-            (StripOutcome{link, true, jpegMetadataBytes(meta)}));
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(read(target), stripJpegMetadata(meta));
-  EXPECT_FALSE(fs::exists(target + ".tolvar_tmp"));
-  EXPECT_FALSE(fs::exists(link + ".tolvar_tmp"));
-
-  fs::create_symlink(dir_ / "nowhere.jpg", dir_ / "dangling.jpg");
-  const std::string dangling = (dir_ / "dangling.jpg").string();
-  EXPECT_EQ(StripOps::stripOne(dangling, StripMode::inPlace), (StripOutcome{dangling, false, 0}));
+  const std::string important = put("important.txt", testing::bytesOf("keep me"));
+  ASSERT_EQ(::chmod(important.c_str(), 0600), 0);
+  const std::string photo = put("p.jpg", meta);
+  ASSERT_EQ(::link(important.c_str(), (dir_ / "p.jpg.tolvar_tmp").c_str()), 0);
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    EXPECT_TRUE(StripOps::stripOne(photo, mode).ok);
+    EXPECT_EQ(read(important), testing::bytesOf("keep me"));
+    EXPECT_EQ(modeOf(important), 0600u);
+  }
 }
 
-/// The platform's file calls with one step made to fail.
-enum class Step { create, write, stamp, flush, close, replace };
+TEST_F(StripFiles, APhotoWhoseNameFillsTheFolderLimitIsCleanedInPlace) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put(std::string(251, 'n') + ".jpg", meta);  // 255 bytes
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  // A copy's name is six bytes longer and cannot exist; the reason says so.
+  const std::string copySource = put(std::string(250, 'c') + ".jpg", meta);
+  EXPECT_EQ(StripOps::stripOne(copySource, StripMode::copy),
+            (StripOutcome{copySource, false, 0, StripReason::nameTooLong}));
+}
 
-class FailingOps : public detail::SystemFileOps {
+TEST_F(StripFiles, LeftoverTemporaryFilesAreRemovedOnceNobodyHoldsThem) {
+  const std::string leftover = put(".AAAAAAAAAAAA.tolvar_tmp", Bytes(100, 1));
+  const std::string held = put(".BBBBBBBBBBBB.tolvar_tmp", Bytes(100, 2));
+  const std::string lookalike = put("photo.jpg.tolvar_tmp", Bytes(100, 3));
+  const int holder = ::open(held.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // as a run still writing it would
+  const std::string photo = put("photo.jpg", jpegWithMetadata());
+  EXPECT_TRUE(StripOps::stripOne(photo, StripMode::inPlace).ok);
+  ::close(holder);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(lookalike));
+}
+
+TEST_F(StripFiles, ACopyTakesTheSourcePermissionBitsButNoSetIdBits) {
+  const Bytes meta = jpegWithMetadata();
+  const struct {
+    mode_t source, copy;
+  } cases[] = {{0600, 0600}, {0644, 0644}, {04750, 0750}, {02755, 0755}, {01640, 0640}};
+  for (const auto& c : cases) {
+    const std::string photo = put("private.jpg", meta);
+    ASSERT_EQ(::chmod(photo.c_str(), c.source), 0);
+    ASSERT_TRUE(StripOps::stripOne(photo, StripMode::copy).ok);
+    EXPECT_EQ(modeOf((dir_ / "private_clean.jpg").string()), static_cast<std::uint32_t>(c.copy)) << c.source;
+    fs::remove(dir_ / "private_clean.jpg");
+  }
+}
+
+TEST_F(StripFiles, RunByRootInPlaceKeepsOwnerGroupSetIdBitsAndTheAcl) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to someone else";
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("theirs.jpg", meta);
+  ASSERT_EQ(::chown(photo.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(photo.c_str(), 06750), 0);
+  // user::rw- user:1234:r-- group::r-- mask::r-- other::---
+  const Bytes acl = {2, 0, 0, 0, 0x01, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 4, 0, 0xD2, 0x04, 0, 0,
+                     0x04, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                     0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  const bool hasAcl = ::setxattr(photo.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  const bool hasUserAttribute = ::setxattr(photo.c_str(), "user.xdg.origin.url", "https://x.example/", 18, 0) == 0;
+  const auto modeBefore = modeOf(photo);
+
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  struct stat st {};
+  ASSERT_EQ(::stat(photo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, modeBefore);
+  if (hasAcl) {
+    Bytes kept(acl.size() + 16);
+    EXPECT_EQ(::getxattr(photo.c_str(), "system.posix_acl_access", kept.data(), kept.size()), std::ssize(acl));
+    kept.resize(acl.size());
+    EXPECT_EQ(kept, acl);
+  }
+  if (hasUserAttribute) {
+    EXPECT_LT(::getxattr(photo.c_str(), "user.xdg.origin.url", nullptr, 0), 0) << "user attributes are not carried";
+  }
+}
+
+/// The platform's file calls, with a hook before each step and any one step made to fail.
+enum class Step { none, open, create, copy, stamp, flush, check, publish };
+
+class HookedOps : public detail::SystemFileOps {
  public:
-  explicit FailingOps(Step failing) : failing_(failing) {}
-  detail::CreatedFile create(const std::string& path, detail::CreateMode mode) override {
-    if (failing_ == Step::create) return {};
-    return SystemFileOps::create(path, mode);
+  explicit HookedOps(Step failing = Step::none, StripReason reason = StripReason::writeFailed)
+      : failing_(failing), reason_(reason) {}
+  std::function<void(Step)> before = [](Step) {};
+
+  detail::Result<detail::SourceFile> openSource(const std::string& path) override {
+    before(Step::open);
+    if (failing_ == Step::open) return reason_;
+    return SystemFileOps::openSource(path);
   }
-  bool writeAll(detail::FileHandle h, ByteSpan bytes) override {
-    // A short write, as on a full disk: part of the data reaches the file.
-    if (failing_ == Step::write) return SystemFileOps::writeAll(h, bytes.first(bytes.size() / 2)) && false;
-    return SystemFileOps::writeAll(h, bytes);
+  detail::Result<detail::TempFile> createTemp(const std::string& folder) override {
+    before(Step::create);
+    if (failing_ == Step::create) return reason_;
+    auto temp = SystemFileOps::createTemp(folder);
+    if (const auto* t = std::get_if<detail::TempFile>(&temp)) {
+      struct stat st {};
+      ::fstat(t->handle, &st);
+      tempModes.push_back(st.st_mode & 07777);
+    }
+    return temp;
   }
-  bool applyStamp(detail::FileHandle h, const detail::FileStamp& s) override {
-    return failing_ != Step::stamp && SystemFileOps::applyStamp(h, s);
+  StripReason copyRange(detail::FileHandle from, std::int64_t offset, std::int64_t length,
+                        detail::FileHandle to) override {
+    before(Step::copy);
+    if (failing_ == Step::copy) {
+      // A short write, as on a full disk: part of the data reaches the file.
+      SystemFileOps::copyRange(from, offset, length / 2, to);
+      return reason_;
+    }
+    return SystemFileOps::copyRange(from, offset, length, to);
   }
-  bool flush(detail::FileHandle h) override { return failing_ != Step::flush && SystemFileOps::flush(h); }
-  bool close(detail::FileHandle h) override {
-    const bool closed = SystemFileOps::close(h);  // the handle must not leak either way
-    return failing_ != Step::close && closed;
+  StripReason applyStamp(detail::FileHandle to, const detail::SourceFile& from, detail::StampKind kind) override {
+    before(Step::stamp);
+    return failing_ == Step::stamp ? reason_ : SystemFileOps::applyStamp(to, from, kind);
   }
-  bool replace(const std::string& from, const std::string& to) override {
-    return failing_ != Step::replace && SystemFileOps::replace(from, to);
+  StripReason flush(std::span<const detail::FileHandle> handles) override {
+    before(Step::flush);
+    return failing_ == Step::flush ? reason_ : SystemFileOps::flush(handles);
   }
+  StripReason checkUnchanged(const std::string& path, const detail::SourceFile& source) override {
+    before(Step::check);
+    return failing_ == Step::check ? reason_ : SystemFileOps::checkUnchanged(path, source);
+  }
+  StripReason replace(detail::TempFile& temp, const std::string& target) override {
+    before(Step::publish);
+    return failing_ == Step::publish ? reason_ : SystemFileOps::replace(temp, target);
+  }
+  detail::PublishStatus publishNew(detail::TempFile& temp, const std::string& path, StripReason& failure) override {
+    before(Step::publish);
+    if (failing_ == Step::publish) {
+      failure = reason_;
+      return detail::PublishStatus::failed;
+    }
+    return SystemFileOps::publishNew(temp, path, failure);
+  }
+
+  std::vector<std::uint32_t> tempModes;
 
  private:
   Step failing_;
+  StripReason reason_;
 };
 
-TEST_F(StripFiles, AFailedStepLeavesTheOriginalAndNoTemporaryOrPartialCopy) {
+TEST_F(StripFiles, AFailedStepLeavesTheOriginalNoTemporaryNoCopyAndGivesItsReason) {
   const Bytes meta = jpegWithMetadata();
-  const Step steps[] = {Step::create, Step::write, Step::stamp, Step::flush, Step::close, Step::replace};
-  for (const Step step : steps) {
+  const std::pair<Step, StripReason> steps[] = {
+      {Step::open, StripReason::permissionDenied}, {Step::create, StripReason::permissionDenied},
+      {Step::copy, StripReason::noSpace},          {Step::stamp, StripReason::permissionDenied},
+      {Step::flush, StripReason::noSpace},         {Step::check, StripReason::changedWhileCleaning},
+      {Step::publish, StripReason::nameTooLong},
+  };
+  for (const auto& [step, reason] : steps) {
     SCOPED_TRACE(static_cast<int>(step));
     const std::string photo = put("photo.jpg", meta);
-    FailingOps ops(step);
-    EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace), (StripOutcome{photo, false, 0}));
-    EXPECT_EQ(read(photo), meta);
-    EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      HookedOps ops(step, reason);
+      EXPECT_EQ(detail::stripOneWith(ops, photo, mode), (StripOutcome{photo, false, 0, reason}));
+      EXPECT_EQ(read(photo), meta);
+      EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+    }
+  }
+}
 
-    if (step == Step::stamp || step == Step::replace) continue;  // copies are neither stamped nor renamed
-    EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::copy), (StripOutcome{photo, false, 0}));
-    EXPECT_EQ(read(photo), meta);
-    EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+TEST_F(StripFiles, TemporaryFilesArePrivateFromTheStartAndDistinctForEveryRun) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  ASSERT_EQ(::chmod(photo.c_str(), 0644), 0);
+  HookedOps ops;
+  ASSERT_TRUE(detail::stripOneWith(ops, photo, StripMode::copy).ok);
+  ASSERT_TRUE(detail::stripOneWith(ops, put("other.jpg", meta), StripMode::inPlace).ok);
+  EXPECT_EQ(ops.tempModes, (std::vector<std::uint32_t>{0600, 0600}));
+}
+
+TEST_F(StripFiles, TwoRunsOnOnePhotoAtOnceNeverLeaveItEmptyOrHalfWritten) {
+  // Run B cleans the photo completely while run A is writing its own cleaned bytes.
+  const Bytes meta = jpegWithMetadata();
+  const Bytes cleaned = stripJpegMetadata(meta);
+  const std::string photo = put("photo.jpg", meta);
+  HookedOps a;
+  bool started = false;
+  a.before = [&](Step step) {
+    if (step != Step::copy || started) return;
+    started = true;
+    EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  };
+  const StripOutcome first = detail::stripOneWith(a, photo, StripMode::inPlace);
+  // A read the photo B replaced: it must not put its bytes over B's file, nor claim to have.
+  EXPECT_EQ(first, (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+  EXPECT_EQ(read(photo), cleaned);
+  EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST_F(StripFiles, APhotoReplacedOrDeletedDuringItsTurnIsLeftAsTheUserLeftIt) {
+  const Bytes meta = jpegWithMetadata();
+  const Bytes newer = JpegBuilder().segment(0xFE, "newer photo").frame(8, 8).scan().build();
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    for (const bool deleted : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << stripModeName(mode) << (deleted ? " deleted" : " replaced"));
+      const std::string photo = put("photo.jpg", meta);
+      HookedOps ops;
+      ops.before = [&](Step step) {
+        if (step != Step::flush) return;
+        fs::remove(photo);
+        if (!deleted) put("photo.jpg", newer);
+      };
+      EXPECT_EQ(detail::stripOneWith(ops, photo, mode),
+                (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+      if (deleted) {
+        EXPECT_TRUE(names().empty());
+      } else {
+        EXPECT_EQ(read(photo), newer);
+        EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+      }
+      for (const auto& name : names()) fs::remove(dir_ / name);
+    }
+  }
+}
+
+TEST_F(StripFiles, ACopyHasNoNameUntilItIsCompleteAndOnDisk) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  HookedOps ops;
+  std::vector<std::vector<std::string>> seen;
+  ops.before = [&](Step step) {
+    if (step == Step::copy || step == Step::flush || step == Step::publish) seen.push_back(names());
+  };
+  ASSERT_TRUE(detail::stripOneWith(ops, photo, StripMode::copy).ok);
+  for (const auto& before : seen) EXPECT_EQ(before, std::vector<std::string>{"photo.jpg"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"photo.jpg", "photo_clean.jpg"}));
+}
+
+TEST_F(StripFiles, ProgressComesOncePerFileInOrderWithByteCounts) {
+  const Bytes meta = jpegWithMetadata();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 150; ++i) paths.push_back(put("p" + std::to_string(1000 + i) + ".jpg", meta));
+  paths.push_back((dir_ / "missing.jpg").string());
+  std::vector<std::pair<std::string, StripProgress>> reports;
+  const auto outcomes =
+      StripOps::stripWithProgress(paths, StripMode::inPlace, [&](const StripOutcome& o, const StripProgress& p) {
+        reports.push_back({o.path, p});
+      }).get();
+  ASSERT_EQ(reports.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(reports[i].first, paths[i]);
+    EXPECT_EQ(reports[i].second.filesDone, i + 1);
+    EXPECT_EQ(reports[i].second.filesTotal, paths.size());
+    EXPECT_EQ(reports[i].second.bytesTotal, 150 * std::ssize(meta));
+    EXPECT_EQ(reports[i].second.bytesDone, std::min<std::int64_t>(i + 1, 150) * std::ssize(meta));
+    EXPECT_EQ(outcomes[i].ok, i < 150);
+  }
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(read(paths[static_cast<std::size_t>(i)]), stripJpegMetadata(meta));
+}
+
+TEST_F(StripFiles, TheStreamedStripWritesWhatTheInMemoryStripMakes) {
+  const std::vector<Bytes> files = {
+      jpegWithMetadata(),
+      JpegBuilder().raw({0xFF, 0xFF}).segment(0xE1, "Exif").padded(0xE2, "ICC", 9000).frame(9, 9).scan(300000).build(),
+      JpegBuilder().segment(0xFE, "no scan").segment(0xE0, "JFIF").markerOnly(0xD9).build(),
+      PngBuilder().ihdr(5, 5).chunk("tEXt", "a").chunk("IDAT", Bytes(200000, 9)).chunk("zTXt", "b").iend().build(),
+  };
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      const std::string photo = put("photo" + std::to_string(f), files[f]);
+      ASSERT_TRUE(StripOps::stripOne(photo, mode).ok);
+      EXPECT_EQ(read(mode == StripMode::copy ? photo + "_clean" : photo), StripOps::stripByType(files[f])) << f;
+    }
   }
 }
 
@@ -243,9 +468,9 @@ TEST_F(StripFiles, UnwritableFolderFailsWithoutTouchingTheOriginal) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("photo.jpg", meta);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(run({photo, photo}, StripMode::inPlace),
-            (std::vector<StripOutcome>{{photo, false, 0}, {photo, false, 0}}));
-  EXPECT_EQ(run({photo}, StripMode::copy), (std::vector<StripOutcome>{{photo, false, 0}}));
+  const StripOutcome denied{photo, false, 0, StripReason::permissionDenied};
+  EXPECT_EQ(run({photo, photo}, StripMode::inPlace), (std::vector<StripOutcome>{denied, denied}));
+  EXPECT_EQ(run({photo}, StripMode::copy), (std::vector<StripOutcome>{denied}));
   fs::permissions(dir_, fs::perms::owner_all);
   EXPECT_EQ(read(photo), meta);
   EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});

@@ -1,0 +1,39 @@
+#include "byte_source.hpp"
+
+#include <algorithm>
+
+namespace clarvo {
+ByteSource ByteSource::memory(ByteSpan bytes) {
+  return ByteSource(bytes, nullptr, static_cast<std::int64_t>(bytes.size()), 0);
+}
+
+ByteSource ByteSource::reader(ReadAt read, std::int64_t size, std::size_t readAhead) {
+  return ByteSource({}, std::move(read), size, readAhead);
+}
+
+std::optional<ByteSpan> ByteSource::view(std::int64_t offset, std::size_t count) {
+  if (offset < 0 || offset > size_ || static_cast<std::int64_t>(count) > size_ - offset || count > kMaxView)
+    return std::nullopt;
+  if (!read_) return memory_.subspan(static_cast<std::size_t>(offset), count);
+  const auto have = static_cast<std::int64_t>(window_.size());
+  if (offset >= windowOffset_ && static_cast<std::int64_t>(count) <= windowOffset_ + have - offset) {
+    return ByteSpan(window_).subspan(static_cast<std::size_t>(offset - windowOffset_), count);
+  }
+  const auto want = static_cast<std::size_t>(
+      std::min<std::int64_t>(std::max(count, readAhead_), size_ - offset));
+  window_.resize(want);
+  windowOffset_ = offset;
+  if (!read_(offset, window_)) {
+    window_.clear();
+    readFailed_ = true;
+    return std::nullopt;
+  }
+  return ByteSpan(window_).first(count);
+}
+
+std::optional<ByteSpan> ByteSource::viewUpTo(std::int64_t offset, std::size_t count) {
+  if (offset < 0 || offset > size_) return std::nullopt;
+  return view(offset, static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), size_ - offset)));
+}
+
+}  // namespace clarvo

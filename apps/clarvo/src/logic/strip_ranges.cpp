@@ -1,0 +1,34 @@
+#include "strip_ranges.hpp"
+
+#include "png.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr std::size_t kJpegProbe = 2;  // FF D8
+constexpr std::int64_t kPngProbe = 8;  // a whole signature's worth; the codec checks it all
+
+}  // namespace
+
+KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit) {
+  KeptRanges result;
+  const std::int64_t n = source.size();
+  if (n < static_cast<std::int64_t>(kJpegProbe)) return result;
+  const auto probe = source.view(0, kJpegProbe);
+  if (!probe) {
+    result.status = WalkStatus::readFailed;
+    return result;
+  }
+  const bool jpeg = (*probe)[0] == 0xFF && (*probe)[1] == 0xD8;
+  const bool png = !jpeg && n >= kPngProbe && (*probe)[0] == 0x89 && (*probe)[1] == 0x50;
+  if (!jpeg && !png) return result;
+  result.format = jpeg ? PhotoFormat::jpeg : PhotoFormat::png;
+  const RangeSink count = [&](std::int64_t offset, std::int64_t length) {
+    result.keptBytes += length;
+    if (emit) emit(offset, length);
+  };
+  result.status = jpeg ? forEachKeptJpegRange(source, count) : forEachKeptPngRange(source, count);
+  return result;
+}
+
+}  // namespace clarvo

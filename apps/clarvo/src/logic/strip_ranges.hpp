@@ -1,0 +1,27 @@
+#pragma once
+/// The strip as byte ranges to keep: what lets a file be cleaned by copying ranges file to file,
+/// with memory bounded whatever the file's size or segment count. The in-memory strip
+/// (StripOps::stripByType) is its reference: the kept ranges, concatenated, are its output.
+
+#include <cstdint>
+
+#include "byte_source.hpp"
+#include "jpeg.hpp"  // WalkStatus, RangeSink
+
+namespace clarvo {
+
+enum class PhotoFormat { other, jpeg, png };
+
+struct KeptRanges {
+  PhotoFormat format = PhotoFormat::other;
+  /// complete: the ranges handed out are the cleaned file. absent: the file stays as it is
+  /// (neither JPEG nor PNG, or not a stream the walk can follow). readFailed: nothing is known.
+  WalkStatus status = WalkStatus::absent;
+  std::int64_t keptBytes = 0;  ///< sum of the ranges' lengths; meaningful when complete
+};
+
+/// Chooses the codec by the leading bytes, as StripOps::stripByType does, and hands its kept
+/// ranges to `emit` in file order; `emit` may be empty to measure only.
+KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit);
+
+}  // namespace clarvo
