@@ -131,6 +131,8 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   json["path"] = outcome.path;
   json["ok"] = outcome.ok;
   json["removedBytes"] = outcome.removedBytes;
+  if (isSkipReason(outcome.reason)) json["skipped"] = true;
+  if (outcome.reason != StripReason::none) json["reason"] = stripReasonText(outcome.reason);
   return dumpLine(json);
 }
 
@@ -167,24 +169,23 @@ std::string inspectTable(std::span<const InspectRow> rows) {
   return text;
 }
 
-std::string stripTable(std::span<const StripRow> rows, StripMode mode) {
+std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
   std::vector<Cells> cells;
   std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0;
   std::int64_t removed = 0;
-  for (const StripRow& row : rows) {
-    const StripOutcome& o = row.outcome;
+  for (const StripOutcome& o : rows) {
     std::string result;
     if (!o.ok) {
       ++failed;
-      result = "failed";
+      result = std::string("failed: ") + stripReasonText(o.reason);
     } else if (o.removedBytes > 0) {
       ++cleaned;
       removed += o.removedBytes;
       result = "cleaned";
-    } else if (row.unsupported) {
+    } else if (isSkipReason(o.reason)) {
       // Said out loud: a damaged or foreign file keeps whatever it carries.
       ++skipped;
-      result = "skipped: not a JPEG or PNG it can read";
+      result = std::string("skipped: ") + stripReasonText(o.reason);
     } else {
       ++unchanged;
       result = "nothing to remove";

@@ -15,21 +15,17 @@ struct InspectRow {
   std::optional<PhotoMetadata> metadata;  ///< absent: the file could not be read
 };
 
-struct StripRow {
-  StripOutcome outcome;
-  bool unsupported = false;  ///< left unchanged because it is no JPEG or PNG the walks can follow
-};
-
 /// `path` followed by every field of PhotoMetadata under its own name; absent values are null.
 /// Compact, without a newline; invalid UTF-8 becomes U+FFFD instead of throwing.
 std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metadata);
 
-/// `path`, `ok`, `removedBytes`; compact, without a newline.
+/// `path`, `ok`, `removedBytes`, then `skipped` (true) for a file left as it is because it is no
+/// photo the walks can follow, and `reason` for a skipped or failed file; compact, no newline.
 std::string stripJsonLine(const StripOutcome& outcome);
 
 /// An aligned table, one row per file, then a summary line; every line ends in a newline.
 std::string inspectTable(std::span<const InspectRow> rows);
-std::string stripTable(std::span<const StripRow> rows, StripMode mode);
+std::string stripTable(std::span<const StripOutcome> rows, StripMode mode);
 
 /// The path made safe for a terminal: control characters become '?', so a crafted file name
 /// or EXIF text cannot send escape sequences.

@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -29,12 +33,15 @@ constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 // Redrawing more often than this only costs terminal time.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 constexpr std::string_view kClearLine = "\r\x1b[K";
+constexpr std::size_t kBarWidth = 24;
+constexpr std::int64_t kMegabyte = 1024 * 1024;
 
 void complain(const Console& console, std::string_view subject, std::string_view reason) {
   console.err << kProgramName << ": " << printable(subject) << ": " << reason << '\n';
 }
 
-/// Why a file cannot be opened, in the system's words; absent when it opens.
+/// Why a file cannot be opened, in the system's words; absent when it opens. For inspect, whose
+/// analysis gives no reason of its own.
 std::optional<std::string> openFailure(const std::string& path) {
   // Non-blocking, so a named pipe given as a photo cannot stall the batch.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -46,19 +53,52 @@ std::optional<std::string> openFailure(const std::string& path) {
   return std::nullopt;
 }
 
+std::string megabytes(std::int64_t bytes) {
+  return std::to_string((bytes + kMegabyte / 2) / kMegabyte);
+}
+
+}  // namespace
+
+std::string progressBar(const StripProgress& p, double elapsedSeconds) {
+  // By bytes where the sizes are known, since one large photo takes longer than many small ones.
+  const double done = p.bytesTotal > 0 ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal)
+                      : p.filesTotal > 0 ? static_cast<double>(p.filesDone) / static_cast<double>(p.filesTotal)
+                                         : 0.0;
+  const auto filled = static_cast<std::size_t>(done * kBarWidth);
+  std::string text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
+                     std::to_string(p.filesDone) + "/" + std::to_string(p.filesTotal) + " files, " +
+                     megabytes(p.bytesDone) + "/" + megabytes(p.bytesTotal) + " MB";
+  if (done > 0 && done < 1) {
+    const auto left = static_cast<long long>(elapsedSeconds * (1 - done) / done + 0.5);
+    char clock[32];
+    std::snprintf(clock, sizeof clock, ", %lld:%02lld left", left / 60, left % 60);
+    text += clock;
+  }
+  return text;
+}
+
+namespace {
+
 class Progress {
  public:
   explicit Progress(const Console& console) : console_(console) {}
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
-  ~Progress() {
-    if (shown_) console_.err << kClearLine << std::flush;
+  ~Progress() { clear(); }
+
+  /// Takes the progress line off the terminal before other output; the next show() redraws it.
+  void clear() {
+    if (!shown_) return;
+    console_.err << kClearLine << std::flush;
+    shown_ = false;
+    lastText_.clear();
   }
 
   void show(std::string_view text) {
     if (!console_.progress) return;
     const auto now = Clock::now();
-    if (now - start_ < kProgressDelay || (shown_ && now - last_ < kProgressInterval) || text == lastText_)
+    if (now - start_ < kProgressDelay || (shown_ && now - last_ < kProgressInterval) ||
+        (shown_ && text == lastText_))
       return;
     shown_ = true;
     last_ = now;
@@ -66,9 +106,7 @@ class Progress {
     console_.err << kClearLine << kProgramName << ": " << text << std::flush;
   }
 
-  std::chrono::seconds elapsed() const {
-    return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start_);
-  }
+  double elapsedSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
  private:
   const Console& console_;
@@ -102,39 +140,60 @@ int inspect(const Options& options, const std::vector<std::string>& files, const
   return allRead ? kExitOk : kExitFailure;
 }
 
-int strip(const Options& options, const std::vector<std::string>& files, const Console& console) {
-  std::vector<StripOutcome> outcomes;
-  {
-    Progress progress(console);
-    // One worker for the whole batch, as the graphical program does it.
-    std::future<std::vector<StripOutcome>> run = StripOps::strip(files, options.mode);
-    while (run.wait_for(kProgressInterval) != std::future_status::ready) {
-      progress.show("cleaning " + std::to_string(files.size()) + " files... " +
-                    std::to_string(progress.elapsed().count()) + " s");
-    }
-    outcomes = run.get();
+/// What the strip worker has finished, handed to the main thread to print and to show.
+class StripTracker {
+ public:
+  void finished(const StripOutcome& outcome, const StripProgress& progress) {
+    const std::lock_guard lock(mutex_);
+    pending_.push_back(outcome);
+    progress_ = progress;
+  }
+  std::vector<StripOutcome> takeFinished() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(pending_, {});
+  }
+  StripProgress progress() const {
+    const std::lock_guard lock(mutex_);
+    return progress_;
   }
 
+ private:
+  mutable std::mutex mutex_;
+  std::vector<StripOutcome> pending_;
+  StripProgress progress_;
+};
+
+int strip(const Options& options, const std::vector<std::string>& files, const Console& console) {
   bool allOk = true;
-  std::vector<StripRow> rows;
-  for (const StripOutcome& outcome : outcomes) {
-    if (!outcome.ok) {
-      allOk = false;
-      complain(console, outcome.path,
-               openFailure(outcome.path).value_or("the cleaned file could not be written"));
+  std::vector<StripOutcome> rows;
+  auto tracker = std::make_shared<StripTracker>();
+  Progress progress(console);
+  // Outcomes are printed as files finish, so a consumer of the JSON lines can follow a long batch.
+  const auto report = [&](const std::vector<StripOutcome>& finished) {
+    for (const StripOutcome& outcome : finished) {
+      if (!outcome.ok) {
+        allOk = false;
+        progress.clear();
+        complain(console, outcome.path, stripReasonText(outcome.reason));
+      }
+      if (options.json) {
+        progress.clear();
+        console.out << stripJsonLine(outcome) << '\n' << std::flush;
+      } else {
+        rows.push_back(outcome);
+      }
     }
-    if (options.json) {
-      console.out << stripJsonLine(outcome) << '\n';
-      continue;
-    }
-    StripRow row{outcome};
-    if (outcome.ok && outcome.removedBytes == 0) {
-      // Tell a clean photo from one the walks could not follow: the latter keeps its metadata.
-      const auto metadata = analyzePhotoFile(outcome.path);
-      row.unsupported = !metadata || metadata->unsupported;
-    }
-    rows.push_back(std::move(row));
+  };
+  // One worker for the whole batch, as the graphical program does it.
+  std::future<std::vector<StripOutcome>> run = StripOps::stripWithProgress(
+      files, options.mode, [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); });
+  while (run.wait_for(kProgressInterval) != std::future_status::ready) {
+    report(tracker->takeFinished());
+    progress.show(progressBar(tracker->progress(), progress.elapsedSeconds()));
   }
+  run.get();
+  report(tracker->takeFinished());
+  progress.clear();
   if (!options.json) console.out << stripTable(rows, options.mode);
   console.out << std::flush;
   return allOk ? kExitOk : kExitFailure;

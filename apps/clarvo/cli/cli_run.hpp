@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "logic/operations.hpp"
+
 namespace clarvo::cli {
 
 inline constexpr int kExitOk = 0;
@@ -16,6 +18,9 @@ struct Console {
   std::ostream& err;
   bool progress = false;  ///< standard error is a terminal: show progress of long batches there
 };
+
+/// The progress line of a strip run: a bar, files and megabytes done of all, and time left.
+std::string progressBar(const StripProgress& progress, double elapsedSeconds);
 
 /// Runs one command line (the arguments after the program name) and returns the exit status.
 int runCli(std::span<const std::string> args, const Console& console);

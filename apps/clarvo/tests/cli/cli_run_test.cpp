@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "cli_args.hpp"
@@ -13,6 +14,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::fixture;
 using testing::lines;
+using testing::readBytes;
 using testing::run;
 using testing::TempDir;
 namespace fs = std::filesystem;
@@ -136,7 +138,9 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   EXPECT_EQ(first, Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814})"));
   EXPECT_EQ(Json::parse(out[1])["path"], in("plain.png"));
   EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
-  EXPECT_EQ(Json::parse(out[2])["path"], in("truncated.jpg"));
+  EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + in("truncated.jpg") +
+                                               R"(","ok":true,"removedBytes":0,"skipped":true,)"
+                                               R"("reason":"not a JPEG or PNG it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
   EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
@@ -153,12 +157,42 @@ TEST_F(StripRun, InPlaceReplacesTheFileAndASecondRunFindsNothing) {
 TEST_F(StripRun, AMissingFileFailsTheRunButTheOthersAreStillCleaned) {
   const auto result = run({"strip", in("gone.jpg"), in("camera.jpg")});
   EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.err, "clarvo-cli: " + in("gone.jpg") + ": No such file or directory\n");
+  EXPECT_EQ(result.err, "clarvo-cli: " + in("gone.jpg") + ": no such file\n");
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   const auto out = lines(result.out);
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_NE(out[1].find("failed"), std::string::npos);
+  EXPECT_NE(out[1].find("failed: no such file"), std::string::npos);
   EXPECT_NE(out[2].find("cleaned"), std::string::npos);
+}
+
+TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
+  // One byte after IEND makes the walk give up, even though the text chunk holds a position.
+  Bytes trailing = readBytes(fixture("editor.png"));
+  trailing.push_back(0x00);
+  const std::string skipped = in("gps-text.png");
+  std::ofstream(skipped, std::ios::binary).write(reinterpret_cast<const char*>(trailing.data()), std::ssize(trailing));
+  const std::string tooLong = in(std::string(250, 'x') + ".jpg");
+  fs::copy_file(fixture("camera.jpg"), tooLong);
+
+  const auto result = run({"strip", "--json", skipped, in("plain.png"), tooLong});
+  EXPECT_EQ(result.status, kExitFailure);  // as documented: any failed file
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(Json::parse(out[0]), Json::parse(R"({"path":")" + skipped +
+                                             R"(","ok":true,"removedBytes":0,"skipped":true,)"
+                                             R"("reason":"not a JPEG or PNG it can read"})"));
+  EXPECT_EQ(Json::parse(out[1]), Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0})"));
+  EXPECT_EQ(Json::parse(out[2]),
+            Json::parse(R"({"path":")" + tooLong + R"(","ok":false,"removedBytes":0,"reason":"name too long"})"));
+  EXPECT_EQ(result.err, "clarvo-cli: " + tooLong + ": name too long\n");
+}
+
+TEST(ProgressBar, ShowsFilesBytesAndTimeLeft) {
+  const StripProgress half{50, 100, 512LL * 1024 * 1024, 1024LL * 1024 * 1024};
+  EXPECT_EQ(progressBar(half, 30), "[############............] 50/100 files, 512/1024 MB, 0:30 left");
+  EXPECT_EQ(progressBar({100, 100, 3000000, 3000000}, 75), "[########################] 100/100 files, 3/3 MB");
+  EXPECT_EQ(progressBar({0, 2, 0, 0}, 1), "[........................] 0/2 files, 0/0 MB");
+  EXPECT_EQ(progressBar({1, 4, 0, 0}, 200), "[######..................] 1/4 files, 0/0 MB, 10:00 left");
 }
 
 TEST_F(StripRun, TheTableSaysWhichFilesWereSkippedAsUnreadablePhotos) {
