@@ -23,6 +23,9 @@ lane() {
   fi
   wineserver -p >/dev/null 2>&1
   wine cmd.exe /c exit 0 >/dev/null 2>&1 || true  # brings up wine's services once, before any test
+  # No window manager runs on the virtual display: with wine's windows managed, hiding or destroying
+  # a shown window waits two seconds for a window manager's answer that never comes.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   cmake --build "$CLARVO_WINDOWS_BUILD" -j "$(nproc)"
   ctest --test-dir "$CLARVO_WINDOWS_BUILD" --output-on-failure -j "$(nproc)"
