@@ -8,6 +8,7 @@
 
 #include "logic/analyzer.hpp"
 #include "state/qt_text.hpp"
+#include "state/write_report.hpp"
 
 namespace clarvo {
 
@@ -65,7 +66,7 @@ void ClvController::saveFiles() {
   // characters rather than losing the whole list.
   const std::string text =
       nlohmann::json(state_.files()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  settings_->setString(kFilesKey, text);  // not waited for
+  tolvar::reportFailedWrite(settings_->setString(kFilesKey, text), kFilesKey);
 }
 
 void ClvController::addFiles(const std::vector<std::string>& paths) {
@@ -192,9 +193,9 @@ void ClvController::addFiles(const QStringList& paths) {
 
 void ClvController::setMode(const QString& name) {
   if (name == QLatin1String("inPlace"))
-    setMode(StripMode::inPlace);
+    tolvar::reportFailedWrite(setMode(StripMode::inPlace), kModeKey);
   else if (name == QLatin1String("copy"))
-    setMode(StripMode::copy);
+    tolvar::reportFailedWrite(setMode(StripMode::copy), kModeKey);
 }
 
 void ClvController::select(const QString& path) {

@@ -11,6 +11,7 @@ namespace clarvo {
 namespace {
 
 TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) {
+  registerClarvoProviders();
   QTemporaryDir dir;
   auto settings = std::make_shared<tolvar::JsonSettingsService>(dir.path().toStdString());
   settings->setString("locale", "en").get();
@@ -18,7 +19,7 @@ TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) 
   tolvar::TolvarScope scope(
       {tolvar::ProviderOverride::withValue(
            tolvar::appSpecProvider,
-           std::make_shared<tolvar::AppSpec>(tolvar::AppSpec{
+           std::make_shared<const tolvar::AppSpec>(tolvar::AppSpec{
                "clarvo", "Clarvo", "0.1.0", "Tolvar", "https://tolvar.example", {1100, 760}, {680, 480}})),
        tolvar::ProviderOverride::withValue<tolvar::SettingsService>(tolvar::settingsServiceProvider,
                                                                     settings)});

@@ -33,4 +33,13 @@ void openUrl(std::string_view url) {
   openUrlThrough(shellExecute, url);
 }
 
+void openUrlDetached(std::string_view url, std::function<void(const std::string&)> onFailure) {
+  // ShellExecuteW returns once the shell has taken the address; it does not wait for the browser.
+  try {
+    openUrl(url);
+  } catch (const std::exception& e) {
+    if (onFailure) onFailure(e.what());
+  }
+}
+
 }  // namespace tolvar

@@ -4,13 +4,13 @@
 
 namespace tolvar {
 
-const Provider<AppSpec> appSpecProvider = requiredProvider<AppSpec>("appSpecProvider");
+const Provider<const AppSpec> appSpecProvider = requiredProvider<const AppSpec>("appSpecProvider");
 const Provider<SettingsService> settingsServiceProvider =
     requiredProvider<SettingsService>("settingsServiceProvider");
 
 const Provider<TolvarLocaleController> tolvarLocaleProvider("tolvarLocaleProvider", [](TolvarScope& scope) {
   return std::make_shared<TolvarLocaleController>(scope.share(settingsServiceProvider),
-                                                  [&scope] { return scope.read(appSpecProvider); });
+                                                  [&scope]() -> const AppSpec& { return scope.read(appSpecProvider); });
 });
 
 const Provider<ThemeModeController> themeModeProvider("themeModeProvider", [](TolvarScope& scope) {
@@ -22,5 +22,16 @@ const Provider<TolvarShellStringsNotifier> tolvarShellStringsProvider(
       return std::make_shared<TolvarShellStringsNotifier>(scope.read(tolvarLocaleProvider),
                                                           scope.read(appSpecProvider));
     });
+
+}  // namespace tolvar
+
+namespace tolvar {
+
+void registerFrameProviders() {
+  for (const ProviderBase* p : std::initializer_list<const ProviderBase*>{
+           &appSpecProvider, &settingsServiceProvider, &tolvarLocaleProvider, &themeModeProvider,
+           &tolvarShellStringsProvider})
+    ProviderBase::registerForQml(*p);
+}
 
 }  // namespace tolvar

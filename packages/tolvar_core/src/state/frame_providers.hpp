@@ -11,12 +11,15 @@
 namespace tolvar {
 
 /// The program's identity; only the bootstrap's override gives it a value.
-extern const Provider<AppSpec> appSpecProvider;
+extern const Provider<const AppSpec> appSpecProvider;
 /// The settings store; only the bootstrap's override gives it a value.
 extern const Provider<SettingsService> settingsServiceProvider;
 extern const Provider<TolvarLocaleController> tolvarLocaleProvider;
 extern const Provider<ThemeModeController> themeModeProvider;
 /// Derived: the shell's texts in the current interface language.
 extern const Provider<TolvarShellStringsNotifier> tolvarShellStringsProvider;
+
+/// Makes the frame's providers reachable from QML by name; the bootstrap calls it.
+void registerFrameProviders();
 
 }  // namespace tolvar

@@ -1,6 +1,7 @@
 #include "state/locale_controller.hpp"
 
 #include "state/qt_text.hpp"
+#include "state/write_report.hpp"
 
 namespace tolvar {
 
@@ -18,7 +19,7 @@ std::shared_future<void> TolvarLocaleController::set(TolvarLocale locale) {
 }
 
 void TolvarLocaleController::set(const QString& code) {
-  if (auto locale = localeFromName(code.toStdString())) set(*locale);
+  if (auto locale = localeFromName(code.toStdString())) reportFailedWrite(set(*locale), "locale");
 }
 
 QString TolvarLocaleController::localeCode() const {

@@ -36,6 +36,9 @@ class ProviderBase {
 
   /// The provider registered under `name`, or nullptr; lets QML look providers up by name.
   static const ProviderBase* byName(const std::string& name);
+  /// Makes a provider reachable from QML by its name. Registration is explicit: a provider defined in
+  /// a static library and named only from QML would otherwise be dropped by the linker unseen.
+  static void registerForQml(const ProviderBase& provider);
 
  protected:
   friend class TolvarScope;
@@ -48,7 +51,8 @@ class ProviderBase {
 };
 
 /// A provider of a value of type T. `create` builds it on first use in a scope; a provider whose
-/// value must come from an override gives a `create` that throws UnimplementedError.
+/// value must come from an override gives a `create` that throws UnimplementedError. A `const T`
+/// provider hands every reader a read-only value.
 template <class T>
 class Provider : public ProviderBase {
  public:
@@ -56,9 +60,11 @@ class Provider : public ProviderBase {
   Provider(std::string name, Create create) : ProviderBase(std::move(name)), create_(std::move(create)) {}
 
  protected:
-  Erased createErased(TolvarScope& scope) const override { return create_(scope); }
+  Erased createErased(TolvarScope& scope) const override {
+    return std::const_pointer_cast<std::remove_const_t<T>>(create_(scope));
+  }
   QObject* asQObject(const Erased& value) const override {
-    if constexpr (std::is_base_of_v<QObject, T>)
+    if constexpr (std::is_base_of_v<QObject, T> && !std::is_const_v<T>)
       return static_cast<T*>(value.get());
     else
       return nullptr;
@@ -84,11 +90,15 @@ struct ProviderOverride {
 
   template <class T>
   static ProviderOverride withValue(const Provider<T>& provider, std::shared_ptr<T> value) {
-    return {&provider, [value](TolvarScope&) -> std::shared_ptr<void> { return value; }};
+    return {&provider, [value](TolvarScope&) -> std::shared_ptr<void> {
+              return std::const_pointer_cast<std::remove_const_t<T>>(value);
+            }};
   }
   template <class T>
   static ProviderOverride with(const Provider<T>& provider, typename Provider<T>::Create create) {
-    return {&provider, [create](TolvarScope& s) -> std::shared_ptr<void> { return create(s); }};
+    return {&provider, [create](TolvarScope& s) -> std::shared_ptr<void> {
+              return std::const_pointer_cast<std::remove_const_t<T>>(create(s));
+            }};
   }
 };
 

@@ -20,10 +20,11 @@ std::mutex& registryMutex() {
 }
 }  // namespace
 
-ProviderBase::ProviderBase(std::string name) : name_(std::move(name)) {
-  // Providers are usually namespace-scope constants, registered during static initialisation.
+ProviderBase::ProviderBase(std::string name) : name_(std::move(name)) {}
+
+void ProviderBase::registerForQml(const ProviderBase& provider) {
   std::lock_guard lock(registryMutex());
-  registry()[name_] = this;
+  registry()[provider.name_] = &provider;
 }
 
 const ProviderBase* ProviderBase::byName(const std::string& name) {
@@ -66,7 +67,11 @@ std::shared_ptr<void> TolvarScope::valueOf(const ProviderBase& provider) {
 
 QObject* TolvarScope::watch(const QString& name) {
   const ProviderBase* provider = ProviderBase::byName(name.toStdString());
-  if (!provider) return nullptr;
+  if (!provider) {
+    // A misspelt or unregistered name would otherwise leave a screen silently empty.
+    qWarning("TolvarScope::watch: no provider named \"%s\" is registered", qPrintable(name));
+    return nullptr;
+  }
   try {
     return provider->asQObject(valueOf(*provider));
   } catch (const std::exception& e) {

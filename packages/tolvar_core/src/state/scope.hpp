@@ -22,7 +22,7 @@ class TolvarScope : public QObject {
   /// The provider's value in this scope, created on first use (from its override if it has one).
   /// Throws whatever creating it throws; a failed creation is tried again on the next read.
   template <class T>
-  T& read(const Provider<T>& provider) {
+  T& read(const Provider<T>& provider) {  // T is const for values nobody may change
     return *static_cast<T*>(valueOf(provider).get());
   }
 

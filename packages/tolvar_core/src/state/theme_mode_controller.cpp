@@ -1,6 +1,7 @@
 #include "state/theme_mode_controller.hpp"
 
 #include "state/qt_text.hpp"
+#include "state/write_report.hpp"
 
 namespace tolvar {
 
@@ -21,6 +22,10 @@ std::shared_future<void> ThemeModeController::set(ThemeMode mode) {
 
 std::shared_future<void> ThemeModeController::toggle() {
   return set(nextThemeMode(state_));
+}
+
+void ThemeModeController::toggleMode() {
+  reportFailedWrite(toggle(), "themeMode");
 }
 
 QString ThemeModeController::modeName() const {

@@ -26,7 +26,8 @@ class ThemeModeController : public QObject {
 
   QString modeName() const;
 
-  Q_INVOKABLE void toggleMode() { toggle(); }
+  /// The theme switch's action; a failed save is logged.
+  Q_INVOKABLE void toggleMode();
 
  signals:
   void stateChanged();

@@ -22,11 +22,12 @@ std::string readFile(const std::string& path) {
 class ScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    registerFrameProviders();
     ASSERT_TRUE(dir_.isValid());
     settings_ = std::make_shared<JsonSettingsService>(dir_.path().toStdString());
   }
   std::vector<ProviderOverride> bootstrapOverrides() {
-    return {ProviderOverride::withValue(appSpecProvider, std::make_shared<AppSpec>(testSpec())),
+    return {ProviderOverride::withValue(appSpecProvider, std::make_shared<const AppSpec>(testSpec())),
             ProviderOverride::withValue<SettingsService>(settingsServiceProvider, settings_)};
   }
 
@@ -106,6 +107,27 @@ TEST_F(ScopeTest, ChangingTheLanguageRecomputesTheShellStringsAndSavesTheChoice)
   locale.set(QStringLiteral("xx"));  // not a language: nothing changes
   EXPECT_EQ(locale.localeCode(), "ja");
   EXPECT_EQ(shell.localeNames().size(), 16);
+}
+
+TEST_F(ScopeTest, FirstRunWithoutASavedLanguageReadsTheLiveSpec) {
+  // The start-up language asks the spec for its id only when nothing is saved; the spec must be the
+  // scope's own value, not a copy that is gone by the time it is read (ASan checks this lane).
+  TolvarScope scope(bootstrapOverrides());
+  const AppSpec& spec = scope.read(appSpecProvider);
+  auto& locale = scope.read(tolvarLocaleProvider);
+  EXPECT_TRUE(settings_->getString("locale").has_value()) << "a first run saves what it chose";
+  EXPECT_EQ(&scope.read(appSpecProvider), &spec);
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(scope.read(appSpecProvider))>>,
+                "the one AppSpec is read-only");
+  EXPECT_FALSE(locale.localeCode().isEmpty());
+}
+
+TEST(ProviderRegistryTest, OnlyRegisteredProvidersAreReachableByName) {
+  static const Provider<ThemeModeController> unregistered(
+      "unregisteredThemeProvider", [](TolvarScope&) -> std::shared_ptr<ThemeModeController> { return nullptr; });
+  EXPECT_EQ(ProviderBase::byName("unregisteredThemeProvider"), nullptr);
+  ProviderBase::registerForQml(unregistered);
+  EXPECT_EQ(ProviderBase::byName("unregisteredThemeProvider"), &unregistered);
 }
 
 }  // namespace
