@@ -13,9 +13,10 @@ packages=(
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+  qml6-module-qtquick-shapes qt6-svg-dev libqt6svg6
   libgl1-mesa-dri
   # test fixtures, screenshots, comparison tools
-  xvfb xauth imagemagick libimage-exiftool-perl python3 python3-pil fonts-noto-core fonts-noto-cjk
+  xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil fonts-noto-core fonts-noto-cjk
   # peers the strip benchmark compares against
   exiv2
   # Windows lane

@@ -1,0 +1,153 @@
+#include "control_panel.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QDir>
+
+#include "state/qt_text.hpp"
+
+namespace clarvo {
+
+namespace {
+
+bool isPhotoName(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+}
+
+/// The photos under one folder, sorted by path; unreadable sub-folders are passed over.
+std::vector<std::string> photosUnder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> found;
+  std::error_code error;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::error_code statError;
+    if (it->is_regular_file(statError) && isPhotoName(it->path())) found.push_back(it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+PanelControls panelControls(bool filesEmpty, ClvPhase phase) {
+  const bool idle = phase == ClvPhase::idle;
+  return {.add = idle, .clear = idle && !filesEmpty, .modeChoice = true, .apply = idle && !filesEmpty,
+          .emptyNote = filesEmpty};
+}
+
+std::string runMessage(const AppStrings& strings, ClvRunCounts counts) {
+  return counts.failed != 0 ? strings.failedNote(counts.failed) : strings.doneNote(counts.cleaned);
+}
+
+std::string nativeLocalPath(const QUrl& url) {
+  if (!url.isLocalFile()) return {};
+  return QDir::toNativeSeparators(url.toLocalFile()).toStdString();
+}
+
+std::vector<std::string> expandDroppedPaths(const std::vector<std::string>& paths) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> result;
+  for (const auto& path : paths) {
+    std::error_code error;
+    // A link to a folder is not followed into; a dropped folder is taken as it is.
+    if (fs::is_directory(fs::symlink_status(path, error))) {
+      auto photos = photosUnder(path);
+      result.insert(result.end(), photos.begin(), photos.end());
+    } else {
+      result.push_back(path);
+    }
+  }
+  return result;
+}
+
+ClvControlPanel::ClvControlPanel(QObject* parent) : QObject(parent) {}
+
+void ClvControlPanel::setController(QObject* controller) {
+  auto* typed = qobject_cast<ClvController*>(controller);
+  if (typed == controller_) return;
+  if (controller_) disconnect(controller_, nullptr, this, nullptr);
+  controller_ = typed;
+  if (controller_) connect(controller_, &ClvController::stateChanged, this, &ClvControlPanel::changed);
+  emit controllerChanged();
+  emit changed();
+}
+
+void ClvControlPanel::setStrings(QObject* strings) {
+  auto* typed = qobject_cast<AppStringsNotifier*>(strings);
+  if (typed == strings_) return;
+  if (strings_) disconnect(strings_, nullptr, this, nullptr);
+  strings_ = typed;
+  if (strings_) connect(strings_, &AppStringsNotifier::stateChanged, this, &ClvControlPanel::changed);
+  emit stringsChanged();
+  emit changed();
+}
+
+const AppStrings& ClvControlPanel::appStrings() const {
+  return strings_ ? strings_->state() : appStringsFor(tolvar::TolvarLocale::en);
+}
+
+PanelControls ClvControlPanel::controls() const {
+  if (!controller_) return panelControls(true, ClvPhase::busy);
+  return panelControls(controller_->state().files().empty(), controller_->state().phase());
+}
+
+QString ClvControlPanel::applyLabel() const {
+  const auto count = controller_ ? static_cast<std::int64_t>(controller_->state().files().size()) : 0;
+  return tolvar::toQString(appStrings().applyButton(count));
+}
+
+QString ClvControlPanel::mode() const {
+  return controller_ ? controller_->modeName() : QStringLiteral("copy");
+}
+
+QStringList ClvControlPanel::nameFilters() {
+#ifdef _WIN32
+  return {QStringLiteral("Photos (*.jpg *.jpeg *.png)")};
+#else
+  // Name patterns are case-sensitive outside Windows; IMG_0001.JPG is a photo too.
+  return {QStringLiteral("Photos (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)")};
+#endif
+}
+
+void ClvControlPanel::addChosen(const QList<QUrl>& urls) {
+  if (!controller_ || urls.isEmpty()) return;
+  std::vector<std::string> paths;
+  for (const auto& url : urls)
+    if (auto path = nativeLocalPath(url); !path.empty()) paths.push_back(std::move(path));
+  if (!paths.empty()) controller_->addFiles(paths);
+}
+
+void ClvControlPanel::addDropped(const QList<QUrl>& urls) {
+  if (!controller_ || !addEnabled()) return;
+  std::vector<std::string> paths;
+  for (const auto& url : urls)
+    if (auto path = nativeLocalPath(url); !path.empty()) paths.push_back(std::move(path));
+  paths = expandDroppedPaths(paths);
+  if (!paths.empty()) controller_->addFiles(paths);
+}
+
+void ClvControlPanel::clear() {
+  if (controller_ && clearEnabled()) controller_->clearFiles();
+}
+
+void ClvControlPanel::chooseMode(const QString& mode) {
+  if (!controller_) return;
+  controller_->setMode(mode == QLatin1String("inPlace") ? QStringLiteral("inPlace") : QStringLiteral("copy"));
+}
+
+void ClvControlPanel::apply() {
+  if (!controller_ || !applyEnabled()) return;
+  // The catalogue is taken now: the message comes in the language in force when the run began.
+  const AppStrings* strings = &appStrings();
+  controller_->apply().then(this, [this, strings](ClvRunCounts counts) {
+    emit runMessage(tolvar::toQString(clarvo::runMessage(*strings, counts)));
+  });
+}
+
+}  // namespace clarvo

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import Tolvar
+import Clarvo
+
+// The program's one screen: the control panel and the results view inside the family's shell.
+// Photos and folders dropped anywhere on it are added as if chosen in the dialog.
+Item {
+    id: home
+    objectName: "screenshot-root"
+
+    readonly property var controller: TolvarRoot.watch("clvProvider")
+    readonly property var appStrings: TolvarRoot.watch("appStringsProvider")
+
+    TolvarShell {
+        anchors.fill: parent
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            ControlPanel {
+                id: panel
+                objectName: "controlPanel"
+                Layout.preferredWidth: 380
+                Layout.fillHeight: true
+                controller: home.controller
+                appStrings: home.appStrings
+            }
+            TolvarDivider {
+                vertical: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+            }
+            ResultsArea {
+                objectName: "resultsArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                controller: home.controller
+                appStrings: home.appStrings
+            }
+        }
+    }
+
+    DropArea {
+        id: drop
+        objectName: "dropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onEntered: (event) => event.accepted = event.hasUrls && panel.model.addEnabled
+        onDropped: (event) => {
+            panel.model.addDropped(event.urls)
+            event.acceptProposedAction()
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: drop.containsDrag
+        color: "transparent"
+        border.width: 2
+        border.color: TolvarStyle.primary
+        radius: 8
+    }
+}

@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tolvar
+import Clarvo
+
+// The left column: the list's add and clear buttons, the write mode, what the program does, and the
+// button that starts a run.
+Pane {
+    id: panel
+
+    property var controller
+    property var appStrings
+    readonly property var texts: appStrings ? appStrings.current.texts : ({})
+    readonly property alias model: panelModel
+
+    padding: 20
+    background: Rectangle { color: TolvarStyle.surfaceContainerLow }
+
+    ControlPanelModel {
+        id: panelModel
+        controller: panel.controller
+        strings: panel.appStrings
+        onRunMessage: (text) => TolvarRoot.showMessage(text)
+    }
+
+    FileDialog {
+        id: fileDialog
+        objectName: "fileDialog"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: panelModel.nameFilters
+        onAccepted: panelModel.addChosen(selectedFiles)
+    }
+
+    function _addFiles() { fileDialog.open() }
+    function _apply() { panelModel.apply() }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        TolvarSectionHeader {
+            Layout.fillWidth: true
+            title: panel.texts.filesHeader || ""
+
+            TolvarIconButton {
+                objectName: "addButton"
+                iconSize: 18
+                icon.source: "qrc:/clarvo/icons/add_photo.svg"
+                iconColor: TolvarStyle.primary
+                tooltip: panel.texts.addFiles || ""
+                enabled: panelModel.addEnabled
+                onClicked: panel._addFiles()
+            }
+            TolvarIconButton {
+                objectName: "clearButton"
+                iconSize: 18
+                icon.source: "qrc:/clarvo/icons/clear_all.svg"
+                iconColor: TolvarStyle.primary
+                tooltip: panel.texts.clearList || ""
+                enabled: panelModel.clearEnabled
+                onClicked: panelModel.clear()
+            }
+        }
+
+        Text {
+            objectName: "emptyNote"
+            Layout.fillWidth: true
+            visible: panelModel.emptyNoteVisible
+            text: panel.texts.emptyFiles || ""
+            color: TolvarStyle.outline
+            font.pixelSize: TolvarStyle.bodyMedium.size
+            wrapMode: Text.Wrap
+        }
+
+        ColumnLayout {
+            objectName: "modeChoice"
+            Layout.fillWidth: true
+            spacing: 0
+            enabled: panelModel.modeEnabled
+
+            ModeOption {
+                objectName: "modeCopy"
+                Layout.fillWidth: true
+                value: "copy"
+                title: panel.texts.modeCopy || ""
+                subtitle: panel.texts.modeCopySub || ""
+                selected: panelModel.mode === "copy"
+                onChosen: (value) => panelModel.chooseMode(value)
+            }
+            ModeOption {
+                objectName: "modeInPlace"
+                Layout.fillWidth: true
+                value: "inPlace"
+                title: panel.texts.modeInPlace || ""
+                subtitle: panel.texts.modeInPlaceSub || ""
+                selected: panelModel.mode === "inPlace"
+                onChosen: (value) => panelModel.chooseMode(value)
+            }
+        }
+
+        TolvarCard {
+            objectName: "infoBox"
+            Layout.fillWidth: true
+            implicitHeight: infoText.implicitHeight + 24
+            color: TolvarStyle.surfaceContainer
+            Text {
+                id: infoText
+                anchors { fill: parent; margins: 12 }
+                text: panel.texts.infoText || ""
+                color: TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+                wrapMode: Text.Wrap
+                lineHeight: 1.15
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        Button {
+            id: applyButton
+            objectName: "applyButton"
+            Layout.fillWidth: true
+            implicitHeight: 44
+            enabled: panelModel.applyEnabled
+            text: panelModel.applyLabel
+            onClicked: panel._apply()
+
+            contentItem: Row {
+                spacing: 8
+                anchors.centerIn: parent
+                TolvarIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: 18
+                    source: "qrc:/clarvo/icons/cleaning_spray.svg"
+                    color: applyLabel.color
+                }
+                Text {
+                    id: applyLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: applyButton.text
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: applyButton.enabled ? TolvarStyle.onPrimary
+                                               : Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.38)
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, applyButton.width - 60)
+                }
+            }
+            background: Rectangle {
+                radius: TolvarStyle.buttonRadius
+                color: applyButton.enabled
+                       ? (applyButton.down ? Qt.darker(TolvarStyle.primary, 1.1)
+                          : applyButton.hovered ? Qt.lighter(TolvarStyle.primary, 1.08) : TolvarStyle.primary)
+                       : Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.12)
+            }
+        }
+    }
+}

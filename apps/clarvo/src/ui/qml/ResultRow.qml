@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tolvar
+
+// One listed photo: icon, file name (full path on hover), badge line and, after a run, its status.
+ItemDelegate {
+    id: row
+
+    required property int index
+    required property string path
+    required property string name
+    required property string badges
+    required property bool badgesAlert
+    required property string status
+    required property string statusTone
+    required property bool unsupported
+    required property bool selected
+    signal tapped()
+
+    objectName: "row_" + index
+    highlighted: selected
+    height: 52
+    padding: 0
+    leftPadding: 20
+    rightPadding: 20
+    onClicked: tapped()
+
+    background: Rectangle {
+        color: row.selected ? TolvarStyle.secondaryContainer
+             : row.hovered ? Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.06)
+             : "transparent"
+    }
+
+    contentItem: RowLayout {
+        spacing: 16
+        TolvarIcon {
+            objectName: "rowIcon"
+            size: 22
+            source: row.unsupported ? "qrc:/clarvo/icons/help.svg" : "qrc:/clarvo/icons/image.svg"
+            color: TolvarStyle.primary
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Text {
+                id: title
+                objectName: "rowTitle"
+                Layout.fillWidth: true
+                text: row.name
+                color: row.selected ? TolvarStyle.onSecondaryContainer : TolvarStyle.onSurface
+                font.pixelSize: TolvarStyle.bodyMedium.size
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                HoverHandler { id: titleHover }
+                ToolTip.visible: titleHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: row.path
+            }
+            Text {
+                objectName: "rowBadges"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: row.badges
+                color: row.badgesAlert ? TolvarStyle.error : TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        Text {
+            objectName: "rowStatus"
+            visible: row.status.length > 0
+            text: row.status
+            color: row.statusTone === "error" ? TolvarStyle.error
+                 : row.statusTone === "primary" ? TolvarStyle.primary : TolvarStyle.outline
+            font.pixelSize: TolvarStyle.bodySmall.size
+            font.weight: 600
+        }
+    }
+}

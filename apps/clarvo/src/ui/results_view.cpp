@@ -1,0 +1,338 @@
+#include "results_view.hpp"
+
+#include <algorithm>
+
+#include "state/qt_text.hpp"
+
+namespace clarvo {
+
+namespace {
+
+constexpr std::string_view kBadgeSeparator = " \u00B7 ";    // space, middle dot, space
+constexpr std::string_view kDimensionsSeparator = " \u00D7 ";  // space, multiplication sign, space
+
+template <class Map>
+const typename Map::mapped_type* lookup(const Map& map, const std::string& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+bool nonEmpty(const std::optional<std::string>& text) {
+  return text && !text->empty();
+}
+
+}  // namespace
+
+std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
+  if (!analysis) return {};
+  if (analysis->unsupported) return std::string(strings.unsupportedNote());
+  std::string line;
+  auto add = [&line](bool present, std::string_view word) {
+    if (!present) return;
+    if (!line.empty()) line += kBadgeSeparator;
+    line += word;
+  };
+  add(analysis->hasExif, strings.badgeExif());
+  add(analysis->hasXmp, strings.badgeXmp());
+  add(analysis->hasIptc, strings.badgeIptc());
+  add(analysis->hasComment, strings.badgeComment());
+  add(analysis->hasText, strings.badgeText());
+  add(analysis->hasGps, strings.badgeGps());
+  return line.empty() ? std::string(strings.badgeClean()) : line;
+}
+
+bool badgesAlert(const PhotoMetadata* analysis) {
+  if (!analysis || analysis->unsupported) return false;
+  return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment || analysis->hasText;
+}
+
+std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* outcome, StripMode runMode) {
+  if (!outcome) return std::nullopt;
+  if (!outcome->ok) return RowStatus{std::string(strings.statusFailed()), StatusTone::error};
+  if (outcome->removedBytes > 0) {
+    const auto word = runMode == StripMode::copy ? strings.statusCopy() : strings.statusReplaced();
+    return RowStatus{std::string(word), StatusTone::primary};
+  }
+  return RowStatus{std::string(strings.statusReplaced()), StatusTone::muted};
+}
+
+const char* statusToneName(StatusTone tone) {
+  switch (tone) {
+    case StatusTone::primary:
+      return "primary";
+    case StatusTone::error:
+      return "error";
+    case StatusTone::muted:
+      break;
+  }
+  return "muted";
+}
+
+std::string baseName(std::string_view path) {
+#ifdef _WIN32
+  constexpr std::string_view kSeparators = "\\/";
+#else
+  constexpr std::string_view kSeparators = "/";
+#endif
+  const auto cut = path.find_last_of(kSeparators);
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string cameraText(const PhotoMetadata& analysis) {
+  std::string text;
+  for (const auto* part : {&analysis.cameraMake, &analysis.cameraModel}) {
+    if (!nonEmpty(*part)) continue;
+    if (!text.empty()) text += ' ';
+    text += **part;
+  }
+  return text;
+}
+
+std::string dimensionsText(const PhotoMetadata& analysis) {
+  if (!analysis.width || !analysis.height) return {};
+  return std::to_string(*analysis.width) + std::string(kDimensionsSeparator) + std::to_string(*analysis.height);
+}
+
+// ---- ClvResultsModel ------------------------------------------------------------------------------
+
+ClvResultsModel::ClvResultsModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int ClvResultsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(seen_.files().size());
+}
+
+QHash<int, QByteArray> ClvResultsModel::roleNames() const {
+  return {{PathRole, "path"},
+          {NameRole, "name"},
+          {BadgesRole, "badges"},
+          {BadgesAlertRole, "badgesAlert"},
+          {StatusRole, "status"},
+          {StatusToneRole, "statusTone"},
+          {UnsupportedRole, "unsupported"},
+          {SelectedRole, "selected"}};
+}
+
+const AppStrings& ClvResultsModel::appStrings() const {
+  return strings_ ? strings_->state() : appStringsFor(tolvar::TolvarLocale::en);
+}
+
+QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+  const std::string& path = seen_.files()[static_cast<std::size_t>(index.row())];
+  const PhotoMetadata* analysis = lookup(seen_.metadata(), path);
+  switch (role) {
+    case PathRole:
+      return tolvar::toQString(path);
+    case Qt::DisplayRole:
+    case NameRole:
+      return tolvar::toQString(baseName(path));
+    case BadgesRole:
+      return tolvar::toQString(badges(appStrings(), analysis));
+    case BadgesAlertRole:
+      return badgesAlert(analysis);
+    case StatusRole:
+    case StatusToneRole: {
+      const auto word = status(appStrings(), lookup(seen_.outcomes(), path), runMode_);
+      if (!word) return QString();
+      return role == StatusRole ? tolvar::toQString(word->text) : QString::fromLatin1(statusToneName(word->tone));
+    }
+    case UnsupportedRole:
+      return analysis != nullptr && analysis->unsupported;
+    case SelectedRole:
+      return seen_.selected() == path;
+    default:
+      return {};
+  }
+}
+
+void ClvResultsModel::setController(QObject* controller) {
+  auto* typed = qobject_cast<ClvController*>(controller);
+  if (typed == controller_) return;
+  if (controller_) disconnect(controller_, nullptr, this, nullptr);
+  beginResetModel();
+  controller_ = typed;
+  seen_ = controller_ ? controller_->state() : ClvState();
+  runMode_ = seen_.mode();
+  rebuildIndex();
+  endResetModel();
+  if (controller_) connect(controller_, &ClvController::stateChanged, this, &ClvResultsModel::follow);
+  emit controllerChanged();
+}
+
+void ClvResultsModel::setStrings(QObject* strings) {
+  auto* typed = qobject_cast<AppStringsNotifier*>(strings);
+  if (typed == strings_) return;
+  if (strings_) disconnect(strings_, nullptr, this, nullptr);
+  strings_ = typed;
+  auto retext = [this] {
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {BadgesRole, StatusRole});
+  };
+  if (strings_) connect(strings_, &AppStringsNotifier::stateChanged, this, retext);
+  retext();
+  emit stringsChanged();
+}
+
+void ClvResultsModel::rebuildIndex() {
+  rowByPath_.clear();
+  const auto& files = seen_.files();
+  rowByPath_.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) rowByPath_.emplace(files[i], static_cast<int>(i));
+}
+
+std::optional<int> ClvResultsModel::rowOf(const std::optional<std::string>& path) const {
+  if (!path) return std::nullopt;
+  auto it = rowByPath_.find(*path);
+  return it == rowByPath_.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
+void ClvResultsModel::announceRows(const std::vector<int>& rows, const QList<int>& roles) {
+  // Neighbouring rows go out as one range.
+  std::size_t i = 0;
+  while (i < rows.size()) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    emit dataChanged(index(rows[i]), index(rows[j]), roles);
+    i = j + 1;
+  }
+}
+
+void ClvResultsModel::follow() {
+  if (!controller_) return;
+  const ClvState previous = seen_;
+  const ClvState& next = controller_->state();
+  if (next.phase() == ClvPhase::busy && previous.phase() != ClvPhase::busy) runMode_ = next.mode();
+
+  const auto& oldFiles = previous.files();
+  const auto& newFiles = next.files();
+  std::size_t common = std::min(oldFiles.size(), newFiles.size());
+  if (next.sharedFiles() != previous.sharedFiles() && oldFiles != newFiles) {
+    const bool appended = newFiles.size() > oldFiles.size() &&
+                          std::equal(oldFiles.begin(), oldFiles.end(), newFiles.begin());
+    if (appended) {
+      beginInsertRows({}, static_cast<int>(oldFiles.size()), static_cast<int>(newFiles.size()) - 1);
+      seen_ = next;
+      rebuildIndex();
+      endInsertRows();
+    } else if (newFiles.empty()) {
+      beginRemoveRows({}, 0, static_cast<int>(oldFiles.size()) - 1);
+      seen_ = next;
+      rebuildIndex();
+      endRemoveRows();
+      return;
+    } else {
+      // The controller only appends and clears; anything else is rebuilt whole.
+      beginResetModel();
+      seen_ = next;
+      rebuildIndex();
+      endResetModel();
+      return;
+    }
+  } else {
+    seen_ = next;
+  }
+
+  if (next.sharedMetadata() != previous.sharedMetadata() || next.sharedOutcomes() != previous.sharedOutcomes()) {
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < common; ++i) {
+      const std::string& path = newFiles[i];
+      const PhotoMetadata* before = lookup(previous.metadata(), path);
+      const PhotoMetadata* after = lookup(next.metadata(), path);
+      const StripOutcome* outcomeBefore = lookup(previous.outcomes(), path);
+      const StripOutcome* outcomeAfter = lookup(next.outcomes(), path);
+      const bool metadataChanged = (before == nullptr) != (after == nullptr) || (before && *before != *after);
+      const bool outcomeChanged =
+          (outcomeBefore == nullptr) != (outcomeAfter == nullptr) || (outcomeBefore && *outcomeBefore != *outcomeAfter);
+      if (metadataChanged || outcomeChanged) changed.push_back(static_cast<int>(i));
+    }
+    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole});
+  }
+
+  if (previous.selected() != next.selected()) {
+    std::vector<int> rows;
+    for (const auto& path : {previous.selected(), next.selected()})
+      if (auto row = rowOf(path); row && static_cast<std::size_t>(*row) < common) rows.push_back(*row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    announceRows(rows, {SelectedRole});
+  }
+}
+
+void ClvResultsModel::tap(int row) {
+  if (!controller_ || row < 0 || row >= rowCount()) return;
+  const std::string& path = seen_.files()[static_cast<std::size_t>(row)];
+  if (controller_->state().selected() == path)
+    controller_->select(std::optional<std::string>());
+  else
+    controller_->select(std::optional<std::string>(path));
+}
+
+// ---- ClvResultsArea -------------------------------------------------------------------------------
+
+ClvResultsArea::ClvResultsArea(QObject* parent) : QObject(parent) {}
+
+void ClvResultsArea::setController(QObject* controller) {
+  auto* typed = qobject_cast<ClvController*>(controller);
+  if (typed == controller_) return;
+  if (controller_) disconnect(controller_, nullptr, this, nullptr);
+  controller_ = typed;
+  if (controller_) connect(controller_, &ClvController::stateChanged, this, &ClvResultsArea::changed);
+  emit controllerChanged();
+  emit changed();
+}
+
+void ClvResultsArea::setStrings(QObject* strings) {
+  auto* typed = qobject_cast<AppStringsNotifier*>(strings);
+  if (typed == strings_) return;
+  if (strings_) disconnect(strings_, nullptr, this, nullptr);
+  strings_ = typed;
+  if (strings_) connect(strings_, &AppStringsNotifier::stateChanged, this, &ClvResultsArea::changed);
+  emit stringsChanged();
+  emit changed();
+}
+
+bool ClvResultsArea::empty() const {
+  return !controller_ || controller_->state().files().empty();
+}
+
+bool ClvResultsArea::busy() const {
+  return controller_ && controller_->state().phase() == ClvPhase::busy;
+}
+
+QString ClvResultsArea::photosLine() const {
+  const auto& strings = strings_ ? strings_->state() : appStringsFor(tolvar::TolvarLocale::en);
+  const auto count = controller_ ? static_cast<std::int64_t>(controller_->state().files().size()) : 0;
+  return tolvar::toQString(strings.photosLine(count));
+}
+
+const PhotoMetadata* ClvResultsArea::detail() const {
+  if (!controller_) return nullptr;
+  const ClvState& state = controller_->state();
+  if (!state.selected()) return nullptr;
+  return lookup(state.metadata(), *state.selected());
+}
+
+bool ClvResultsArea::detailGps() const {
+  const auto* d = detail();
+  return d && d->hasGps;
+}
+
+QString ClvResultsArea::detailCamera() const {
+  const auto* d = detail();
+  return d ? tolvar::toQString(cameraText(*d)) : QString();
+}
+
+QString ClvResultsArea::detailDate() const {
+  const auto* d = detail();
+  return d && d->dateTaken ? tolvar::toQString(*d->dateTaken) : QString();
+}
+
+QString ClvResultsArea::detailDimensions() const {
+  const auto* d = detail();
+  return d ? tolvar::toQString(dimensionsText(*d)) : QString();
+}
+
+void ClvResultsArea::closeDetail() {
+  if (controller_) controller_->select(std::optional<std::string>());
+}
+
+}  // namespace clarvo

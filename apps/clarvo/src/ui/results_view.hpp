@@ -1,0 +1,147 @@
+#pragma once
+/// What the results view shows, decided here rather than in QML: the badge line, the status word,
+/// the row list as a model whose rows change one by one, and the selected photo's detail card.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include "di/app_strings_provider.hpp"
+#include "di/clv_controller.hpp"
+
+namespace clarvo {
+
+/// The badge line of a row: empty without an analysis, `unsupportedNote` for an unsupported photo,
+/// else the metadata kinds found joined by " · ", or `badgeClean` when there are none.
+std::string badges(const AppStrings& strings, const PhotoMetadata* analysis);
+/// Whether the badge line is shown in the error colour: the photo carries EXIF, XMP, IPTC, a comment
+/// or text (GPS alone, none, unsupported or not analysed: the muted colour).
+bool badgesAlert(const PhotoMetadata* analysis);
+
+enum class StatusTone { primary, muted, error };
+struct RowStatus {
+  std::string text;
+  StatusTone tone;
+  friend bool operator==(const RowStatus&, const RowStatus&) = default;
+};
+/// The status word after a run, absent when the photo was not in the last run. Bytes removed say how
+/// the cleaned form was written (`runMode`: replaced in place or a clean copy); nothing removed means
+/// nothing was written, so the photo is reported clean as it is, in the muted colour.
+std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* outcome, StripMode runMode);
+const char* statusToneName(StatusTone tone);
+
+/// The last component of a path by the host platform's rules (on Windows '\' and '/' both separate).
+std::string baseName(std::string_view path);
+/// Make and model, each left out when absent or empty, joined by one space.
+std::string cameraText(const PhotoMetadata& analysis);
+/// "4000 × 3000", or empty unless both width and height are known.
+std::string dimensionsText(const PhotoMetadata& analysis);
+
+/// The photo list: one row per listed path, in list order. Follows the work list and the language,
+/// announcing only the rows that changed so a view keeps its delegates and scroll position.
+class ClvResultsModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(ResultsModel)
+  Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
+  Q_PROPERTY(QObject* strings READ strings WRITE setStrings NOTIFY stringsChanged)
+
+ public:
+  enum Role {
+    PathRole = Qt::UserRole + 1,
+    NameRole,
+    BadgesRole,
+    BadgesAlertRole,
+    StatusRole,
+    StatusToneRole,
+    UnsupportedRole,
+    SelectedRole,
+  };
+
+  explicit ClvResultsModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  QObject* controller() const { return controller_; }
+  void setController(QObject* controller);
+  QObject* strings() const { return strings_; }
+  void setStrings(QObject* strings);
+
+  /// A tap on a row: selects it, or closes the selection when it is already selected.
+  Q_INVOKABLE void tap(int row);
+
+ signals:
+  void controllerChanged();
+  void stringsChanged();
+
+ private:
+  void follow();  // compares the new work-list state with the last one seen and announces the difference
+  void announceRows(const std::vector<int>& rows, const QList<int>& roles);
+  void rebuildIndex();
+  const AppStrings& appStrings() const;
+  std::optional<int> rowOf(const std::optional<std::string>& path) const;
+
+  QPointer<ClvController> controller_;
+  QPointer<AppStringsNotifier> strings_;
+  ClvState seen_;
+  StripMode runMode_ = StripMode::copy;
+  std::unordered_map<std::string, int> rowByPath_;
+};
+
+/// The rest of the results view: header line, progress and the selected photo's detail card.
+class ClvResultsArea : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(ResultsAreaModel)
+  Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
+  Q_PROPERTY(QObject* strings READ strings WRITE setStrings NOTIFY stringsChanged)
+  Q_PROPERTY(bool empty READ empty NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(QString photosLine READ photosLine NOTIFY changed)
+  /// The card is shown while the selected photo has an analysis.
+  Q_PROPERTY(bool detailVisible READ detailVisible NOTIFY changed)
+  Q_PROPERTY(bool detailGps READ detailGps NOTIFY changed)
+  /// Empty texts hide their lines.
+  Q_PROPERTY(QString detailCamera READ detailCamera NOTIFY changed)
+  Q_PROPERTY(QString detailDate READ detailDate NOTIFY changed)
+  Q_PROPERTY(QString detailDimensions READ detailDimensions NOTIFY changed)
+
+ public:
+  explicit ClvResultsArea(QObject* parent = nullptr);
+
+  QObject* controller() const { return controller_; }
+  void setController(QObject* controller);
+  QObject* strings() const { return strings_; }
+  void setStrings(QObject* strings);
+
+  bool empty() const;
+  bool busy() const;
+  QString photosLine() const;
+  bool detailVisible() const { return detail() != nullptr; }
+  bool detailGps() const;
+  QString detailCamera() const;
+  QString detailDate() const;
+  QString detailDimensions() const;
+
+  /// The card's close button.
+  Q_INVOKABLE void closeDetail();
+
+ signals:
+  void controllerChanged();
+  void stringsChanged();
+  void changed();
+
+ private:
+  const PhotoMetadata* detail() const;
+
+  QPointer<ClvController> controller_;
+  QPointer<AppStringsNotifier> strings_;
+};
+
+}  // namespace clarvo

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tolvar
+
+// The standard About dialog: name, version, legal line, the site link and the free-use notice, with
+// a button that lists the third-party licences.
+Dialog {
+    id: about
+
+    readonly property var strings: TolvarRoot.shellStrings
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: Math.min(440, parent ? parent.width - 48 : 440)
+    padding: 24
+    standardButtons: Dialog.Close
+    background: Rectangle {
+        color: TolvarStyle.surfaceContainerHigh
+        radius: 28
+    }
+
+    Component.onCompleted: {
+        const licences = footer.addButton(Dialog.Help)
+        licences.objectName = "viewLicensesButton"
+        licences.text = Qt.binding(() => TolvarRoot.viewLicensesLabel)
+    }
+    onHelpRequested: licensesDialog.open()
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+
+        Text {
+            objectName: "aboutName"
+            text: TolvarRoot.spec.displayName
+            color: TolvarStyle.onSurface
+            font.pixelSize: 24
+        }
+        Text {
+            objectName: "aboutVersion"
+            text: TolvarRoot.spec.version
+            color: TolvarStyle.onSurfaceVariant
+            font.pixelSize: TolvarStyle.bodyMedium.size
+        }
+        Text {
+            objectName: "aboutLegal"
+            Layout.fillWidth: true
+            text: TolvarRoot.spec.company + " — " + about.strings.tagline
+            color: TolvarStyle.onSurfaceVariant
+            font.pixelSize: TolvarStyle.bodySmall.size
+            wrapMode: Text.Wrap
+        }
+        Item { implicitHeight: 8 }
+        Text {
+            objectName: "aboutLink"
+            text: TolvarRoot.spec.website
+            color: TolvarStyle.primary
+            font.pixelSize: TolvarStyle.bodyMedium.size
+            font.underline: true
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: TolvarRoot.openUrl(TolvarRoot.aboutUrl)
+            }
+        }
+        Text {
+            objectName: "aboutNotice"
+            Layout.fillWidth: true
+            text: about.strings.freeNotice
+            color: TolvarStyle.onSurfaceVariant
+            font.pixelSize: TolvarStyle.bodyMedium.size
+            wrapMode: Text.Wrap
+        }
+    }
+
+    TolvarLicensesDialog { id: licensesDialog }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Tolvar
+
+// A compact icon button with a tooltip, tinted from the theme; disabled buttons fade as in Material 3.
+ToolButton {
+    id: control
+
+    property string tooltip
+    property real iconSize: 24
+    property color iconColor: TolvarStyle.onSurfaceVariant
+
+    implicitWidth: iconSize + 16
+    implicitHeight: iconSize + 16
+    padding: 8
+    display: AbstractButton.IconOnly
+    icon.width: iconSize
+    icon.height: iconSize
+    icon.color: enabled ? iconColor : Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.38)
+    text: tooltip  // read by screen readers
+    Accessible.name: tooltip
+
+    ToolTip.visible: hovered && tooltip.length > 0
+    ToolTip.delay: 500
+    ToolTip.text: tooltip
+}

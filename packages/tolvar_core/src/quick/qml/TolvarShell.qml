@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tolvar
+
+// The family's window frame: a header with the logo, name, version, theme switch, language menu and
+// About entry; the page; a footer that links to the feedback page; and the window's message area.
+Item {
+    id: shell
+
+    default property alias child: page.data
+
+    readonly property var strings: TolvarRoot.shellStrings
+    readonly property var themeMode: TolvarRoot.themeMode
+    readonly property var languages: TolvarRoot.locale
+
+    // ---- header -------------------------------------------------------------------------------
+    Rectangle {
+        id: header
+        objectName: "shellHeader"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 56
+        color: TolvarStyle.appBarBackground
+
+        RowLayout {
+            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+            spacing: 10
+
+            TolvarLogo { size: 26 }
+            Text {
+                objectName: "appTitle"
+                Layout.fillWidth: false
+                Layout.maximumWidth: Math.max(60, header.width - 320)
+                text: TolvarRoot.spec.displayName
+                color: TolvarStyle.onSurface
+                font.pixelSize: TolvarStyle.titleLarge.size
+                font.weight: Font.Medium
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "appVersion"
+                Layout.alignment: Qt.AlignVCenter
+                Layout.topMargin: 4
+                text: "v" + TolvarRoot.spec.version
+                color: TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+            }
+            Item { Layout.fillWidth: true }
+
+            TolvarIconButton {
+                id: themeSwitch
+                objectName: "themeSwitch"
+                readonly property string mode: shell.themeMode.mode
+                icon.source: TolvarStyle.icon(mode === "system" ? "light_mode"
+                                              : mode === "light" ? "dark_mode" : "brightness_auto")
+                tooltip: mode === "system" ? shell.strings.switchToLight
+                       : mode === "light" ? shell.strings.switchToDark : shell.strings.switchToSystem
+                onClicked: shell.themeMode.toggleMode()
+            }
+            TolvarIconButton {
+                id: languageButton
+                objectName: "languageButton"
+                icon.source: TolvarStyle.icon("language")
+                tooltip: shell.strings.interfaceLanguage
+                onClicked: languageMenu.open()
+
+                Menu {
+                    id: languageMenu
+                    objectName: "languageMenu"
+                    y: languageButton.height
+                    Instantiator {
+                        model: shell.languages.locales
+                        delegate: MenuItem {
+                            required property int index
+                            required property string modelData
+                            objectName: "language_" + modelData
+                            checkable: true
+                            checked: modelData === shell.languages.locale
+                            text: shell.strings.localeNames[index] || modelData
+                            // Choosing the current language again rewrites it, as a fresh choice.
+                            onTriggered: shell.languages.set(modelData)
+                        }
+                        onObjectAdded: (index, object) => languageMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => languageMenu.removeItem(object)
+                    }
+                }
+            }
+            TolvarIconButton {
+                id: moreButton
+                objectName: "moreButton"
+                icon.source: TolvarStyle.icon("more_vert")
+                tooltip: TolvarRoot.showMenuLabel
+                onClicked: moreMenu.open()
+
+                Menu {
+                    id: moreMenu
+                    y: moreButton.height
+                    MenuItem {
+                        objectName: "aboutItem"
+                        readonly property string value: "about"
+                        text: shell.strings.aboutLabel
+                        onTriggered: if (value === "about") shell.openAbout()
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- page ---------------------------------------------------------------------------------
+    Item {
+        id: page
+        objectName: "shellPage"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: footer.top }
+    }
+
+    // ---- footer -------------------------------------------------------------------------------
+    TolvarFooterBar {
+        id: footer
+        objectName: "footer"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        company: TolvarRoot.spec.company
+        tagline: shell.strings.tagline
+        feedbackLabel: shell.strings.feedbackLabel
+        url: TolvarRoot.feedbackUrl
+    }
+
+    // ---- message area -------------------------------------------------------------------------
+    TolvarSnackBar {
+        id: snackBar
+        objectName: "snackBar"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: footer.top; bottomMargin: 16 }
+        maxWidth: shell.width - 48
+    }
+    Connections {
+        target: TolvarRoot
+        function onMessage(text) { snackBar.show(text) }
+    }
+
+    // ---- About --------------------------------------------------------------------------------
+    Component {
+        id: aboutComponent
+        TolvarAboutDialog {}
+    }
+    // Made afresh on each opening, so its buttons carry the current language's standard texts.
+    function openAbout() {
+        const dialog = aboutComponent.createObject(shell, { objectName: "aboutDialog" })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+        return dialog
+    }
+}

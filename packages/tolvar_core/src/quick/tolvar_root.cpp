@@ -1,0 +1,131 @@
+#include "tolvar_root.hpp"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QQmlEngine>
+
+#include "analytics/links.hpp"
+#include "analytics/open_url.hpp"
+#include "app/toolkit_strings.hpp"
+#include "state/qt_text.hpp"
+
+namespace tolvar {
+
+namespace {
+constexpr const char* kEngineProperty = "_tolvarRoot";
+}  // namespace
+
+TolvarRoot::TolvarRoot(TolvarScope& scope, TolvarSystemAppearance* appearance, QObject* parent)
+    : QObject(parent),
+      scope_(scope),
+      appearance_(appearance),
+      light_(TolvarTheme::light(), this),
+      dark_(TolvarTheme::dark(), this),
+      colors_(darkActive() ? dark_ : light_, this) {
+  auto& mode = scope_.read(themeModeProvider);
+  connect(&mode, &ThemeModeController::stateChanged, this, &TolvarRoot::darkActiveChanged);
+  if (appearance_)
+    connect(appearance_, &TolvarSystemAppearance::darkChanged, this, &TolvarRoot::darkActiveChanged);
+  connect(this, &TolvarRoot::darkActiveChanged, this, [this] { colors_.moveTo(darkActive() ? dark_ : light_); });
+  connect(&scope_.read(tolvarLocaleProvider), &TolvarLocaleController::stateChanged, this,
+          &TolvarRoot::languageChanged);
+}
+
+TolvarRoot* TolvarRoot::create(QQmlEngine* engine, QJSEngine*) {
+  auto* root = engine->property(kEngineProperty).value<TolvarRoot*>();
+  if (!root) qFatal("TolvarRoot used in a QML engine the bootstrap did not prepare");
+  QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+  return root;
+}
+
+void TolvarRoot::attach(QQmlEngine& engine, TolvarRoot& root) {
+  engine.setProperty(kEngineProperty, QVariant::fromValue(&root));
+}
+
+QVariantMap TolvarRoot::spec() const {
+  const AppSpec& s = scope_.read(appSpecProvider);
+  return {{"id", toQString(s.id)},
+          {"displayName", toQString(s.displayName)},
+          {"version", toQString(s.version)},
+          {"company", toQString(s.company)},
+          {"website", toQString(s.website)}};
+}
+
+QObject* TolvarRoot::locale() const {
+  return &scope_.read(tolvarLocaleProvider);
+}
+QObject* TolvarRoot::themeMode() const {
+  return &scope_.read(themeModeProvider);
+}
+QObject* TolvarRoot::shellStrings() const {
+  return &scope_.read(tolvarShellStringsProvider);
+}
+
+bool TolvarRoot::systemDark() const {
+  return appearance_ && appearance_->dark();
+}
+
+bool TolvarRoot::darkActive() const {
+  switch (scope_.read(themeModeProvider).state()) {
+    case ThemeMode::dark:
+      return true;
+    case ThemeMode::light:
+      return false;
+    case ThemeMode::system:
+      break;
+  }
+  return systemDark();
+}
+
+QString TolvarRoot::feedbackUrl() const {
+  const AppSpec& spec = scope_.read(appSpecProvider);
+  return toQString(
+      tolvarTrackedUrl(spec, tolvarFeedbackUrl(spec, scope_.read(tolvarLocaleProvider).state()), "footer"));
+}
+
+QString TolvarRoot::aboutUrl() const {
+  const AppSpec& spec = scope_.read(appSpecProvider);
+  return toQString(tolvarTrackedUrl(spec, spec.website, "about"));
+}
+
+QString TolvarRoot::fontFamily() const {
+  // Noto covers every language; the CJK family is chosen per language so that shared characters take
+  // that language's shapes.
+  switch (scope_.read(tolvarLocaleProvider).state()) {
+    case TolvarLocale::zh:
+      return QStringLiteral("Noto Sans CJK SC");
+    case TolvarLocale::ja:
+      return QStringLiteral("Noto Sans CJK JP");
+    case TolvarLocale::ko:
+      return QStringLiteral("Noto Sans CJK KR");
+    default:
+      return QStringLiteral("Noto Sans");
+  }
+}
+
+QString TolvarRoot::viewLicensesLabel() const {
+  return toQString(toolkitStringsFor(scope_.read(tolvarLocaleProvider).state()).viewLicenses);
+}
+
+QString TolvarRoot::licensesTitle() const {
+  return toQString(toolkitStringsFor(scope_.read(tolvarLocaleProvider).state()).licenses);
+}
+
+QString TolvarRoot::showMenuLabel() const {
+  return toQString(toolkitStringsFor(scope_.read(tolvarLocaleProvider).state()).showMenu);
+}
+
+QString TolvarRoot::thirdPartyNotices() const {
+  QFile file(QStringLiteral(":/tolvar/licenses/THIRD-PARTY-NOTICES.md"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+void TolvarRoot::openUrl(const QString& url) {
+  openUrlDetached(url.toStdString(), [](const std::string& message) {
+    // Nobody handles a browser that cannot be started; it is only logged.
+    qWarning("%s", message.c_str());
+  });
+}
+
+}  // namespace tolvar
