@@ -3,7 +3,8 @@
  * compiled application, put its view into a window of the host's and keep the two in step.
  *
  * Plain C so that a host needs no C++ runtime of the engine's and no toolkit headers. On Windows the
- * window types are the Win32 ones; elsewhere a native window is the platform's window id.
+ * window types are the Win32 ones; elsewhere a native window is the platform's window id. Wide texts
+ * are wchar_t strings: UTF-16 on Windows, UTF-32 elsewhere.
  *
  * Ownership: an engine belongs to the host until a view controller is made for it; from then on the
  * controller owns it and destroying the controller shuts the engine down. Every call is made on the

@@ -89,6 +89,8 @@ void WriteReport() {
       << "visible_after_first_callback=" << r.window_visible_after_first_callback << "\n"
       << "window_rect=" << w.left << "," << w.top << "," << (w.right - w.left) << "x" << (w.bottom - w.top)
       << "\n"
+      << "had_console=" << r.had_console_at_first_frame << "\n"
+      << "output_resyncs=" << r.output_resyncs << "\n"
       << "engines_alive=" << r.engines_alive << "\n"
       << "controllers_alive=" << r.controllers_alive << "\n";
 }
@@ -100,6 +102,7 @@ void RenderFrame(HWND view_window) {
   if (first) {
     g_record.window_visible_before_first_callback = IsWindowVisible(top_level) != FALSE;
     GetWindowRect(top_level, &g_record.window_rect_at_first_frame);
+    g_record.had_console_at_first_frame = GetConsoleWindow() != nullptr || GetConsoleCP() != 0;
   }
   ClarvoEngineRef engine = g_current_engine;
   if (engine != nullptr && engine->next_frame_callback != nullptr) {

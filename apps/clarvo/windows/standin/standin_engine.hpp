@@ -49,6 +49,8 @@ struct Record {
   int messages_offered = 0;
   int messages_claimed = 0;
   int output_resyncs = 0;
+  /// Whether the process had a console at the first frame.
+  bool had_console_at_first_frame = false;
   // The top-level window around the view at the first frame, before and after the callback.
   bool window_visible_before_first_callback = false;
   bool window_visible_after_first_callback = false;

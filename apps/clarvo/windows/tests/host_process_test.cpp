@@ -87,6 +87,27 @@ TEST(HostProcess, PassesTheArgumentsWithoutTheProgramPath) {
                                   }));
 }
 
+TEST(HostProcess, UsesTheConsoleItWasStartedFromAndOpensNoneOfItsOwn) {
+  // Under wine a test started without a terminal holds a console handle with no console behind it:
+  // swap it for a real one.
+  if (GetConsoleCP() == 0) {
+    FreeConsole();
+    AllocConsole();
+  }
+  ASSERT_NE(GetConsoleCP(), 0u) << "the test needs a console to start the host from";
+  const HostRun attached = RunStandInHost({}, kCloseAfterFirstFrame);
+  ASSERT_TRUE(attached.finished);
+  EXPECT_EQ(attached.Value("had_console"), "1");
+  EXPECT_EQ(attached.Value("output_resyncs"), "0") << "attached, so no console of its own";
+
+  FreeConsole();  // now started like a program opened from the desktop shell
+  const HostRun detached = RunStandInHost({}, kCloseAfterFirstFrame, DETACHED_PROCESS);
+  ASSERT_TRUE(detached.finished);
+  EXPECT_EQ(detached.exit_code, 0u);
+  EXPECT_EQ(detached.Value("had_console"), "0") << "no parent console and no debugger: no console";
+  EXPECT_EQ(detached.Value("output_resyncs"), "0");
+}
+
 TEST(HostProcess, ExitsWithOneWhenTheEngineOrItsViewCannotBeMade) {
   for (const wchar_t* failing : {L"engine", L"view"}) {
     const HostRun run = RunStandInHost({}, {{L"CLARVO_STANDIN_FAIL", failing}});

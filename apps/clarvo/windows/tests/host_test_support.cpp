@@ -108,7 +108,8 @@ std::string HostRun::Value(const std::string& key) const {
 }
 
 HostRun RunStandInHost(const std::vector<std::wstring>& arguments,
-                       const std::vector<std::pair<std::wstring, std::wstring>>& standin_environment) {
+                       const std::vector<std::pair<std::wstring, std::wstring>>& standin_environment,
+                       DWORD creation_flags) {
   const std::wstring program = ExecutableFolder() + L"clarvo-standin-host.exe";
   wchar_t temp_folder[MAX_PATH];
   GetTempPathW(MAX_PATH, temp_folder);
@@ -128,8 +129,8 @@ HostRun RunStandInHost(const std::vector<std::wstring>& arguments,
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, creation_flags, nullptr,
+                      nullptr, &startup, &process)) {
     DeleteFileW(report_path);
     return run;
   }

@@ -63,8 +63,9 @@ struct HostRun {
 
 /// Starts the host executable linked with the stand-in engine, with `arguments` after the program
 /// path and the stand-in steered by `standin_environment` (CLARVO_STANDIN_* name, value); waits for
-/// it to end and reads the stand-in's record.
+/// it to end and reads the stand-in's record. `creation_flags` go to CreateProcessW.
 HostRun RunStandInHost(const std::vector<std::wstring>& arguments,
-                       const std::vector<std::pair<std::wstring, std::wstring>>& standin_environment);
+                       const std::vector<std::pair<std::wstring, std::wstring>>& standin_environment,
+                       DWORD creation_flags = 0);
 
 }  // namespace clarvo::host::test_support
