@@ -89,6 +89,7 @@ void WriteReport() {
       << "visible_after_first_callback=" << r.window_visible_after_first_callback << "\n"
       << "window_rect=" << w.left << "," << w.top << "," << (w.right - w.left) << "x" << (w.bottom - w.top)
       << "\n"
+      << "dpi_awareness=" << r.dpi_awareness_at_first_frame << "\n"
       << "had_console=" << r.had_console_at_first_frame << "\n"
       << "output_resyncs=" << r.output_resyncs << "\n"
       << "engines_alive=" << r.engines_alive << "\n"
@@ -102,6 +103,8 @@ void RenderFrame(HWND view_window) {
   if (first) {
     g_record.window_visible_before_first_callback = IsWindowVisible(top_level) != FALSE;
     GetWindowRect(top_level, &g_record.window_rect_at_first_frame);
+    g_record.dpi_awareness_at_first_frame =
+        GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
     g_record.had_console_at_first_frame = GetConsoleWindow() != nullptr || GetConsoleCP() != 0;
   }
   ClarvoEngineRef engine = g_current_engine;

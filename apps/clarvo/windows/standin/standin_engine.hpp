@@ -49,6 +49,8 @@ struct Record {
   int messages_offered = 0;
   int messages_claimed = 0;
   int output_resyncs = 0;
+  /// The thread's DPI awareness at the first frame (DPI_AWARENESS: 2 is per monitor).
+  int dpi_awareness_at_first_frame = -1;
   /// Whether the process had a console at the first frame.
   bool had_console_at_first_frame = false;
   // The top-level window around the view at the first frame, before and after the callback.

@@ -35,6 +35,8 @@ TEST(HostProcess, OpensHiddenAtTheDpiScaledRectangleShowsOnTheFirstFrameAndExits
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0u);
     EXPECT_EQ(run.Value("monitor_dpi"), std::to_string(c.dpi));
+    EXPECT_EQ(run.Value("dpi_awareness"), std::to_string(DPI_AWARENESS_PER_MONITOR_AWARE))
+        << "from the manifest";
     EXPECT_EQ(run.Value("window_rect"), c.window_rect);
     EXPECT_EQ(run.Value("visible_before_first_callback"), "0");
     EXPECT_EQ(run.Value("visible_after_first_callback"), "1");
