@@ -72,8 +72,13 @@ std::unique_ptr<TolvarRunningApp> TolvarBootstrap::run(const AppSpec& spec, cons
   QGuiApplication::setApplicationVersion(toQString(spec.version));
   QGuiApplication::setOrganizationName(toQString(spec.company));
   QGuiApplication::setDesktopFileName(toQString(spec.id));
-  // The family's look is Material; colours and shapes come from the seed theme.
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  // The family's look is Material; colours and shapes come from the seed theme. Qt takes the style
+  // once per process, before the first engine.
+  static const bool styled = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+  }();
+  (void)styled;
   std::unique_ptr<TolvarRunningApp> app(new TolvarRunningApp);
   app->engine_ = std::make_unique<QQmlApplicationEngine>();
   // The QML modules are compiled into the program, under the resource root.

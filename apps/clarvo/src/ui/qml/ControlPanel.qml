@@ -142,8 +142,8 @@ Pane {
                     text: applyButton.text
                     font.pixelSize: 14
                     font.weight: Font.Medium
-                    color: applyButton.enabled ? TolvarStyle.onPrimary
-                                               : Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.38)
+                    color: applyButton.enabled ? TolvarStyle.contentOnPrimary
+                                               : Qt.rgba(TolvarStyle.contentOnSurface.r, TolvarStyle.contentOnSurface.g, TolvarStyle.contentOnSurface.b, 0.38)
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, applyButton.width - 60)
                 }
@@ -153,7 +153,7 @@ Pane {
                 color: applyButton.enabled
                        ? (applyButton.down ? Qt.darker(TolvarStyle.primary, 1.1)
                           : applyButton.hovered ? Qt.lighter(TolvarStyle.primary, 1.08) : TolvarStyle.primary)
-                       : Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.12)
+                       : Qt.rgba(TolvarStyle.contentOnSurface.r, TolvarStyle.contentOnSurface.g, TolvarStyle.contentOnSurface.b, 0.12)
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tolvar
 
 // What the selected photo carries: a GPS warning, camera, date taken and pixel size.
@@ -14,36 +13,44 @@ TolvarCard {
     property string dimensions
     signal close()
 
-    implicitHeight: content.implicitHeight + 20
+    implicitHeight: content.height + 16
 
-    ColumnLayout {
+    Column {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10; leftMargin: 14 }
-        spacing: 6
+        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 8; leftMargin: 14; rightMargin: 6 }
+        spacing: 4
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
+        Item {
+            id: topLine
+            width: parent.width
+            height: Math.max(closeButton.height, gpsText.visible ? gpsText.implicitHeight : 0)
+
             TolvarIcon {
+                id: pin
                 visible: card.hasGps
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                 size: 18
                 source: "qrc:/clarvo/icons/location_on.svg"
                 color: TolvarStyle.error
             }
             Text {
+                id: gpsText
                 objectName: "gpsWarning"
-                Layout.fillWidth: true
                 visible: card.hasGps
+                anchors { left: pin.right; leftMargin: 8; right: closeButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: card.texts.gpsWarning || ""
                 color: TolvarStyle.error
                 font.pixelSize: TolvarStyle.bodySmall.size
                 wrapMode: Text.Wrap
             }
-            Item { Layout.fillWidth: true; visible: !card.hasGps }
             TolvarIconButton {
+                id: closeButton
                 objectName: "detailClose"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 iconSize: 16
                 padding: 4
+                implicitWidth: 28
+                implicitHeight: 28
                 icon.source: TolvarStyle.icon("close")
                 tooltip: card.texts.remove || ""
                 onClicked: card.close()
@@ -51,18 +58,21 @@ TolvarCard {
         }
         DetailRow {
             objectName: "cameraRow"
+            width: parent.width - 8
             visible: card.camera.length > 0
             label: card.texts.labelCamera || ""
             value: card.camera
         }
         DetailRow {
             objectName: "dateRow"
+            width: parent.width - 8
             visible: card.date.length > 0
             label: card.texts.labelDate || ""
             value: card.date
         }
         DetailRow {
             objectName: "dimensionsRow"
+            width: parent.width - 8
             visible: card.dimensions.length > 0
             label: card.texts.labelDimensions || ""
             value: card.dimensions

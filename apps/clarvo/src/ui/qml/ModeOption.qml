@@ -33,7 +33,7 @@ RadioButton {
             Layout.fillWidth: true
             leftPadding: option.indicator.width + option.spacing
             text: option.title
-            color: TolvarStyle.onSurface
+            color: TolvarStyle.contentOnSurface
             font.pixelSize: TolvarStyle.bodyMedium.size
             wrapMode: Text.Wrap
         }

@@ -28,7 +28,7 @@ ItemDelegate {
 
     background: Rectangle {
         color: row.selected ? TolvarStyle.secondaryContainer
-             : row.hovered ? Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.06)
+             : row.hovered ? Qt.rgba(TolvarStyle.contentOnSurface.r, TolvarStyle.contentOnSurface.g, TolvarStyle.contentOnSurface.b, 0.06)
              : "transparent"
     }
 
@@ -48,7 +48,7 @@ ItemDelegate {
                 objectName: "rowTitle"
                 Layout.fillWidth: true
                 text: row.name
-                color: row.selected ? TolvarStyle.onSecondaryContainer : TolvarStyle.onSurface
+                color: row.selected ? TolvarStyle.contentOnSecondaryContainer : TolvarStyle.contentOnSurface
                 font.pixelSize: TolvarStyle.bodyMedium.size
                 elide: Text.ElideRight
                 maximumLineCount: 1

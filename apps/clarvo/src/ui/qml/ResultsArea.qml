@@ -51,7 +51,7 @@ Pane {
             Text {
                 objectName: "photosLine"
                 text: areaModel.photosLine
-                color: TolvarStyle.onSurface
+                color: TolvarStyle.contentOnSurface
                 font.pixelSize: TolvarStyle.titleMedium.size
                 font.weight: 700
             }

@@ -35,20 +35,20 @@ Dialog {
         Text {
             objectName: "aboutName"
             text: TolvarRoot.spec.displayName
-            color: TolvarStyle.onSurface
+            color: TolvarStyle.contentOnSurface
             font.pixelSize: 24
         }
         Text {
             objectName: "aboutVersion"
             text: TolvarRoot.spec.version
-            color: TolvarStyle.onSurfaceVariant
+            color: TolvarStyle.contentOnSurfaceVariant
             font.pixelSize: TolvarStyle.bodyMedium.size
         }
         Text {
             objectName: "aboutLegal"
             Layout.fillWidth: true
             text: TolvarRoot.spec.company + " — " + about.strings.tagline
-            color: TolvarStyle.onSurfaceVariant
+            color: TolvarStyle.contentOnSurfaceVariant
             font.pixelSize: TolvarStyle.bodySmall.size
             wrapMode: Text.Wrap
         }
@@ -69,7 +69,7 @@ Dialog {
             objectName: "aboutNotice"
             Layout.fillWidth: true
             text: about.strings.freeNotice
-            color: TolvarStyle.onSurfaceVariant
+            color: TolvarStyle.contentOnSurfaceVariant
             font.pixelSize: TolvarStyle.bodyMedium.size
             wrapMode: Text.Wrap
         }

@@ -21,7 +21,7 @@ ApplicationWindow {
     Material.primary: TolvarStyle.primary
     Material.accent: TolvarStyle.primary
     Material.background: TolvarStyle.surfaceContainerLow
-    Material.foreground: TolvarStyle.onSurface
+    Material.foreground: TolvarStyle.contentOnSurface
 
     Loader {
         id: homeLoader

@@ -26,7 +26,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: empty.title
-            color: TolvarStyle.onSurface
+            color: TolvarStyle.contentOnSurface
             font.pixelSize: TolvarStyle.titleMedium.size
             font.weight: TolvarStyle.titleMedium.weight
             wrapMode: Text.Wrap

@@ -8,7 +8,7 @@ ToolButton {
 
     property string tooltip
     property real iconSize: 24
-    property color iconColor: TolvarStyle.onSurfaceVariant
+    property color iconColor: TolvarStyle.contentOnSurfaceVariant
 
     implicitWidth: iconSize + 16
     implicitHeight: iconSize + 16
@@ -16,7 +16,7 @@ ToolButton {
     display: AbstractButton.IconOnly
     icon.width: iconSize
     icon.height: iconSize
-    icon.color: enabled ? iconColor : Qt.rgba(TolvarStyle.onSurface.r, TolvarStyle.onSurface.g, TolvarStyle.onSurface.b, 0.38)
+    icon.color: enabled ? iconColor : Qt.rgba(TolvarStyle.contentOnSurface.r, TolvarStyle.contentOnSurface.g, TolvarStyle.contentOnSurface.b, 0.38)
     text: tooltip  // read by screen readers
     Accessible.name: tooltip
 

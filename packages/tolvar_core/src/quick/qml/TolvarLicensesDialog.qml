@@ -29,7 +29,7 @@ Dialog {
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.MarkdownText
             text: TolvarRoot.thirdPartyNotices
-            color: TolvarStyle.onSurface
+            color: TolvarStyle.contentOnSurface
             background: null
         }
     }

@@ -42,7 +42,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: "T"
-        color: TolvarStyle.onPrimary
+        color: TolvarStyle.contentOnPrimary
         font.pixelSize: logo.size * 0.62
         font.weight: 800
         lineHeight: 1.0

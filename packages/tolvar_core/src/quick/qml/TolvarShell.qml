@@ -32,7 +32,7 @@ Item {
                 Layout.fillWidth: false
                 Layout.maximumWidth: Math.max(60, header.width - 320)
                 text: TolvarRoot.spec.displayName
-                color: TolvarStyle.onSurface
+                color: TolvarStyle.contentOnSurface
                 font.pixelSize: TolvarStyle.titleLarge.size
                 font.weight: Font.Medium
                 fontSizeMode: Text.HorizontalFit

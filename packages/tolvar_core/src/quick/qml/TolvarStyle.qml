@@ -8,24 +8,24 @@ QtObject {
     id: root
 
     readonly property bool dark: TolvarRoot.darkActive
-    readonly property TolvarPalette scheme: dark ? TolvarRoot.darkPalette : TolvarRoot.lightPalette
-
+    // The "on" colours (content drawn on a surface or a colour) are named contentOn…: QML reads a
+    // property named on… as a signal handler.
     readonly property color primary: TolvarRoot.colors.primary
-    readonly property color onPrimary: TolvarRoot.colors.onPrimary
+    readonly property color contentOnPrimary: TolvarRoot.colors.onPrimary
     readonly property color primaryContainer: TolvarRoot.colors.primaryContainer
-    readonly property color onPrimaryContainer: TolvarRoot.colors.onPrimaryContainer
+    readonly property color contentOnPrimaryContainer: TolvarRoot.colors.onPrimaryContainer
     readonly property color secondary: TolvarRoot.colors.secondary
     readonly property color secondaryContainer: TolvarRoot.colors.secondaryContainer
-    readonly property color onSecondaryContainer: TolvarRoot.colors.onSecondaryContainer
+    readonly property color contentOnSecondaryContainer: TolvarRoot.colors.onSecondaryContainer
     readonly property color tertiary: TolvarRoot.colors.tertiary
     readonly property color error: TolvarRoot.colors.error
-    readonly property color onError: TolvarRoot.colors.onError
+    readonly property color contentOnError: TolvarRoot.colors.onError
     readonly property color errorContainer: TolvarRoot.colors.errorContainer
-    readonly property color onErrorContainer: TolvarRoot.colors.onErrorContainer
+    readonly property color contentOnErrorContainer: TolvarRoot.colors.onErrorContainer
     readonly property color surface: TolvarRoot.colors.surface
-    readonly property color onSurface: TolvarRoot.colors.onSurface
+    readonly property color contentOnSurface: TolvarRoot.colors.onSurface
     readonly property color surfaceVariant: TolvarRoot.colors.surfaceVariant
-    readonly property color onSurfaceVariant: TolvarRoot.colors.onSurfaceVariant
+    readonly property color contentOnSurfaceVariant: TolvarRoot.colors.onSurfaceVariant
     readonly property color surfaceContainerLowest: TolvarRoot.colors.surfaceContainerLowest
     readonly property color surfaceContainerLow: TolvarRoot.colors.surfaceContainerLow
     readonly property color surfaceContainer: TolvarRoot.colors.surfaceContainer
@@ -43,10 +43,11 @@ QtObject {
     readonly property color cardColor: TolvarRoot.colors.cardColor
     readonly property color cardBorderColor: TolvarRoot.colors.cardBorderColor
 
-    readonly property real cardRadius: scheme.cardRadius
-    readonly property real cardBorderWidth: scheme.cardBorderWidth
-    readonly property real buttonRadius: scheme.buttonRadius
-    readonly property real textFieldRadius: scheme.textFieldRadius
+    // Shapes are the same in both themes.
+    readonly property real cardRadius: TolvarRoot.lightPalette.cardRadius
+    readonly property real cardBorderWidth: TolvarRoot.lightPalette.cardBorderWidth
+    readonly property real buttonRadius: TolvarRoot.lightPalette.buttonRadius
+    readonly property real textFieldRadius: TolvarRoot.lightPalette.textFieldRadius
 
     // Material 3 type scale, in logical pixels.
     readonly property QtObject titleLarge: QtObject { readonly property int size: 22; readonly property int weight: Font.Normal }

@@ -1,0 +1,114 @@
+// Renders the real window in the states the README shows, into PNG files: an empty list; a list with
+// a selected photo that carries GPS; a run in progress; light and dark; English and Japanese.
+// Usage: clarvo-screenshots OUTPUT_FOLDER PHOTO...  (run under a real X server, e.g. Xvfb)
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include "clarvo_app.hpp"
+#include "di/clv_provider.hpp"
+#include "state/frame_providers.hpp"
+#include "state/scope.hpp"
+
+namespace {
+
+struct Shot {
+  const char* name;
+  const char* locale;
+  const char* theme;
+  bool photos;
+  bool running;
+};
+
+constexpr Shot kShots[] = {
+    {"empty-light-en", "en", "light", false, false},
+    {"empty-dark-en", "en", "dark", false, false},
+    {"selected-gps-light-en", "en", "light", true, false},
+    {"selected-gps-dark-en", "en", "dark", true, false},
+    {"selected-gps-light-ja", "ja", "light", true, false},
+    {"selected-gps-dark-ja", "ja", "dark", true, false},
+    {"running-light-en", "en", "light", true, true},
+    {"running-dark-ja", "ja", "dark", true, true},
+};
+
+void settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER PHOTO...\n", argv[0]);
+    return 2;
+  }
+  QGuiApplication app(argc, argv);
+  QCursor::setPos(0, 0);  // no row under the pointer, so none is drawn hovered
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+  std::vector<std::string> photos(argv + 2, argv + argc);
+  const auto data = std::filesystem::temp_directory_path() / "clarvo-screenshots";
+
+  for (const Shot& shot : kShots) {
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data / "clarvo");
+    std::ofstream(data / "clarvo" / "settings.json")
+        << "{\"locale\": \"" << shot.locale << "\", \"themeMode\": \"" << shot.theme << "\"}";
+    qputenv("TOLVAR_DATA_DIR", QByteArray::fromStdString(data.string()));
+
+    // A run that waits until the picture is taken, so the progress bar can be seen.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    clarvo::ClvStripRunner heldRunner = [released](std::vector<std::string> files, clarvo::StripMode) {
+      return std::async(std::launch::async, [released, files] {
+        released.wait();
+        std::vector<clarvo::StripOutcome> outcomes;
+        for (const auto& f : files) outcomes.push_back({f, true, 0});
+        return outcomes;
+      });
+    };
+    clarvo::registerClarvoProviders();
+    auto running = tolvar::TolvarBootstrap::run(
+        clarvo::clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")),
+        {tolvar::ProviderOverride::with<clarvo::ClvController>(
+            clarvo::clvProvider, [heldRunner](tolvar::TolvarScope& scope) {
+              return std::make_shared<clarvo::ClvController>(scope.share(tolvar::settingsServiceProvider),
+                                                             heldRunner);
+            })});
+    if (running->failed() || !running->window()) {
+      std::fprintf(stderr, "the window did not start: %s\n", running->failure().c_str());
+      return 1;
+    }
+    auto& controller = running->scope()->read(clarvo::clvProvider);
+    if (shot.photos) {
+      controller.addFiles(photos);
+      controller.select(photos.front());
+    }
+    if (shot.running) controller.startRun();
+    settle(900);  // the first frames, fonts and the theme's cross-fade
+    const QImage image = running->window()->grabWindow();
+    const auto file = out / (std::string(shot.name) + ".png");
+    if (image.isNull() || !image.save(QString::fromStdString(file.string()))) {
+      std::fprintf(stderr, "could not save %s\n", file.c_str());
+      return 1;
+    }
+    std::printf("%s\n", file.c_str());
+    release->set_value();
+    settle(100);
+    running.reset();
+  }
+  std::filesystem::remove_all(data);
+  return 0;
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Renders the README's screenshots of the real window under a virtual X display into
+# docs/screenshots/. The photos are copies of the test fixtures under everyday names.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target clarvo-screenshots
+
+photos="$(mktemp -d)"
+trap 'rm -rf "$photos"' EXIT
+fixtures=apps/clarvo/tests/fixtures
+cp "$fixtures/camera.jpg" "$photos/IMG_2041.jpg"
+cp "$fixtures/xmp.jpg" "$photos/harbour-at-dusk.jpg"
+cp "$fixtures/editor.png" "$photos/poster-draft.png"
+cp "$fixtures/iptc.jpg" "$photos/press-photo-0412.jpg"
+cp "$fixtures/plain.png" "$photos/screenshot-2024-05-17.png"
+cp "$fixtures/comment.jpg" "$photos/scan_0007.jpg"
+cp "$fixtures/truncated.png" "$photos/half-downloaded.png"
+cp "$fixtures/plain.jpg" "$photos/already-clean.jpg"
+
+mkdir -p docs/screenshots
+xvfb-run -a -s "-screen 0 1280x900x24" build/bin/clarvo-screenshots docs/screenshots \
+  "$photos/IMG_2041.jpg" "$photos/harbour-at-dusk.jpg" "$photos/poster-draft.png" \
+  "$photos/press-photo-0412.jpg" "$photos/screenshot-2024-05-17.png" "$photos/scan_0007.jpg" \
+  "$photos/half-downloaded.png" "$photos/already-clean.jpg"
