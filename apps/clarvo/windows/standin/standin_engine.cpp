@@ -1,5 +1,6 @@
 #include "standin_engine.hpp"
 
+#include <objbase.h>
 #include <shellscalingapi.h>
 
 #include <cstdlib>
@@ -75,6 +76,7 @@ void WriteReport() {
       << "icu_data_path=" << Utf8(r.icu_data_path) << "\n"
       << "app_library_path=" << Utf8(r.app_library_path) << "\n"
       << "entrypoint=" << r.entrypoint << "\n"
+      << "com_apartment=" << r.com_apartment << "\n"
       << "argc=" << r.arguments.size() << "\n";
   for (const std::string& argument : r.arguments) out << "arg=" << argument << "\n";
   out << "graphics=" << r.graphics << "\n"
@@ -94,6 +96,13 @@ void WriteReport() {
       << "output_resyncs=" << r.output_resyncs << "\n"
       << "engines_alive=" << r.engines_alive << "\n"
       << "controllers_alive=" << r.controllers_alive << "\n";
+}
+
+std::string ComApartment() {
+  APTTYPE type;
+  APTTYPEQUALIFIER qualifier;
+  if (FAILED(CoGetApartmentType(&type, &qualifier))) return "none";
+  return type == APTTYPE_STA || type == APTTYPE_MAINSTA ? "sta" : "mta";
 }
 
 void RenderFrame(HWND view_window) {
@@ -191,6 +200,7 @@ extern "C" {
 ClarvoEngineRef ClarvoEngineCreate(const ClarvoEngineProperties* properties) {
   using namespace clarvo::standin;
   ++g_record.engines_created;
+  g_record.com_apartment = ComApartment();
   if (properties != nullptr) {
     g_record.assets_path = properties->assets_path != nullptr ? properties->assets_path : L"(null)";
     g_record.icu_data_path = properties->icu_data_path != nullptr ? properties->icu_data_path : L"(null)";

@@ -34,6 +34,8 @@ struct Record {
   std::vector<std::string> arguments;
   int graphics = -1;
   int render_loop = -1;
+  /// The COM apartment of the thread that created the engine: "sta", "mta" or "none".
+  std::string com_apartment;
   // From the last view controller.
   int view_width = 0;
   int view_height = 0;

@@ -54,6 +54,7 @@ TEST(HostProcess, StartsTheEngineFromTheDataFolderWithThePluginsInOrder) {
   EXPECT_EQ(run.Value("icu_data_path"), "data\\icudtl.dat");
   EXPECT_EQ(run.Value("app_library_path"), "data\\app.so");
   EXPECT_EQ(run.Value("entrypoint"), "");
+  EXPECT_EQ(run.Value("com_apartment"), "sta") << "COM is set up before the engine starts";
   EXPECT_EQ(run.Value("argc"), "0");
   EXPECT_EQ(run.Value("graphics"), "0");
   EXPECT_EQ(run.Value("render_loop"), "0");
