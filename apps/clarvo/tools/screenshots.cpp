@@ -22,12 +22,15 @@
 
 namespace {
 
+enum class Popup { none, about, languages };
+
 struct Shot {
   const char* name;
   const char* locale;
   const char* theme;
   bool photos;
   bool running;
+  Popup popup = Popup::none;
 };
 
 constexpr Shot kShots[] = {
@@ -39,6 +42,8 @@ constexpr Shot kShots[] = {
     {"selected-gps-dark-ja", "ja", "dark", true, false},
     {"running-light-en", "en", "light", true, true},
     {"running-dark-ja", "ja", "dark", true, true},
+    {"about-light-de", "de", "light", false, false, Popup::about},
+    {"languages-dark-ko", "ko", "dark", false, false, Popup::languages},
 };
 
 void settle(int ms) {
@@ -97,6 +102,13 @@ int main(int argc, char** argv) {
       controller.select(photos.front());
     }
     if (shot.running) controller.startRun();
+    if (shot.popup == Popup::about) {
+      if (auto* shell = running->window()->findChild<QObject*>(QStringLiteral("shell")))
+        QMetaObject::invokeMethod(shell, "openAbout");
+    } else if (shot.popup == Popup::languages) {
+      if (auto* menu = running->window()->findChild<QObject*>(QStringLiteral("languageMenu")))
+        QMetaObject::invokeMethod(menu, "open");
+    }
     settle(900);  // the first frames, fonts and the theme's cross-fade
     const QImage image = running->window()->grabWindow();
     const auto file = out / (std::string(shot.name) + ".png");

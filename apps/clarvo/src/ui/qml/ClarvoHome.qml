@@ -13,6 +13,7 @@ Item {
     readonly property var appStrings: TolvarRoot.watch("appStringsProvider")
 
     TolvarShell {
+        objectName: "shell"
         anchors.fill: parent
 
         RowLayout {

@@ -15,18 +15,25 @@ Dialog {
     modal: true
     width: Math.min(440, parent ? parent.width - 48 : 440)
     padding: 24
-    standardButtons: Dialog.Close
+    // The Help slot carries the licence button (its role opens the licence page through helpRequested).
+    standardButtons: Dialog.Help | Dialog.Close
     background: Rectangle {
         color: TolvarStyle.surfaceContainerHigh
         radius: 28
     }
+    footer: DialogButtonBox {
+        background: null  // the dialog's rounded surface shows through
+        padding: 16
+    }
 
     Component.onCompleted: {
-        const licences = footer.addButton(Dialog.Help)
+        const licences = standardButton(Dialog.Help)
         licences.objectName = "viewLicensesButton"
         licences.text = Qt.binding(() => TolvarRoot.viewLicensesLabel)
     }
     onHelpRequested: licensesDialog.open()
+    // Made for one opening (so its buttons take the current language's texts), then let go.
+    onClosed: if (!licensesDialog.opened) about.destroy()
 
     ColumnLayout {
         width: parent.width

@@ -18,6 +18,10 @@ Dialog {
         color: TolvarStyle.surfaceContainerHigh
         radius: 28
     }
+    footer: DialogButtonBox {
+        background: null  // the dialog's rounded surface shows through
+        padding: 16
+    }
 
     ScrollView {
         anchors.fill: parent

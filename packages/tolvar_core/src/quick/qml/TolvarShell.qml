@@ -71,12 +71,14 @@ Item {
                     id: languageMenu
                     objectName: "languageMenu"
                     y: languageButton.height
+                    margins: 8  // kept inside the window; the list scrolls when the window is short
                     Instantiator {
                         model: shell.languages.locales
                         delegate: MenuItem {
                             required property int index
                             required property string modelData
                             objectName: "language_" + modelData
+                            implicitHeight: 36  // sixteen entries fit a window of ordinary height
                             checkable: true
                             checked: modelData === shell.languages.locale
                             text: shell.strings.localeNames[index] || modelData
@@ -147,7 +149,6 @@ Item {
     // Made afresh on each opening, so its buttons carry the current language's standard texts.
     function openAbout() {
         const dialog = aboutComponent.createObject(shell, { objectName: "aboutDialog" })
-        dialog.closed.connect(() => dialog.destroy())
         dialog.open()
         return dialog
     }
