@@ -17,6 +17,8 @@ packages=(
   libgl1-mesa-dri
   # test fixtures, screenshots, comparison tools
   xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil fonts-noto-core fonts-noto-cjk
+  # checks of the Debian package's desktop entry and AppStream metadata
+  desktop-file-utils appstream
   # peers the strip benchmark compares against
   exiv2
   # Windows lane
