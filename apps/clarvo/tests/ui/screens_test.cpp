@@ -1,0 +1,636 @@
+// The real window, driven offscreen: started through the program's entry point (or the same
+// bootstrap with a strip runner the test controls), clicked and read back through object names.
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/shell_strings.hpp"
+#include "app/toolkit_strings.hpp"
+#include "clarvo_app.hpp"
+#include "di/clv_provider.hpp"
+#include "results_view.hpp"
+#include "state/frame_providers.hpp"
+#include "state/scope.hpp"
+#include "tolvar_root.hpp"
+#include "ui_test_support.hpp"
+
+namespace clarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using tolvar::TolvarLocale;
+
+QString q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const AppStrings& strings(TolvarLocale locale) {
+  return appStringsFor(locale);
+}
+
+class Screens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    root_ = fs::path(dir_.path().toStdString());
+    qputenv("TOLVAR_DATA_DIR", (root_ / "data").string().c_str());
+  }
+
+  void TearDown() override {
+    app_.reset();
+    runner_.reset();
+    qunsetenv("TOLVAR_DATA_DIR");
+  }
+
+  fs::path settingsFile() const { return root_ / "data" / "clarvo" / "settings.json"; }
+
+  /// Settings as a earlier run left them.
+  void saveSettings(const QJsonObject& values) {
+    uitest::writeText(settingsFile(), QJsonDocument(values).toJson().toStdString());
+  }
+
+  QString savedSetting(const QString& key) const {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(uitest::readText(settingsFile())))
+        .object()
+        .value(key)
+        .toString();
+  }
+
+  /// The program as its entry point starts it.
+  void start() {
+    app_ = clarvoMain();
+    waitForWindow();
+  }
+
+  /// The same window, with a strip runner that finishes when the test says so.
+  void startWithStandIn() {
+    runner_ = std::make_unique<uitest::StandInRunner>();
+    registerClarvoProviders();
+    app_ = tolvar::TolvarBootstrap::run(
+        clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")),
+        {tolvar::ProviderOverride::with(clvProvider, [runner = runner_->runner()](tolvar::TolvarScope& s) {
+          return std::make_shared<ClvController>(s.share(tolvar::settingsServiceProvider), runner);
+        })});
+    waitForWindow();
+  }
+
+  void waitForWindow() {
+    ASSERT_TRUE(app_);
+    ASSERT_FALSE(app_->failed()) << app_->failure();
+    window_ = app_->window();
+    ASSERT_TRUE(window_);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  }
+
+  ClvController& controller() { return app_->scope()->read(clvProvider); }
+  tolvar::TolvarRoot& root() { return *tolvar::TolvarRoot::create(&app_->engine(), nullptr); }
+
+  /// Any object of the window by its objectName: QObject children, visual children (list delegates
+  /// have no QObject parent) and popups, breadth first.
+  QObject* find(const QString& name) {
+    QList<QObject*> queue{window_, window_->contentItem()};
+    QSet<QObject*> seen;
+    while (!queue.isEmpty()) {
+      QObject* o = queue.takeFirst();
+      if (!o || seen.contains(o)) continue;
+      seen.insert(o);
+      if (o->objectName() == name && o != window_) return o;
+      queue.append(o->children());
+      if (auto* item = qobject_cast<QQuickItem*>(o))
+        for (auto* child : item->childItems()) queue.append(child);
+    }
+    return nullptr;
+  }
+
+  QQuickItem* item(const QString& name) {
+    auto* found = qobject_cast<QQuickItem*>(find(name));
+    EXPECT_TRUE(found) << "no item " << name.toStdString();
+    return found;
+  }
+
+  /// A named item inside another (for the rows' parts and the detail card's lines).
+  QQuickItem* inside(QQuickItem* parent, const QString& name) {
+    if (!parent) return nullptr;
+    QList<QQuickItem*> queue{parent};
+    while (!queue.isEmpty()) {
+      QQuickItem* i = queue.takeFirst();
+      if (i != parent && i->objectName() == name) return i;
+      queue.append(i->childItems());
+    }
+    ADD_FAILURE() << "no " << name.toStdString() << " inside " << parent->objectName().toStdString();
+    return nullptr;
+  }
+
+  /// A row delegate of the photo list; the list makes it when it comes into view.
+  QQuickItem* row(int index) {
+    QQuickItem* list = item("photoList");
+    if (!list) return nullptr;
+    const QString name = QStringLiteral("row_%1").arg(index);
+    QQuickItem* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+      for (auto* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (child->objectName() == name && child->isVisible()) found = child;
+      return found != nullptr;
+    }, 3000);
+    EXPECT_TRUE(found) << "no row " << index;
+    return found;
+  }
+
+  QVariant eval(QObject* object, const QString& expression) {
+    QQmlExpression e(qmlContext(object), object, expression);
+    const QVariant value = e.evaluate();
+    EXPECT_FALSE(e.hasError()) << e.error().toString().toStdString();
+    return value;
+  }
+
+  QString text(QQuickItem* i) { return i ? i->property("text").toString() : QStringLiteral("<missing>"); }
+  QColor color(QQuickItem* i) { return i ? i->property("color").value<QColor>() : QColor(); }
+  bool shown(const QString& name) {
+    QQuickItem* i = item(name);
+    return i && i->isVisible();
+  }
+  bool enabled(const QString& name) {
+    QQuickItem* i = item(name);
+    return i && i->isEnabled();
+  }
+
+  void click(QQuickItem* target) {
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
+  }
+  void click(const QString& name) { click(item(name)); }
+
+  /// Opens the language menu and picks one language.
+  void chooseLanguage(const QString& code) {
+    click("languageButton");
+    QObject* menu = find("languageMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    click(item("language_" + code));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+  }
+
+  std::string photo(const std::string& name, const std::string& from) {
+    const fs::path target = root_ / "photos" / name;
+    fs::create_directories(target.parent_path());
+    fs::copy_file(uitest::fixture(from), target, fs::copy_options::overwrite_existing);
+    return target.string();
+  }
+
+  /// Sends a drag that enters the window and drops `urls` in its middle; whether the enter was accepted.
+  bool drop(const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPointF at(window_->width() / 2.0, window_->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &enter);
+    const bool accepted = enter.isAccepted();
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &dropped);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window_, &leave);
+    return accepted;
+  }
+
+  QTemporaryDir dir_;
+  fs::path root_;
+  std::unique_ptr<uitest::StandInRunner> runner_;
+  std::unique_ptr<tolvar::TolvarRunningApp> app_;
+  QQuickWindow* window_ = nullptr;
+};
+
+TEST_F(Screens, FirstStartWithNothingSavedShowsTheEmptyScreenAndSavesALanguage) {
+  start();
+  EXPECT_EQ(window_->title(), "Clarvo");
+  EXPECT_EQ(window_->width(), 1100);
+  EXPECT_EQ(window_->height(), 760);
+  EXPECT_EQ(window_->minimumSize(), QSize(680, 480));
+  EXPECT_TRUE(item("screenshot-root"));
+  EXPECT_TRUE(shown("placeholder"));
+  QTRY_VERIFY_WITH_TIMEOUT(!savedSetting("locale").isEmpty(), 5000);
+}
+
+TEST_F(Screens, EnabledStatesFollowTheListAndTheRun) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  startWithStandIn();
+  const AppStrings& en = strings(TolvarLocale::en);
+
+  // Empty and idle.
+  EXPECT_TRUE(enabled("addButton"));
+  EXPECT_FALSE(enabled("clearButton"));
+  EXPECT_FALSE(enabled("applyButton"));
+  EXPECT_TRUE(enabled("modeCopy"));
+  EXPECT_TRUE(enabled("modeInPlace"));
+  EXPECT_TRUE(shown("emptyNote"));
+  EXPECT_EQ(text(item("emptyNote")), q(en.emptyFiles()));
+  EXPECT_TRUE(shown("placeholder"));
+  EXPECT_FALSE(shown("photoList"));
+  EXPECT_EQ(text(inside(item("placeholder"), "emptyTitle")), q(en.idleTitle()));
+  EXPECT_EQ(text(inside(item("placeholder"), "emptySubtitle")), q(en.idleSubtitle()));
+  EXPECT_TRUE(item("modeCopy")->property("checked").toBool());
+
+  // One photo, idle: the singular label.
+  controller().addFiles(std::vector<std::string>{photo("a.jpg", "camera.jpg")});
+  EXPECT_TRUE(enabled("addButton"));
+  EXPECT_TRUE(enabled("clearButton"));
+  EXPECT_TRUE(enabled("applyButton"));
+  EXPECT_TRUE(enabled("modeCopy"));
+  EXPECT_FALSE(shown("emptyNote"));
+  EXPECT_FALSE(shown("placeholder"));
+  EXPECT_FALSE(shown("progress"));
+  EXPECT_EQ(text(item("applyButton")), q(en.applyButton(1)));
+  EXPECT_EQ(text(item("photosLine")), q(en.photosLine(1)));
+  EXPECT_EQ(text(item("selectHint")), q(en.selectHint()));
+
+  // Busy: only the mode can change, and a change is saved at once for the next run.
+  click("applyButton");
+  ASSERT_EQ(runner_->runs(), 1);
+  EXPECT_FALSE(enabled("addButton"));
+  EXPECT_FALSE(enabled("clearButton"));
+  EXPECT_FALSE(enabled("applyButton"));
+  EXPECT_TRUE(enabled("modeCopy"));
+  EXPECT_TRUE(enabled("modeInPlace"));
+  EXPECT_TRUE(shown("progress"));
+  click("modeInPlace");
+  EXPECT_EQ(controller().state().mode(), StripMode::inPlace);
+  EXPECT_TRUE(item("modeInPlace")->property("checked").toBool());
+  EXPECT_FALSE(item("modeCopy")->property("checked").toBool());
+  QTRY_COMPARE_WITH_TIMEOUT(savedSetting("clv.mode"), QString("inPlace"), 5000);
+  // A second press on the disabled button starts nothing.
+  click("applyButton");
+  EXPECT_EQ(runner_->runs(), 1);
+
+  runner_->finish({{controller().state().files()[0], true, 300, StripReason::none}});
+  QTRY_COMPARE_WITH_TIMEOUT(text(item("snackText")), q(en.doneNote(1)), 5000);
+  EXPECT_TRUE(shown("snackBar"));
+  EXPECT_TRUE(enabled("addButton"));
+  EXPECT_TRUE(enabled("clearButton"));
+  EXPECT_TRUE(enabled("applyButton"));
+  EXPECT_FALSE(shown("progress"));
+  // The run wrote copies: the mode chosen during it is for the next one.
+  EXPECT_EQ(text(inside(row(0), "rowStatus")), q(en.statusCopy()));
+
+  // Clearing asks nothing and keeps the mode.
+  click("clearButton");
+  EXPECT_TRUE(controller().state().files().empty());
+  EXPECT_TRUE(shown("placeholder"));
+  EXPECT_TRUE(shown("emptyNote"));
+  EXPECT_TRUE(item("modeInPlace")->property("checked").toBool());
+  QTRY_COMPARE_WITH_TIMEOUT(savedSetting("clv.files"), QString("[]"), 5000);
+}
+
+TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  startWithStandIn();
+  const AppStrings& en = strings(TolvarLocale::en);
+  auto& colors = *root().colors();
+  ASSERT_EQ(colors.error(), root().lightPalette()->error());
+
+  const std::vector<std::string> paths = {photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png"),
+                                          photo("notes.jpg", "text.jpg"), photo("xmp.jpg", "xmp.jpg")};
+  controller().addFiles(paths);
+  struct Expected {
+    QString name, badges;
+    QColor badgeColor;
+    const char* icon;
+  } expected[] = {
+      {"camera.jpg", QString::fromUtf8("EXIF \u00B7 GPS"), colors.error(), "image.svg"},
+      {"plain.png", q(en.badgeClean()), colors.outline(), "image.svg"},
+      {"notes.jpg", q(en.unsupportedNote()), colors.outline(), "help.svg"},
+      {"xmp.jpg", "XMP", colors.error(), "image.svg"},
+  };
+  for (int i = 0; i < 4; ++i) {
+    QQuickItem* r = row(i);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(text(inside(r, "rowTitle")), expected[i].name) << i;
+    EXPECT_EQ(text(inside(r, "rowBadges")), expected[i].badges) << i;
+    EXPECT_EQ(color(inside(r, "rowBadges")), expected[i].badgeColor) << i;
+    EXPECT_TRUE(eval(inside(r, "rowIcon"), "source").toUrl().toString().endsWith(expected[i].icon)) << i;
+    EXPECT_EQ(color(inside(r, "rowIcon")), colors.primary()) << i;
+    EXPECT_FALSE(inside(r, "rowStatus")->isVisible()) << i;
+    // The full path is the title's tooltip.
+    EXPECT_EQ(eval(inside(r, "rowTitle"), "ToolTip.text").toString(), QString::fromStdString(paths[i])) << i;
+  }
+
+  click("applyButton");
+  runner_->finish({{paths[0], true, 500, StripReason::none},
+                   {paths[1], true, 0, StripReason::none},
+                   {paths[2], false, 0, StripReason::notAReadablePhoto},
+                   {paths[3], true, 120, StripReason::none}});
+  // Some failed: the message names only the failures.
+  QTRY_COMPARE_WITH_TIMEOUT(text(item("snackText")), q(en.failedNote(1)), 5000);
+  struct Status {
+    QString word;
+    QColor color;
+  } statuses[] = {
+      {q(en.statusCopy()), colors.primary()},
+      {QString(), colors.outline()},  // a success word in the muted colour
+      {q(en.statusFailed()), colors.error()},
+      {q(en.statusCopy()), colors.primary()},
+  };
+  for (int i = 0; i < 4; ++i) {
+    QQuickItem* s = inside(row(i), "rowStatus");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->isVisible()) << i;
+    if (!statuses[i].word.isEmpty()) {
+      EXPECT_EQ(text(s), statuses[i].word) << i;
+    }
+    EXPECT_EQ(color(s), statuses[i].color) << i;
+  }
+  EXPECT_TRUE(text(inside(row(1), "rowStatus")) == q(en.statusCopy()) ||
+              text(inside(row(1), "rowStatus")) == q(en.statusReplaced()));
+  // The copies were written elsewhere: the listed sources still carry their metadata.
+  EXPECT_EQ(color(inside(row(0), "rowBadges")), colors.error());
+}
+
+TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  const AppStrings& en = strings(TolvarLocale::en);
+  const std::string camera = photo("camera.jpg", "camera.jpg");
+  controller().addFiles(std::vector<std::string>{camera, photo("plain.png", "plain.png"), photo("notes.jpg", "text.jpg")});
+  const PhotoMetadata cameraAnalysis = controller().state().metadata().at(camera);
+  QQuickItem* card = item("detailCard");
+  ASSERT_TRUE(card);
+  auto value = [&](const QString& line) { return text(inside(inside(card, line), "value")); };
+  EXPECT_FALSE(card->isVisible());
+
+  click(row(0));
+  EXPECT_EQ(controller().state().selected(), camera);
+  EXPECT_TRUE(row(0)->property("highlighted").toBool());
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_TRUE(shown("gpsWarning"));
+  EXPECT_EQ(text(item("gpsWarning")), q(en.gpsWarning()));
+  EXPECT_EQ(color(item("gpsWarning")), root().colors()->error());
+  EXPECT_TRUE(inside(card, "cameraRow")->isVisible());
+  EXPECT_EQ(value("cameraRow"), "FixtureCam FC-100");
+  EXPECT_TRUE(inside(card, "dateRow")->isVisible());
+  EXPECT_EQ(value("dateRow"), "2024:05:17 09:30:00");
+  EXPECT_TRUE(inside(card, "dimensionsRow")->isVisible());
+  EXPECT_EQ(value("dimensionsRow"), q(dimensionsText(cameraAnalysis)));
+  EXPECT_EQ(inside(card, "detailClose")->property("tooltip").toString(), q(en.remove()));
+
+  // Another row moves the highlight and the card.
+  click(row(1));
+  EXPECT_FALSE(row(0)->property("highlighted").toBool());
+  EXPECT_TRUE(row(1)->property("highlighted").toBool());
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_FALSE(shown("gpsWarning"));
+  EXPECT_FALSE(inside(card, "cameraRow")->isVisible());
+  EXPECT_FALSE(inside(card, "dateRow")->isVisible());
+  EXPECT_TRUE(inside(card, "dimensionsRow")->isVisible());
+
+  // The selected row again closes it.
+  click(row(1));
+  EXPECT_FALSE(controller().state().selected().has_value());
+  EXPECT_FALSE(row(1)->property("highlighted").toBool());
+  EXPECT_FALSE(card->isVisible());
+
+  // An unsupported photo: only the top line with the close button.
+  click(row(2));
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_FALSE(shown("gpsWarning"));
+  EXPECT_FALSE(inside(card, "cameraRow")->isVisible());
+  EXPECT_FALSE(inside(card, "dateRow")->isVisible());
+  EXPECT_FALSE(inside(card, "dimensionsRow")->isVisible());
+  click(inside(card, "detailClose"));
+  EXPECT_FALSE(card->isVisible());
+  EXPECT_FALSE(controller().state().selected().has_value());
+  EXPECT_FALSE(row(2)->property("highlighted").toBool());
+
+  // Clearing the list closes the card too.
+  click(row(0));
+  EXPECT_TRUE(card->isVisible());
+  click("clearButton");
+  EXPECT_FALSE(controller().state().selected().has_value());
+  EXPECT_TRUE(shown("placeholder"));
+}
+
+TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  const std::string plain = photo("plain.png", "plain.png");
+  controller().addFiles(std::vector<std::string>{plain});
+  click(row(0));
+
+  // The menu: sixteen languages under their own names, in order, the current one alone checked.
+  click("languageButton");
+  QObject* menu = find("languageMenu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+  const QStringList codes = {"en", "ru", "id", "cs", "de", "es", "fr", "it",
+                             "nl", "pl", "pt", "sv", "tr", "zh", "ja", "ko"};
+  ASSERT_EQ(static_cast<std::size_t>(codes.size()), tolvar::tolvarLocaleNames.size());
+  QList<QQuickItem*> entries;
+  for (int i = 0; i < codes.size(); ++i) {
+    QQuickItem* entry = item("language_" + codes[i]);
+    ASSERT_TRUE(entry);
+    entries.append(entry);
+    EXPECT_EQ(text(entry), q(tolvar::tolvarLocaleNames[static_cast<std::size_t>(i)].name)) << i;
+    EXPECT_EQ(entry->property("checked").toBool(), codes[i] == "en") << i;
+    if (i > 0) {
+      EXPECT_GT(entry->y(), entries[i - 1]->y()) << "menu order at " << i;
+    }
+  }
+  QTest::keyClick(window_, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+
+  chooseLanguage("de");
+  const AppStrings& de = strings(TolvarLocale::de);
+  const auto& shellDe = tolvar::tolvarShellStringsFor(TolvarLocale::de);
+  const auto& toolkitDe = tolvar::toolkitStringsFor(TolvarLocale::de);
+  auto checkGerman = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(text(item("sectionTitle")), q(de.filesHeader()).toUpper());
+    EXPECT_EQ(item("addButton")->property("tooltip").toString(), q(de.addFiles()));
+    EXPECT_EQ(item("clearButton")->property("tooltip").toString(), q(de.clearList()));
+    EXPECT_EQ(item("modeCopy")->property("title").toString(), q(de.modeCopy()));
+    EXPECT_EQ(item("modeCopy")->property("subtitle").toString(), q(de.modeCopySub()));
+    EXPECT_EQ(item("modeInPlace")->property("title").toString(), q(de.modeInPlace()));
+    EXPECT_EQ(item("modeInPlace")->property("subtitle").toString(), q(de.modeInPlaceSub()));
+    EXPECT_EQ(text(item("applyButton")), q(de.applyButton(1)));
+    EXPECT_EQ(text(item("photosLine")), q(de.photosLine(1)));
+    EXPECT_EQ(text(item("selectHint")), q(de.selectHint()));
+    EXPECT_EQ(item("themeSwitch")->property("tooltip").toString(), q(shellDe.switchToDark));
+    EXPECT_EQ(item("languageButton")->property("tooltip").toString(), q(shellDe.interfaceLanguage));
+    EXPECT_EQ(item("moreButton")->property("tooltip").toString(), q(toolkitDe.showMenu));
+    EXPECT_TRUE(text(item("footerText")).startsWith("Tolvar \u2014 " + q(shellDe.tagline) + " \u00B7 "))
+        << text(item("footerText")).toStdString();
+    EXPECT_TRUE(root().feedbackUrl().contains("/de/feedback/?utm_source=clarvo&utm_medium=footer"))
+        << root().feedbackUrl().toStdString();
+    EXPECT_TRUE(item("language_de")->property("checked").toBool());
+    EXPECT_FALSE(item("language_en")->property("checked").toBool());
+  };
+  checkGerman("after the choice");
+  EXPECT_EQ(text(inside(row(0), "rowBadges")), q(de.badgeClean()));
+  // The selection survives the change of language.
+  EXPECT_TRUE(row(0)->property("highlighted").toBool());
+  EXPECT_TRUE(shown("detailCard"));
+  EXPECT_EQ(text(inside(inside(item("detailCard"), "dimensionsRow"), "value")).isEmpty(), false);
+  QTRY_COMPARE_WITH_TIMEOUT(savedSetting("locale"), QString("de"), 5000);
+
+  // The About dialog in the new language; its legal line keeps the company.
+  click("moreButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find("aboutItem") && item("aboutItem")->isVisible(); }, 3000));
+  click("aboutItem");
+  QObject* about = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(text(item("aboutName")), "Clarvo");
+  EXPECT_EQ(text(item("aboutVersion")), "0.1.0");
+  EXPECT_EQ(text(item("aboutLegal")), "Tolvar \u2014 " + q(shellDe.tagline));
+  EXPECT_EQ(text(item("aboutLink")), q(clarvoSpec().website));
+  EXPECT_EQ(text(item("aboutNotice")), q(shellDe.freeNotice));
+  EXPECT_EQ(text(item("viewLicensesButton")), q(toolkitDe.viewLicenses));
+  QMetaObject::invokeMethod(about, "close");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !find("aboutDialog"); }, 3000));
+
+  // A second start on the same settings folder comes up in German, list restored but not analysed.
+  app_.reset();
+  start();
+  checkGerman("after a restart");
+  QQuickItem* restored = row(0);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(text(inside(restored, "rowTitle")), "plain.png");
+  EXPECT_EQ(text(inside(restored, "rowBadges")), "");
+  EXPECT_FALSE(inside(restored, "rowStatus")->isVisible());
+  EXPECT_TRUE(eval(inside(restored, "rowIcon"), "source").toUrl().toString().endsWith("image.svg"));
+  click(restored);
+  EXPECT_TRUE(row(0)->property("highlighted").toBool());
+  EXPECT_FALSE(shown("detailCard"));
+
+  // Back to English; the empty screen's texts follow as well.
+  chooseLanguage("en");
+  click("clearButton");
+  EXPECT_EQ(text(item("emptyNote")), q(strings(TolvarLocale::en).emptyFiles()));
+  chooseLanguage("ja");
+  EXPECT_EQ(text(item("emptyNote")), q(strings(TolvarLocale::ja).emptyFiles()));
+  EXPECT_EQ(text(inside(item("placeholder"), "emptyTitle")), q(strings(TolvarLocale::ja).idleTitle()));
+  EXPECT_EQ(text(inside(item("placeholder"), "emptySubtitle")), q(strings(TolvarLocale::ja).idleSubtitle()));
+}
+
+TEST_F(Screens, ThemeSwitchCyclesSystemLightDarkAndSavesEachStep) {
+  saveSettings({{"locale", "en"}});
+  start();
+  const auto& shell = tolvar::tolvarShellStringsFor(TolvarLocale::en);
+  QQuickItem* button = item("themeSwitch");
+  ASSERT_TRUE(button);
+  auto icon = [&] { return eval(button, "icon.source").toUrl().toString(); };
+  auto tooltip = [&] { return button->property("tooltip").toString(); };
+
+  struct Step {
+    const char* mode;
+    const char* icon;
+    std::string_view tooltip;
+  } steps[] = {
+      {"system", "light_mode.svg", shell.switchToLight},
+      {"light", "dark_mode.svg", shell.switchToDark},
+      {"dark", "brightness_auto.svg", shell.switchToSystem},
+      {"system", "light_mode.svg", shell.switchToLight},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].mode);
+    if (i > 0) {
+      click(button);
+      QTRY_COMPARE_WITH_TIMEOUT(savedSetting("themeMode"), QString(steps[i].mode), 5000);
+    }
+    EXPECT_TRUE(icon().endsWith(steps[i].icon)) << icon().toStdString();
+    EXPECT_EQ(tooltip(), q(steps[i].tooltip));
+    const std::string mode = steps[i].mode;
+    if (mode == "light") {
+      EXPECT_FALSE(root().darkActive());
+      QTRY_COMPARE_WITH_TIMEOUT(root().colors()->surface(), root().lightPalette()->surface(), 3000);
+    } else if (mode == "dark") {
+      EXPECT_TRUE(root().darkActive());
+      // The colours cross-fade to the dark scheme, and the screens follow them.
+      QTRY_COMPARE_WITH_TIMEOUT(root().colors()->surface(), root().darkPalette()->surface(), 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(window_->color(), root().darkPalette()->pageBackground(), 3000);
+      EXPECT_EQ(color(item("sectionTitle")), root().darkPalette()->primary());
+    } else {
+      EXPECT_EQ(root().darkActive(), root().systemDark());
+    }
+  }
+}
+
+TEST_F(Screens, DroppedFilesAndFoldersAreAddedAsIfChosen) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  startWithStandIn();
+  const std::string loose = photo("loose.jpg", "camera.jpg");
+  const fs::path folder = root_ / "drop";
+  for (const char* name : {"b.PNG", "a.jpg", "sub/c.JPEG"}) {
+    fs::create_directories((folder / name).parent_path());
+    fs::copy_file(uitest::fixture("plain.jpg"), folder / name);
+  }
+  uitest::writeText(folder / "notes.txt", "not a photo");
+
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(loose)),
+                    QUrl::fromLocalFile(QString::fromStdString(folder.string())),
+                    QUrl("https://example.org/remote.jpg")}));
+  const std::vector<std::string> expected = {loose, (folder / "a.jpg").string(), (folder / "b.PNG").string(),
+                                             (folder / "sub/c.JPEG").string()};
+  QTRY_VERIFY_WITH_TIMEOUT(controller().state().files() == expected, 3000);
+  EXPECT_EQ(text(inside(row(3), "rowTitle")), "c.JPEG");
+
+  // Dropping the same again adds nothing; during a run a drop is refused.
+  drop({QUrl::fromLocalFile(QString::fromStdString(loose))});
+  EXPECT_EQ(controller().state().files().size(), 4u);
+  click("applyButton");
+  ASSERT_EQ(runner_->runs(), 1);
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(photo("late.png", "plain.png")))}));
+  EXPECT_EQ(controller().state().files().size(), 4u);
+}
+
+TEST_F(Screens, AfterRunMessageIsInTheLanguageInForceWhenTheRunBegan) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  startWithStandIn();
+  const std::vector<std::string> paths = {photo("a.jpg", "camera.jpg"), photo("b.jpg", "xmp.jpg")};
+  controller().addFiles(paths);
+
+  click("applyButton");
+  ASSERT_EQ(runner_->runs(), 1);
+  chooseLanguage("fr");
+  // The panel changes at once...
+  EXPECT_EQ(text(item("applyButton")), q(strings(TolvarLocale::fr).applyButton(2)));
+  runner_->finish({{paths[0], true, 10, StripReason::none}, {paths[1], true, 20, StripReason::none}});
+  // ...the message keeps the language of the start.
+  QTRY_COMPARE_WITH_TIMEOUT(text(item("snackText")), q(strings(TolvarLocale::en).doneNote(2)), 5000);
+
+  click("applyButton");
+  ASSERT_EQ(runner_->runs(), 2);
+  chooseLanguage("ja");
+  runner_->finish({{paths[0], true, 0, StripReason::none}, {paths[1], false, 0, StripReason::none}});
+  QTRY_COMPARE_WITH_TIMEOUT(text(item("snackText")), q(strings(TolvarLocale::fr).failedNote(1)), 5000);
+}
+
+TEST_F(Screens, ARealRunCleansCopiesThroughTheEntryPoint) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  const AppStrings& en = strings(TolvarLocale::en);
+  const std::string camera = photo("camera.jpg", "camera.jpg");
+  controller().addFiles(std::vector<std::string>{camera, photo("plain.png", "plain.png")});
+  const auto before = fs::file_size(camera);
+  click("applyButton");
+  QTRY_COMPARE_WITH_TIMEOUT(text(item("snackText")), q(en.doneNote(1)), 10000);
+  EXPECT_EQ(text(inside(row(0), "rowStatus")), q(en.statusCopy()));
+  EXPECT_EQ(color(inside(row(0), "rowStatus")), root().colors()->primary());
+  EXPECT_EQ(color(inside(row(1), "rowStatus")), root().colors()->outline());
+  EXPECT_EQ(fs::file_size(camera), before);  // a copy was written; the source is untouched
+}
+
+}  // namespace
+}  // namespace clarvo
