@@ -3,6 +3,7 @@
 /// step fail. Internal to the engine; callers use StripOps. One implementation per platform
 /// (file_ops_posix.cpp; a Windows one would sit beside it).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,7 +41,7 @@ struct FileStamp {
 };
 
 struct SourceFile {
-  FileHandle handle = -1;
+  FileHandle handle = -1;  ///< open while the file is read and stamped; -1 once closed
   FileIdentity identity;
   FileStamp stamp;
 };
@@ -52,6 +53,11 @@ struct TempFile {
   std::string folder;
   std::string name;  ///< empty while the file has no name
 };
+
+/// Most files written before they are flushed to disk together. Each flush waits for the file
+/// system to commit, with everything the batch before it freed, so fewer and larger batches win;
+/// each file waiting holds one open file.
+inline constexpr std::size_t kMaxBatchFiles = 1024;
 
 template <typename T>
 using Result = std::variant<T, StripReason>;
@@ -97,6 +103,8 @@ class FileOps {
   virtual void close(FileHandle handle) = 0;
   /// Removes temporary files that earlier runs left in `folder` and that nobody holds any more.
   virtual void sweepLeftovers(const std::string& folder) = 0;
+  /// How many files a batch may hold open at once.
+  virtual std::size_t openFileBudget() { return kMaxBatchFiles; }
 };
 
 /// The platform's own file calls.
@@ -116,6 +124,7 @@ class SystemFileOps : public FileOps {
   void discard(TempFile& temp) override;
   void close(FileHandle handle) override;
   void sweepLeftovers(const std::string& folder) override;
+  std::size_t openFileBudget() override;
 };
 
 /// True for the names temporary files are given: a dot, twelve letters or digits, ".tolvar_tmp".

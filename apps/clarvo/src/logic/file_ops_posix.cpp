@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -257,14 +258,22 @@ StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, Sta
 }
 
 StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
-  if (handles.empty()) return StripReason::none;
-  // One flush per file system for the whole batch, then per file: by then there is nothing left
-  // to write, and each file's own write errors are still reported to it.
-  std::set<dev_t> flushed;
-  for (const FileHandle h : handles) {
-    struct stat st {};
-    if (::fstat(h, &st) == 0 && handles.size() > 1 && flushed.insert(st.st_dev).second) ::syncfs(h);
+  // One flush per file system for the whole batch: each fsync after it would still cost the disk
+  // a cache flush of its own. syncfs reports the file system's write errors since it last ran.
+  if (handles.size() > 1) {
+    std::set<dev_t> flushed;
+    bool all = true;
+    for (const FileHandle h : handles) {
+      struct stat st {};
+      if (::fstat(h, &st) != 0) {
+        all = false;
+        break;
+      }
+      if (flushed.insert(st.st_dev).second && ::syncfs(h) != 0) all = false;
+    }
+    if (all) return StripReason::none;
   }
+  // One file, or a batch whose flush failed: file by file, so that each error is its file's own.
   for (const FileHandle h : handles) {
     if (::fsync(h) != 0) return reasonOf(errno);
   }
@@ -272,11 +281,11 @@ StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
 }
 
 StripReason SystemFileOps::checkUnchanged(const std::string& path, const SourceFile& source) {
-  struct stat named {}, opened {};
+  // Same device and inode: the path still names the file read; same size and time: nobody wrote
+  // to it since.
+  struct stat named {};
   if (::stat(path.c_str(), &named) != 0) return StripReason::changedWhileCleaning;
-  if (::fstat(source.handle, &opened) != 0) return reasonOf(errno);
-  if (identityOf(named) != source.identity || identityOf(opened) != source.identity)
-    return StripReason::changedWhileCleaning;
+  if (identityOf(named) != source.identity) return StripReason::changedWhileCleaning;
   return StripReason::none;
 }
 
@@ -336,6 +345,14 @@ void SystemFileOps::discard(TempFile& temp) {
   temp.name.clear();
   if (temp.handle >= 0) ::close(temp.handle);
   temp.handle = -1;
+}
+
+std::size_t SystemFileOps::openFileBudget() {
+  // Leave room for everything else the process holds (a window, its libraries, the terminal).
+  constexpr rlim_t kReserved = 256;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxBatchFiles;
+  return limit.rlim_cur > kReserved ? static_cast<std::size_t>(limit.rlim_cur - kReserved) : 1;
 }
 
 void SystemFileOps::close(FileHandle handle) {

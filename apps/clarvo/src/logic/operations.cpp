@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kCopyMarker = "_clean";
 // A batch also ends once its files hold this many bytes, so that progress keeps moving and the
 // flush at its end has a bounded amount to write.
-constexpr std::int64_t kBatchBytes = 256LL * 1024 * 1024;
+constexpr std::int64_t kBatchBytes = 512LL * 1024 * 1024;
 // Preparing files is mostly waiting for the disk; a few threads keep it busy on any machine.
 constexpr unsigned kMaxThreads = 4;
 
@@ -136,62 +136,13 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper) {
         temp.handle, *job.source, mode == StripMode::inPlace ? StampKind::replacement : StampKind::copy);
     if (stamped != StripReason::none) return fail(ops, job, stamped);
     job.removed = removed;
+    // Its identity is all the commit needs; a batch holds one open file per photo, not two.
+    ops.close(job.source->handle);
+    job.source->handle = -1;
   } catch (const std::bad_alloc&) {
     fail(ops, job, StripReason::outOfMemory);
   } catch (...) {
     fail(ops, job, StripReason::writeFailed);
-  }
-}
-
-/// Flushes the batch's cleaned files together, then names them one by one, checking just before
-/// each that its source is still the file that was read, then makes each folder's names durable.
-void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
-  std::vector<FileHandle> handles;
-  for (const Job& job : batch)
-    if (job.temp) handles.push_back(job.temp->handle);
-  const StripReason flushed = ops.flush(handles);
-
-  std::vector<std::pair<std::string, std::vector<Job*>>> folders;
-  for (Job& job : batch) {
-    if (!job.temp) continue;
-    if (flushed != StripReason::none) {
-      fail(ops, job, flushed);
-      continue;
-    }
-    const StripReason unchanged = ops.checkUnchanged(job.target, *job.source);
-    if (unchanged != StripReason::none) {
-      fail(ops, job, unchanged);
-      continue;
-    }
-    StripReason failure = StripReason::none;
-    if (mode == StripMode::inPlace) {
-      failure = ops.replace(*job.temp, job.target);
-    } else {
-      for (std::int64_t k = 1;; ++k) {
-        const PublishStatus status = ops.publishNew(*job.temp, copyCandidate(job.path, k), failure);
-        if (status == PublishStatus::nameTaken) continue;
-        if (status == PublishStatus::failed && failure == StripReason::none) failure = StripReason::writeFailed;
-        break;
-      }
-    }
-    if (failure != StripReason::none) {
-      fail(ops, job, failure);
-      continue;
-    }
-    const std::string folder = folderOf(job.target);
-    auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
-    if (it == folders.end()) it = folders.insert(folders.end(), {folder, {}});
-    it->second.push_back(&job);
-  }
-  // The new names reach the disk before any of them is reported.
-  for (auto& [folder, jobs] : folders) {
-    const StripReason synced = ops.syncFolder(folder);
-    for (Job* job : jobs) {
-      // Cleaned either way; a folder that cannot be synced (rare, and not every file system
-      // allows it) still leaves the old file or the new one under the name.
-      (void)synced;
-      finish(ops, *job, {job->path, true, job->removed});
-    }
   }
 }
 
@@ -212,6 +163,72 @@ void forEachParallel(std::size_t count, unsigned threads, const Work& work) {
     }
   }
   drain();
+}
+
+/// Names one flushed file, checking just before that its source is still the file that was read.
+bool publish(FileOps& ops, Job& job, StripMode mode) {
+  const StripReason unchanged = ops.checkUnchanged(job.target, *job.source);
+  if (unchanged != StripReason::none) {
+    fail(ops, job, unchanged);
+    return false;
+  }
+  StripReason failure = StripReason::none;
+  if (mode == StripMode::inPlace) {
+    failure = ops.replace(*job.temp, job.target);
+  } else {
+    for (std::int64_t k = 1;; ++k) {
+      const PublishStatus status = ops.publishNew(*job.temp, copyCandidate(job.path, k), failure);
+      if (status == PublishStatus::nameTaken) continue;
+      if (status == PublishStatus::failed && failure == StripReason::none) failure = StripReason::writeFailed;
+      break;
+    }
+  }
+  if (failure != StripReason::none) {
+    fail(ops, job, failure);
+    return false;
+  }
+  return true;
+}
+
+/// Flushes the batch's cleaned files together, names them (side by side: replacing a file makes
+/// the system release the old one, which is worth overlapping), then makes each folder's names
+/// durable, before any outcome is reported.
+void commit(FileOps& ops, std::span<Job> batch, StripMode mode, unsigned threads) {
+  std::vector<FileHandle> handles;
+  std::vector<Job*> waiting;
+  for (Job& job : batch) {
+    if (!job.temp) continue;
+    handles.push_back(job.temp->handle);
+    waiting.push_back(&job);
+  }
+  const StripReason flushed = ops.flush(handles);
+  if (flushed != StripReason::none) {
+    for (Job* job : waiting) fail(ops, *job, flushed);
+    return;
+  }
+  std::vector<char> published(waiting.size(), 0);
+  forEachParallel(waiting.size(), threads, [&](std::size_t i) {
+    try {
+      published[i] = publish(ops, *waiting[i], mode);
+    } catch (...) {
+      fail(ops, *waiting[i], StripReason::outOfMemory);
+    }
+  });
+
+  std::vector<std::pair<std::string, std::vector<Job*>>> folders;
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    if (!published[i]) continue;
+    const std::string folder = folderOf(waiting[i]->target);
+    auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
+    if (it == folders.end()) it = folders.insert(folders.end(), {folder, {}});
+    it->second.push_back(waiting[i]);
+  }
+  for (auto& [folder, jobs] : folders) {
+    // A folder that cannot be synced (rare; not every file system allows it) still holds the old
+    // file or the new one under each name, so the files count as cleaned.
+    (void)ops.syncFolder(folder);
+    for (Job* job : jobs) finish(ops, *job, {job->path, true, job->removed});
+  }
 }
 
 std::int64_t sizeOnDisk(const std::string& path) {
@@ -247,18 +264,19 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
   progress.filesTotal = paths.size();
   for (std::size_t i = 0; i < paths.size(); ++i) {
     jobs[i].path = paths[i];
-    jobs[i].size = onFileDone ? sizeOnDisk(paths[i]) : 0;
+    jobs[i].size = sizeOnDisk(paths[i]);
     progress.bytesTotal += jobs[i].size;
   }
   Sweeper sweeper(ops);
   std::vector<StripOutcome> outcomes;
   outcomes.reserve(paths.size());
+  const std::size_t batchFiles = std::clamp<std::size_t>(ops.openFileBudget(), 1, kMaxBatchFiles);
   // The same path twice in one batch would be read before its first turn is written.
   for (std::size_t start = 0; start < jobs.size();) {
     std::size_t end = start;
     std::int64_t bytes = 0;
     std::set<std::string_view> inBatch;
-    while (end < jobs.size() && end - start < kBatchFiles && bytes < kBatchBytes &&
+    while (end < jobs.size() && end - start < batchFiles && bytes < kBatchBytes &&
            inBatch.insert(jobs[end].path).second) {
       bytes += jobs[end].size;
       ++end;
@@ -266,7 +284,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
     forEachParallel(batch.size(), threads, [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper); });
     try {
-      commit(ops, batch, mode);
+      commit(ops, batch, mode, threads);
     } catch (...) {
       for (Job& job : batch)
         if (!job.outcome) fail(ops, job, StripReason::outOfMemory);

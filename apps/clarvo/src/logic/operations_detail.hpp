@@ -18,9 +18,6 @@ std::string copyCandidate(const std::string& path, std::int64_t k);
 /// The folder of a path, as the file calls take it ("." for a bare name).
 std::string folderOf(const std::string& path);
 
-/// How many files are written before they are flushed to disk together.
-inline constexpr std::size_t kBatchFiles = 64;
-
 /// A whole run with every file call going through `ops`; `threads` prepare files side by side.
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads);
