@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Strip and inspect benchmark: ./bench/strip-bench.sh [repeats, default 3]
-# Times, on ~100 large JPEGs (~5 MB, made once and cached in build/bench-cache):
-#   clarvo   `clarvo-cli strip --copy DIR`
-#   floor    each file read, written and fsync'ed before the next (bench/durable_copy.py)
-#   exiftool `exiftool -all= -overwrite_original DIR` (one process for the batch)
-# and `clarvo-cli inspect` on the large files against as many tiny ones. Each figure is the median
-# of the repeats, every run on a fresh copy of the folder with its files already in the page cache.
+# Strip benchmark: ./bench/strip-bench.sh [repeats, default 3]
+#
+# Makes its sets once (in build-bench/, or $BENCH_DIR):
+#   large  200 JPEGs of ~5 MB each with EXIF, GPS, XMP and a comment (~1 GB)
+#   tiny   2,000 small photos, half JPEG with EXIF and GPS, half PNG with text chunks
+# and times, on each set, every tool in place on a fresh copy of the folder with its files in the
+# page cache (median of the repeats):
+#   cp -r                       the copy alone, nothing made durable
+#   cp -r; sync -f              the durable-copy floor
+#   exiv2 rm                    Exiv2, one process for the batch
+#   exiftool -all=              ExifTool, one process for the batch
+#   clarvo-cli strip --in-place and --copy, each cleaned file and its name on disk before it is reported
+# then prints ratios measured in the same run. Last, peak memory (RSS) of clarvo-cli inspect and
+# strip on a 4 GB photo and on hostile files: 8 MB of FF D0 markers, 1.3 GB of APP1 segments.
+# CLARVO_CLI=path/to/clarvo-cli skips building build/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 repeats=${1:-3}
-count=100
-# Pure noise at quality 95 gives ~5 MB per file at this size.
-width=2900
-height=2150
 
 cli=${CLARVO_CLI:-$root/build/bin/clarvo-cli}
 if [ -z "${CLARVO_CLI:-}" ]; then
@@ -22,25 +26,66 @@ if [ -z "${CLARVO_CLI:-}" ]; then
   cmake --build build -j "$(nproc)" --target clarvo-cli >/dev/null
 fi
 
-cache=$root/build/bench-cache
+cache=${BENCH_DIR:-$root/build-bench}
 large=$cache/large
 tiny=$cache/tiny
+hostile=$cache/hostile
 if [ ! -f "$large/.done" ]; then
-  echo "making $count JPEGs of ~5 MB in $large (once)..." >&2
-  rm -rf "$large" "$tiny"
-  mkdir -p "$large" "$tiny"
-  convert -seed 1 -size ${width}x${height} xc:gray50 +noise Random -quality 95 "$large/base.jpg"
+  echo "making 200 JPEGs of ~5 MB in $large (once)..." >&2
+  rm -rf "$large"
+  mkdir -p "$large"
+  # Pure noise at quality 95 gives ~5 MB at this size.
+  convert -seed 1 -size 2900x2150 xc:gray50 +noise Random -quality 95 "$large/base.jpg"
   exiftool -q -overwrite_original -Make=BenchCam -Model='BC-5' -DateTimeOriginal='2024:01:01 12:00:00' \
     -GPSLatitude=52.52 -GPSLatitudeRef=N -GPSLongitude=13.40 -GPSLongitudeRef=E \
     -XMP-dc:Creator='Bench' -Comment='benchmark photo' "$large/base.jpg"
-  for i in $(seq -w 1 $count); do
-    cp "$large/base.jpg" "$large/photo$i.jpg"
-    cp apps/clarvo/tests/fixtures/camera.jpg "$tiny/photo$i.jpg"
-  done
+  for i in $(seq -w 1 200); do cp "$large/base.jpg" "$large/photo$i.jpg"; done
   rm "$large/base.jpg"
-  # Vary the metadata per file in one ExifTool process.
-  exiftool -q -overwrite_original '-ImageDescription<FileName' "$large" "$tiny"
   touch "$large/.done"
+fi
+if [ ! -f "$tiny/.done" ]; then
+  echo "making 2,000 small photos in $tiny (once)..." >&2
+  rm -rf "$tiny"
+  mkdir -p "$tiny"
+  convert -seed 2 -size 80x80 xc:gray50 +noise Random -quality 90 "$tiny/base.jpg"
+  exiftool -q -overwrite_original -Make=BenchCam -Model='BC-1' -DateTimeOriginal='2024:01:01 12:00:00' \
+    -GPSLatitude=52.52 -GPSLatitudeRef=N -GPSLongitude=13.40 -GPSLongitudeRef=E -Comment='tiny' "$tiny/base.jpg"
+  convert -seed 3 -size 40x40 xc:gray50 +noise Random -set comment 'tiny png' \
+    -define png:exclude-chunks=date,time "$tiny/base.png"
+  exiftool -q -overwrite_original -PNG:Title='tiny' -PNG:Author='bench' "$tiny/base.png"
+  for i in $(seq -w 1 1000); do
+    cp "$tiny/base.jpg" "$tiny/photo$i.jpg"
+    cp "$tiny/base.png" "$tiny/image$i.png"
+  done
+  rm "$tiny/base.jpg" "$tiny/base.png"
+  touch "$tiny/.done"
+fi
+if [ ! -f "$hostile/.done" ]; then
+  echo "making hostile files and a 4 GB photo in $hostile (once)..." >&2
+  rm -rf "$hostile"
+  mkdir -p "$hostile"
+  python3 - "$hostile" <<'EOF'
+import os, sys
+d = sys.argv[1]
+sos = b"\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00"
+# 8 MB of restart markers: one tiny segment every two bytes, and a comment so there is work.
+with open(os.path.join(d, "markers.jpg"), "wb") as f:
+    f.write(b"\xff\xd8\xff\xfe\x00\x06note" + b"\xff\xd0" * (4 * 1024 * 1024) + sos + b"\x11" * 64 + b"\xff\xd9")
+# 1.3 GB of the largest APP1 segments before the first scan.
+seg = b"\xff\xe1\xff\xff" + b"http://ns.adobe.com/xap/1.0/\0" + b"x" * (65533 - 29)
+with open(os.path.join(d, "app-area.jpg"), "wb") as f:
+    f.write(b"\xff\xd8")
+    for _ in range(20000):
+        f.write(seg)
+    f.write(sos + b"\x11" * 64 + b"\xff\xd9")
+# A 4 GB photo: EXIF and a frame, then 4 GB of scan data (sparse on disk).
+with open(os.path.join(d, "huge.jpg"), "wb") as f:
+    f.write(b"\xff\xd8\xff\xe1\x00\x10Exif\0\0MM\0\x2a\0\0\0\x08" + b"\xff\xc0\x00\x0b\x08\x01\x00\x01\x00\x01\x01\x11\x00" + sos)
+    f.truncate(4 * 1024 ** 3)
+    f.seek(0, 2)
+    f.write(b"\xff\xd9")
+EOF
+  touch "$hostile/.done"
 fi
 
 work=$cache/work
@@ -49,17 +94,18 @@ median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 fresh_copy() {
   rm -rf "$work"
   cp -r "$1" "$work"
+  rm -f "$work/.done"
   sync
-  cat "$work"/* >/dev/null  # page cache cannot be dropped here: warm every file instead
+  cat "$work"/* >/dev/null  # the page cache cannot be dropped here: warm every file instead
 }
-# time_on SOURCE_DIR COMMAND...: seconds taken by COMMAND (with $work as its folder) on a fresh copy.
+# time_on SOURCE_DIR COMMAND...: seconds taken by COMMAND (run in $work) on a fresh copy.
 time_on() {
   local src=$1
   shift
   fresh_copy "$src"
   local start end
   start=$(now)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  (cd "$work" && "$@") >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
   end=$(now)
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
@@ -69,21 +115,51 @@ measure() {
   for _ in $(seq "$repeats"); do time_on "$src" "$@"; done | median
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-mb=$(du -sm "$large" | cut -f1)
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
+copy_only() { cp -r . ../copy && rm -rf ../copy; }
+copy_durable() { cp -r . ../copy && sync -f ../copy && rm -rf ../copy; }
+export -f copy_only copy_durable
 
-echo "strip: $count JPEGs, $mb MB in all, median of $repeats runs"
-t_clarvo=$(measure "$large" "$cli" strip --copy "$work")
-t_floor=$(measure "$large" /usr/bin/python3 bench/durable_copy.py "$work")
-t_exiftool=$(measure "$large" exiftool -q -all= -overwrite_original "$work")
-printf '  clarvo-cli strip --copy   %7.2f s\n' "$t_clarvo"
-printf '  durable copy (floor)      %7.2f s\n' "$t_floor"
-printf '  exiftool -all= (batch)    %7.2f s\n' "$t_exiftool"
-echo "  clarvo/floor    = $(ratio "$t_clarvo" "$t_floor")   (1.00 is the best possible)"
-echo "  exiftool/clarvo = $(ratio "$t_exiftool" "$t_clarvo")   (above 1: clarvo is faster)"
+run_set() {
+  local name=$1 src=$2 peer_target=$3 floor_target=$4
+  local files mb
+  files=$(find "$src" -type f ! -name .done | wc -l)
+  mb=$(du -sm "$src" | cut -f1)
+  echo "== $name: $files files, $mb MB, median of $repeats runs"
+  local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy
+  t_cp=$(measure "$src" bash -c copy_only)
+  t_floor=$(measure "$src" bash -c copy_durable)
+  t_exiv2=$(measure "$src" bash -c 'exiv2 rm ./*')
+  t_exiftool=$(measure "$src" exiftool -q -all= -overwrite_original .)
+  t_inplace=$(measure "$src" "$cli" strip --in-place .)
+  t_copy=$(measure "$src" "$cli" strip --copy .)
+  printf '  cp -r                        %7.2f s\n' "$t_cp"
+  printf '  cp -r; sync -f (floor)       %7.2f s\n' "$t_floor"
+  printf '  exiv2 rm                     %7.2f s\n' "$t_exiv2"
+  printf '  exiftool -all= (batch)       %7.2f s\n' "$t_exiftool"
+  printf '  clarvo-cli strip --in-place  %7.2f s\n' "$t_inplace"
+  printf '  clarvo-cli strip --copy      %7.2f s\n' "$t_copy"
+  local peer
+  peer=$(min "$t_exiv2" "$t_exiftool")
+  echo "  in-place / faster peer = $(ratio "$t_inplace" "$peer")   copy / faster peer = $(ratio "$t_copy" "$peer")   (goal: at most $peer_target)"
+  echo "  in-place / floor       = $(ratio "$t_inplace" "$t_floor")   copy / floor       = $(ratio "$t_copy" "$t_floor")   (goal: at most $floor_target)"
+}
 
-echo "inspect: $count large vs $count tiny JPEGs, median of $repeats runs"
-t_large=$(measure "$large" "$cli" inspect --json "$work")
-t_tiny=$(measure "$tiny" "$cli" inspect --json "$work")
-printf '  large %7.3f s   tiny %7.3f s\n' "$t_large" "$t_tiny"
-echo "  large/tiny      = $(ratio "$t_large" "$t_tiny")   (close to 1: only the header is read)"
+run_set "large" "$large" 0.9 1.3
+run_set "tiny" "$tiny" 0.5 2
+rm -rf "$work"
+
+echo "== peak memory (maximum resident set)"
+peak() {
+  # Prints the peak RSS in MB of COMMAND...
+  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+mkdir -p "$work"
+for f in huge.jpg markers.jpg app-area.jpg; do
+  size=$(du -m --apparent-size "$hostile/$f" | cut -f1)
+  cp --sparse=always "$hostile/$f" "$work/$f"
+  printf '  %-13s %6s MB   inspect %6s MB   strip --copy %6s MB\n' "$f" "$size" \
+    "$(peak "$cli" inspect "$work/$f")" "$(peak "$cli" strip --copy "$work/$f")"
+  rm -f "$work"/*
+done
 rm -rf "$work"
