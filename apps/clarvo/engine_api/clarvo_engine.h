@@ -68,8 +68,9 @@ typedef enum {
 } ClarvoRenderLoop;
 
 /// Everything the engine is started from. Paths may be relative: the engine resolves them against
-/// the folder of the running executable. The engine copies what it keeps; the caller's buffers only
-/// need to live for the duration of `ClarvoEngineCreate`.
+/// the folder of the running executable. An engine with the application built in (the Qt engine)
+/// needs none of the three paths and accepts NULL for each. The engine copies what it keeps; the
+/// caller's buffers only need to live for the duration of `ClarvoEngineCreate`.
 typedef struct {
   /// Size of this structure in bytes, so that later fields can be added.
   size_t struct_size;
@@ -142,6 +143,22 @@ CLARVO_ENGINE_API ClarvoViewRef ClarvoPluginRegistrarGetView(ClarvoPluginRegistr
 /// Re-attaches the engine's own output (its C runtime's stdout and stderr, its log sinks) to the
 /// process's current standard output and error, after the host has opened a console.
 CLARVO_ENGINE_API void ClarvoEngineResyncOutputStreams(void);
+
+#ifndef _WIN32
+/// The DPI of the screen the engine opens its view on, as the engine sees it: 96 at 100 %. A host
+/// scales the view's size by DPI ÷ 96.
+CLARVO_ENGINE_API unsigned ClarvoEngineGetDpi(ClarvoEngineRef engine);
+
+/// For a host without a window of its own, where the view is the top-level window: shows it, brings
+/// it to the front and gives it the keyboard focus. NULL is ignored.
+CLARVO_ENGINE_API void ClarvoViewShow(ClarvoViewRef view);
+
+/// For a host without a message loop of its own: runs the engine's event loop until the view's
+/// window is closed, or until the process is asked to end (SIGTERM, SIGINT, SIGHUP), which closes
+/// it. Returns the exit code for the process: 0, or 1 when the application could not start and its
+/// window said why.
+CLARVO_ENGINE_API int ClarvoViewControllerRunUntilClosed(ClarvoViewControllerRef controller);
+#endif
 
 #ifdef _WIN32
 /// Offers a message of the host's top-level window to the engine before the host handles it. Returns

@@ -30,6 +30,24 @@ QQuickWindow* firstWindow(QQmlApplicationEngine& engine) {
   return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
 }
 
+TolvarBootstrap::WindowManager& hostWindowManager() {
+  static TolvarBootstrap::WindowManager manager;
+  return manager;
+}
+
+void applyWindowStep(QQuickWindow* window, const TolvarWindowOptions& options) {
+  if (!window) return;
+  if (!hostWindowManager()) {
+    TolvarBootstrap::prepareWindow(window, options);
+    return;
+  }
+  try {
+    hostWindowManager()(window, options);
+  } catch (...) {
+    // As in prepareWindow: the window keeps what it had.
+  }
+}
+
 }  // namespace
 
 TolvarRunningApp::TolvarRunningApp() = default;
@@ -41,6 +59,8 @@ TolvarRunningApp::~TolvarRunningApp() {
   translations_.reset();
   scope_.reset();
 }
+
+void TolvarBootstrap::setWindowManager(WindowManager manager) { hostWindowManager() = std::move(manager); }
 
 void TolvarBootstrap::prepareWindow(QQuickWindow* window, const TolvarWindowOptions& options) {
   if (!window) return;
@@ -97,7 +117,16 @@ std::unique_ptr<TolvarRunningApp> TolvarBootstrap::run(const AppSpec& spec, cons
         {{"programName", toQString(spec.displayName)}, {"reason", toQString(app->failure_)}});
     app->engine_->load(QUrl(QString::fromLatin1(kFailureUrl)));
     app->window_ = firstWindow(*app->engine_);
-    if (app->window_) app->window_->show();
+    if (app->window_) {
+      if (hostWindowManager()) {
+        applyWindowStep(app->window_, {.size = {static_cast<double>(app->window_->width()),
+                                                static_cast<double>(app->window_->height())},
+                                       .minimumSize = {},
+                                       .title = spec.displayName});
+      } else {
+        app->window_->show();
+      }
+    }
     return app;
   }
 
@@ -122,8 +151,8 @@ std::unique_ptr<TolvarRunningApp> TolvarBootstrap::run(const AppSpec& spec, cons
   app->engine_->setInitialProperties({{"home", home}});
   app->engine_->load(QUrl(QString::fromLatin1(kAppRootUrl)));
   app->window_ = firstWindow(*app->engine_);
-  prepareWindow(app->window_,
-                {.size = spec.windowSize, .minimumSize = spec.minWindowSize, .title = spec.displayName});
+  applyWindowStep(app->window_,
+                  {.size = spec.windowSize, .minimumSize = spec.minWindowSize, .title = spec.displayName});
   return app;
 }
 

@@ -2,6 +2,7 @@
 /// Start-up of every program of the family: settings folder and store, the root scope, Qt's own
 /// translations, the app root and the window.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,13 @@ class TolvarBootstrap {
   /// The window-management step: size, minimum size, title and centring, then show and focus.
   /// Anything that goes wrong here is ignored: the window keeps what it had.
   static void prepareWindow(QQuickWindow* window, const TolvarWindowOptions& options);
+
+  /// A host that owns the top-level window (the engine with its window-manager plug-in) takes over
+  /// the window step: `run` then hands it the window and the options, for the main window and for
+  /// the failure message's, and shows neither itself. An empty function gives the step back to
+  /// `prepareWindow`.
+  using WindowManager = std::function<void(QQuickWindow* window, const TolvarWindowOptions& options)>;
+  static void setWindowManager(WindowManager manager);
 };
 
 }  // namespace tolvar

@@ -1,0 +1,153 @@
+// The three native plug-ins of clarvo_plugins.h for the Qt engine. The file dialog (Qt Quick Dialogs)
+// and the screen information (QScreen) are already in Qt, so registering them only records them; the
+// window manager takes over the bootstrap's window step and acts on the top-level window that holds
+// the view.
+#include <algorithm>
+
+#include <QScreen>
+
+#include "clarvo_plugins.h"
+#include "engine_state.hpp"
+#include "state/qt_text.hpp"
+
+#ifdef _WIN32
+#include <commctrl.h>
+#endif
+
+namespace clarvo::qt_engine {
+namespace {
+
+bool windowManagerRegistered(const ClarvoEngine_& engine) {
+  return engine.registeredPlugins.count(CLARVO_WINDOW_MANAGER_PLUGIN_NAME) > 0;
+}
+
+#ifdef _WIN32
+// The host's top-level window holds the view as child content; its minimum size is enforced here.
+constexpr UINT_PTR kMinimumSizeSubclass = 1;
+
+LRESULT CALLBACK enforceMinimumSize(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR data) {
+  if (message == WM_GETMINMAXINFO) {
+    const auto packed = static_cast<DWORD>(data);
+    const UINT dpi = GetDpiForWindow(window);
+    auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+    info->ptMinTrackSize.x = MulDiv(LOWORD(packed), dpi, 96);
+    info->ptMinTrackSize.y = MulDiv(HIWORD(packed), dpi, 96);
+    return 0;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+HWND hostWindow(const ClarvoEngine_& engine) {
+  if (!engine.view.window) return nullptr;
+  const HWND own = reinterpret_cast<HWND>(engine.view.window->winId());
+  const HWND root = GetAncestor(own, GA_ROOT);
+  return root != own ? root : nullptr;
+}
+
+void applyToHostWindow(HWND root, const tolvar::TolvarWindowOptions& options) {
+  const UINT dpi = GetDpiForWindow(root);
+  const int width = MulDiv(static_cast<int>(options.size.width), dpi, 96);
+  const int height = MulDiv(static_cast<int>(options.size.height), dpi, 96);
+  SetWindowTextW(root, reinterpret_cast<const wchar_t*>(tolvar::toQString(options.title).utf16()));
+  const DWORD minimum = MAKELONG(static_cast<WORD>(options.minimumSize.width),
+                                 static_cast<WORD>(options.minimumSize.height));
+  SetWindowSubclass(root, enforceMinimumSize, kMinimumSizeSubclass, minimum);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(root, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT area = monitor.rcWork;
+  const int x = area.left + std::max(0, static_cast<int>(area.right - area.left - width) / 2);
+  const int y = area.top + std::max(0, static_cast<int>(area.bottom - area.top - height) / 2);
+  SetWindowPos(root, nullptr, options.centre ? x : 0, options.centre ? y : 0, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE | (options.centre ? 0 : SWP_NOMOVE));
+}
+#endif
+
+void applyToQtWindow(QWindow* window, const tolvar::TolvarWindowOptions& options) {
+  window->setTitle(tolvar::toQString(options.title));
+  window->setMinimumSize(QSize(static_cast<int>(options.minimumSize.width),
+                               static_cast<int>(options.minimumSize.height)));
+  window->resize(static_cast<int>(options.size.width), static_cast<int>(options.size.height));
+  if (!options.centre) return;
+  if (QScreen* screen = window->screen()) {
+    const QRect area = screen->availableGeometry();
+    // A screen smaller than the window gets its top-left corner, never a title bar off-screen.
+    window->setPosition(area.x() + std::max(0, (area.width() - window->width()) / 2),
+                        area.y() + std::max(0, (area.height() - window->height()) / 2));
+  }
+}
+
+void showAndFocus(ClarvoEngine_& engine) {
+  QQuickWindow* window = engine.view.window;
+  if (!window) return;
+#ifdef _WIN32
+  if (const HWND root = hostWindow(engine)) {
+    ShowWindow(root, SW_SHOWNORMAL);
+    SetForegroundWindow(root);
+    return;
+  }
+#endif
+  window->show();
+  window->raise();
+  window->requestActivate();
+}
+
+}  // namespace
+
+void takeWindowStep(ClarvoEngine_& engine, const tolvar::TolvarWindowOptions& options) {
+  engine.windowOptions = options;
+  engine.windowOptionsApplied = false;
+  if (windowManagerRegistered(engine)) applyWindowStep(engine);
+}
+
+void applyWindowStep(ClarvoEngine_& engine) {
+  if (!engine.windowOptions || engine.windowOptionsApplied || !engine.view.window) return;
+  const tolvar::TolvarWindowOptions& options = *engine.windowOptions;
+#ifdef _WIN32
+  if (const HWND root = hostWindow(engine)) {
+    applyToHostWindow(root, options);
+  } else {
+    applyToQtWindow(engine.view.window, options);
+  }
+#else
+  applyToQtWindow(engine.view.window, options);
+#endif
+  engine.windowOptionsApplied = true;
+  // Shown and focused once the window is ready: with the next frame drawn.
+  engine.showWithFirstFrame = true;
+  engine.view.window->update();
+}
+
+void onFrameSwapped(ClarvoEngine_& engine) {
+  if (engine.showWithFirstFrame) {
+    engine.showWithFirstFrame = false;
+    showAndFocus(engine);
+  }
+  if (ClarvoVoidCallback callback = engine.nextFrameCallback) {
+    void* userData = engine.nextFrameUserData;
+    engine.nextFrameCallback = nullptr;
+    engine.nextFrameUserData = nullptr;
+    callback(userData);
+  }
+}
+
+}  // namespace clarvo::qt_engine
+
+extern "C" {
+
+void ClarvoFileDialogPluginRegister(ClarvoPluginRegistrarRef registrar) {
+  if (registrar) registrar->engine->registeredPlugins.insert(CLARVO_FILE_DIALOG_PLUGIN_NAME);
+}
+
+void ClarvoScreenInfoPluginRegister(ClarvoPluginRegistrarRef registrar) {
+  if (registrar) registrar->engine->registeredPlugins.insert(CLARVO_SCREEN_INFO_PLUGIN_NAME);
+}
+
+void ClarvoWindowManagerPluginRegister(ClarvoPluginRegistrarRef registrar) {
+  if (!registrar) return;
+  registrar->engine->registeredPlugins.insert(CLARVO_WINDOW_MANAGER_PLUGIN_NAME);
+  clarvo::qt_engine::applyWindowStep(*registrar->engine);
+}
+
+}  // extern "C"
