@@ -66,8 +66,8 @@ FrameStats watchFrames(QQuickWindow* window, const std::function<bool()>& done) 
 }
 
 void print(const char* name, const FrameStats& s) {
-  std::printf("%-28s frames %6zu   median %7.1f ms   p99 %7.1f ms   max %7.1f ms\n", name, s.frames, s.medianMs,
-              s.p99Ms, s.maxMs);
+  std::printf("%-28s frames %6zu   median %7.1f ms   p99 %7.1f ms   max %7.1f ms\n", name, s.frames,
+              s.medianMs, s.p99Ms, s.maxMs);
 }
 
 }  // namespace
@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::vector<std::string> photos;
   for (const auto& entry : std::filesystem::directory_iterator(argv[1]))
-    if (entry.path().extension() == ".jpg" && entry.path().stem().string().find("_clean") == std::string::npos)
+    if (entry.path().extension() == ".jpg" &&
+        entry.path().stem().string().find("_clean") == std::string::npos)
       photos.push_back(entry.path().string());
   std::sort(photos.begin(), photos.end());
 
@@ -100,11 +101,13 @@ int main(int argc, char** argv) {
     });
   };
   clarvo::registerClarvoProviders();
-  auto running = tolvar::TolvarBootstrap::run(
-      clarvo::clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")),
-      {tolvar::ProviderOverride::with<clarvo::ClvController>(clarvo::clvProvider, [runner](tolvar::TolvarScope& scope) {
-        return std::make_shared<clarvo::ClvController>(scope.share(tolvar::settingsServiceProvider), runner);
-      })});
+  auto running =
+      tolvar::TolvarBootstrap::run(clarvo::clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")),
+                                   {tolvar::ProviderOverride::with<clarvo::ClvController>(
+                                       clarvo::clvProvider, [runner](tolvar::TolvarScope& scope) {
+                                         return std::make_shared<clarvo::ClvController>(
+                                             scope.share(tolvar::settingsServiceProvider), runner);
+                                       })});
   if (running->failed()) return 1;
   auto& controller = running->scope()->read(clarvo::clvProvider);
   QQuickWindow* window = running->window();
@@ -113,8 +116,8 @@ int main(int argc, char** argv) {
   add.start();
   controller.addFiles(photos);
   const double addMs = static_cast<double>(add.nsecsElapsed()) / 1e6;
-  std::printf("photos: %zu\nadding them held the UI thread for %.1f ms (%.3f ms a photo)\n", photos.size(), addMs,
-              addMs / std::max<std::size_t>(1, photos.size()));
+  std::printf("photos: %zu\nadding them held the UI thread for %.1f ms (%.3f ms a photo)\n", photos.size(),
+              addMs, addMs / std::max<std::size_t>(1, photos.size()));
 
   controller.startRun();  // baseline: the progress bar animates, nothing works
   const auto baselineEnd = Clock::now() + std::chrono::seconds(3);

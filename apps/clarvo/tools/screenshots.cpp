@@ -85,13 +85,13 @@ int main(int argc, char** argv) {
       });
     };
     clarvo::registerClarvoProviders();
-    auto running = tolvar::TolvarBootstrap::run(
-        clarvo::clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")),
-        {tolvar::ProviderOverride::with<clarvo::ClvController>(
-            clarvo::clvProvider, [heldRunner](tolvar::TolvarScope& scope) {
-              return std::make_shared<clarvo::ClvController>(scope.share(tolvar::settingsServiceProvider),
-                                                             heldRunner);
-            })});
+    auto running =
+        tolvar::TolvarBootstrap::run(clarvo::clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")),
+                                     {tolvar::ProviderOverride::with<clarvo::ClvController>(
+                                         clarvo::clvProvider, [heldRunner](tolvar::TolvarScope& scope) {
+                                           return std::make_shared<clarvo::ClvController>(
+                                               scope.share(tolvar::settingsServiceProvider), heldRunner);
+                                         })});
     if (running->failed() || !running->window()) {
       std::fprintf(stderr, "the window did not start: %s\n", running->failure().c_str());
       return 1;

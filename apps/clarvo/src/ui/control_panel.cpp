@@ -37,7 +37,10 @@ std::vector<std::string> photosUnder(const std::filesystem::path& folder) {
 
 PanelControls panelControls(bool filesEmpty, ClvPhase phase) {
   const bool idle = phase == ClvPhase::idle;
-  return {.add = idle, .clear = idle && !filesEmpty, .modeChoice = true, .apply = idle && !filesEmpty,
+  return {.add = idle,
+          .clear = idle && !filesEmpty,
+          .modeChoice = true,
+          .apply = idle && !filesEmpty,
           .emptyNote = filesEmpty};
 }
 

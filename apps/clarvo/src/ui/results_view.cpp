@@ -8,7 +8,7 @@ namespace clarvo {
 
 namespace {
 
-constexpr std::string_view kBadgeSeparator = " \u00B7 ";    // space, middle dot, space
+constexpr std::string_view kBadgeSeparator = " \u00B7 ";       // space, middle dot, space
 constexpr std::string_view kDimensionsSeparator = " \u00D7 ";  // space, multiplication sign, space
 
 template <class Map>
@@ -43,7 +43,8 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
 
 bool badgesAlert(const PhotoMetadata* analysis) {
   if (!analysis || analysis->unsupported) return false;
-  return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment || analysis->hasText;
+  return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment ||
+         analysis->hasText;
 }
 
 std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* outcome, StripMode runMode) {
@@ -90,7 +91,8 @@ std::string cameraText(const PhotoMetadata& analysis) {
 
 std::string dimensionsText(const PhotoMetadata& analysis) {
   if (!analysis.width || !analysis.height) return {};
-  return std::to_string(*analysis.width) + std::string(kDimensionsSeparator) + std::to_string(*analysis.height);
+  return std::to_string(*analysis.width) + std::string(kDimensionsSeparator) +
+         std::to_string(*analysis.height);
 }
 
 // ---- ClvResultsModel ------------------------------------------------------------------------------
@@ -134,7 +136,8 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
     case StatusToneRole: {
       const auto word = status(appStrings(), lookup(seen_.outcomes(), path), runMode_);
       if (!word) return QString();
-      return role == StatusRole ? tolvar::toQString(word->text) : QString::fromLatin1(statusToneName(word->tone));
+      return role == StatusRole ? tolvar::toQString(word->text)
+                                : QString::fromLatin1(statusToneName(word->tone));
     }
     case UnsupportedRole:
       return analysis != nullptr && analysis->unsupported;
@@ -206,8 +209,8 @@ void ClvResultsModel::follow() {
   const auto& newFiles = next.files();
   std::size_t common = std::min(oldFiles.size(), newFiles.size());
   if (next.sharedFiles() != previous.sharedFiles() && oldFiles != newFiles) {
-    const bool appended = newFiles.size() > oldFiles.size() &&
-                          std::equal(oldFiles.begin(), oldFiles.end(), newFiles.begin());
+    const bool appended =
+        newFiles.size() > oldFiles.size() && std::equal(oldFiles.begin(), oldFiles.end(), newFiles.begin());
     if (appended) {
       beginInsertRows({}, static_cast<int>(oldFiles.size()), static_cast<int>(newFiles.size()) - 1);
       seen_ = next;
@@ -231,7 +234,8 @@ void ClvResultsModel::follow() {
     seen_ = next;
   }
 
-  if (next.sharedMetadata() != previous.sharedMetadata() || next.sharedOutcomes() != previous.sharedOutcomes()) {
+  if (next.sharedMetadata() != previous.sharedMetadata() ||
+      next.sharedOutcomes() != previous.sharedOutcomes()) {
     std::vector<int> changed;
     for (std::size_t i = 0; i < common; ++i) {
       const std::string& path = newFiles[i];
@@ -240,8 +244,8 @@ void ClvResultsModel::follow() {
       const StripOutcome* outcomeBefore = lookup(previous.outcomes(), path);
       const StripOutcome* outcomeAfter = lookup(next.outcomes(), path);
       const bool metadataChanged = (before == nullptr) != (after == nullptr) || (before && *before != *after);
-      const bool outcomeChanged =
-          (outcomeBefore == nullptr) != (outcomeAfter == nullptr) || (outcomeBefore && *outcomeBefore != *outcomeAfter);
+      const bool outcomeChanged = (outcomeBefore == nullptr) != (outcomeAfter == nullptr) ||
+                                  (outcomeBefore && *outcomeBefore != *outcomeAfter);
       if (metadataChanged || outcomeChanged) changed.push_back(static_cast<int>(i));
     }
     announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole});

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include "di/app_strings_provider.hpp"
 #include "di/clv_controller.hpp"

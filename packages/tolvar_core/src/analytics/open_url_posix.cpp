@@ -19,7 +19,8 @@ namespace {
 constexpr int kSignalStatusBase = 128;  // how shells report a child ended by a signal
 
 std::string failure(const char* program, std::string_view url, int code) {
-  return std::string(program) + " failed for \"" + std::string(url) + "\" (code " + std::to_string(code) + ")";
+  return std::string(program) + " failed for \"" + std::string(url) + "\" (code " + std::to_string(code) +
+         ")";
 }
 
 [[noreturn]] void fail(const char* program, std::string_view url, int code) {

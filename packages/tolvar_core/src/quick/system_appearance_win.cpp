@@ -25,7 +25,8 @@ class ThemeChangeFilter : public QObject {
 
 void TolvarSystemAppearance::watchPlatform() {
   setDark(systemPrefersDark().value_or(false));
-  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new ThemeChangeFilter(this));
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->installEventFilter(new ThemeChangeFilter(this));
 }
 
 }  // namespace tolvar

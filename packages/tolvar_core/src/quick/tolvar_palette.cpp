@@ -5,15 +5,21 @@
 
 namespace tolvar {
 
-TolvarPalette::TolvarPalette(TolvarThemeData data, QObject* parent) : QObject(parent), data_(std::move(data)) {}
+TolvarPalette::TolvarPalette(TolvarThemeData data, QObject* parent)
+    : QObject(parent), data_(std::move(data)) {}
 
 TolvarLiveColors::TolvarLiveColors(const TolvarPalette& start, QObject* parent)
-    : QObject(parent), from_(colorsOf(start)), to_(from_), current_(from_), animation_(new QVariantAnimation(this)) {
+    : QObject(parent),
+      from_(colorsOf(start)),
+      to_(from_),
+      current_(from_),
+      animation_(new QVariantAnimation(this)) {
   animation_->setDuration(kThemeChangeMs);
   animation_->setStartValue(0.0);
   animation_->setEndValue(1.0);
   animation_->setEasingCurve(QEasingCurve::InOutCubic);
-  connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { step(v.toDouble()); });
+  connect(animation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { step(v.toDouble()); });
 }
 
 TolvarLiveColors::Colors TolvarLiveColors::colorsOf(const TolvarPalette& p) {
@@ -44,8 +50,9 @@ void TolvarLiveColors::step(double t) {
   for (std::size_t i = 0; i < current_.size(); ++i) {
     const QColor& a = from_[i];
     const QColor& b = to_[i];
-    current_[i] = QColor::fromRgbF(static_cast<float>(mix(a.redF(), b.redF())), static_cast<float>(mix(a.greenF(), b.greenF())),
-                                   static_cast<float>(mix(a.blueF(), b.blueF())), static_cast<float>(mix(a.alphaF(), b.alphaF())));
+    current_[i] = QColor::fromRgbF(
+        static_cast<float>(mix(a.redF(), b.redF())), static_cast<float>(mix(a.greenF(), b.greenF())),
+        static_cast<float>(mix(a.blueF(), b.blueF())), static_cast<float>(mix(a.alphaF(), b.alphaF())));
   }
   emit changed();
 }

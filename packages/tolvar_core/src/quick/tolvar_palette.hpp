@@ -4,22 +4,25 @@
 
 #include <array>
 
-#include <QColor>
-#include <QVariantAnimation>
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+#include <QVariantAnimation>
 
 #include "ui/theme/theme.hpp"
 
 namespace tolvar {
 
-#define TOLVAR_PALETTE_COLORS(X)                                                                         \
-  X(primary) X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(secondary) X(onSecondary)       \
-  X(secondaryContainer) X(onSecondaryContainer) X(tertiary) X(onTertiary) X(tertiaryContainer)         \
-  X(onTertiaryContainer) X(error) X(onError) X(errorContainer) X(onErrorContainer) X(surface)          \
-  X(onSurface) X(surfaceVariant) X(onSurfaceVariant) X(surfaceContainerLowest) X(surfaceContainerLow) \
-  X(surfaceContainer) X(surfaceContainerHigh) X(surfaceContainerHighest) X(outline) X(outlineVariant)  \
-  X(inverseSurface) X(inverseOnSurface) X(inversePrimary) X(scrim) X(shadow)
+// clang-format off
+#define TOLVAR_PALETTE_COLORS(X)                                                                    \
+  X(primary) X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(secondary) X(onSecondary)     \
+  X(secondaryContainer) X(onSecondaryContainer) X(tertiary) X(onTertiary) X(tertiaryContainer)       \
+  X(onTertiaryContainer) X(error) X(onError) X(errorContainer) X(onErrorContainer) X(surface)        \
+  X(onSurface) X(surfaceVariant) X(onSurfaceVariant) X(surfaceContainerLowest)                       \
+  X(surfaceContainerLow) X(surfaceContainer) X(surfaceContainerHigh) X(surfaceContainerHighest)      \
+  X(outline) X(outlineVariant) X(inverseSurface) X(inverseOnSurface) X(inversePrimary) X(scrim)      \
+  X(shadow)
+// clang-format on
 
 class TolvarPalette : public QObject {
   Q_OBJECT
@@ -42,24 +45,50 @@ class TolvarPalette : public QObject {
  public:
   explicit TolvarPalette(TolvarThemeData data, QObject* parent = nullptr);
 
-  const TolvarThemeData& data() const { return data_; }
+  const TolvarThemeData& data() const {
+    return data_;
+  }
 
-#define TOLVAR_DECLARE_GETTER(name) \
-  QColor name() const { return color(data_.scheme.name); }
+#define TOLVAR_DECLARE_GETTER(name)  \
+  QColor name() const {              \
+    return color(data_.scheme.name); \
+  }
   TOLVAR_PALETTE_COLORS(TOLVAR_DECLARE_GETTER)
 #undef TOLVAR_DECLARE_GETTER
-  bool dark() const { return data_.brightness == Brightness::dark; }
-  QColor pageBackground() const { return color(data_.pageBackground); }
-  QColor appBarBackground() const { return color(data_.appBarBackground); }
-  QColor cardColor() const { return color(data_.cardColor); }
-  QColor cardBorderColor() const { return color(data_.cardBorderColor); }
-  qreal cardRadius() const { return data_.cardCornerRadius; }
-  qreal cardBorderWidth() const { return data_.cardBorderWidth; }
-  qreal buttonRadius() const { return data_.buttonCornerRadius; }
-  qreal textFieldRadius() const { return data_.textFieldCornerRadius; }
-  qreal dividerSpace() const { return data_.dividerSpace; }
+  bool dark() const {
+    return data_.brightness == Brightness::dark;
+  }
+  QColor pageBackground() const {
+    return color(data_.pageBackground);
+  }
+  QColor appBarBackground() const {
+    return color(data_.appBarBackground);
+  }
+  QColor cardColor() const {
+    return color(data_.cardColor);
+  }
+  QColor cardBorderColor() const {
+    return color(data_.cardBorderColor);
+  }
+  qreal cardRadius() const {
+    return data_.cardCornerRadius;
+  }
+  qreal cardBorderWidth() const {
+    return data_.cardBorderWidth;
+  }
+  qreal buttonRadius() const {
+    return data_.buttonCornerRadius;
+  }
+  qreal textFieldRadius() const {
+    return data_.textFieldCornerRadius;
+  }
+  qreal dividerSpace() const {
+    return data_.dividerSpace;
+  }
 
-  static QColor color(Argb argb) { return QColor::fromRgba(argb); }
+  static QColor color(Argb argb) {
+    return QColor::fromRgba(argb);
+  }
 
  private:
   TolvarThemeData data_;
@@ -99,7 +128,9 @@ class TolvarLiveColors : public QObject {
   bool moving() const;
 
 #define TOLVAR_DECLARE_LIVE_GETTER(name) \
-  QColor name() const { return current_[name##Role]; }
+  QColor name() const {                  \
+    return current_[name##Role];         \
+  }
   TOLVAR_LIVE_COLORS(TOLVAR_DECLARE_LIVE_GETTER)
 #undef TOLVAR_DECLARE_LIVE_GETTER
 

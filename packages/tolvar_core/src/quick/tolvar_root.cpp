@@ -26,7 +26,8 @@ TolvarRoot::TolvarRoot(TolvarScope& scope, TolvarSystemAppearance* appearance, Q
   connect(&mode, &ThemeModeController::stateChanged, this, &TolvarRoot::darkActiveChanged);
   if (appearance_)
     connect(appearance_, &TolvarSystemAppearance::darkChanged, this, &TolvarRoot::darkActiveChanged);
-  connect(this, &TolvarRoot::darkActiveChanged, this, [this] { colors_.moveTo(darkActive() ? dark_ : light_); });
+  connect(this, &TolvarRoot::darkActiveChanged, this,
+          [this] { colors_.moveTo(darkActive() ? dark_ : light_); });
   connect(&scope_.read(tolvarLocaleProvider), &TolvarLocaleController::stateChanged, this,
           &TolvarRoot::languageChanged);
 }

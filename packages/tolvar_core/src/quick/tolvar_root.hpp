@@ -2,11 +2,11 @@
 /// QML's door to the root scope: the providers by name, the AppSpec, the two themes and which one is
 /// in force, the addresses the shell opens, and the window's message area.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include "state/frame_providers.hpp"
 #include "state/scope.hpp"

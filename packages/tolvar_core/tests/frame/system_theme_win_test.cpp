@@ -18,12 +18,15 @@ class PersonalizeValue {
   PersonalizeValue() {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+        ERROR_SUCCESS)
       saved_ = value;
   }
   ~PersonalizeValue() {
-    if (saved_) set(*saved_);
-    else remove();
+    if (saved_)
+      set(*saved_);
+    else
+      remove();
   }
   void set(DWORD value) {
     RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &value, sizeof(value));

@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include "bootstrap.hpp"
 #include "state/frame_providers.hpp"
@@ -72,7 +72,7 @@ TEST_F(QuickTest, TheDarkThemeIsInForceForDarkOrForSystemWhileTheSystemIsDark) {
     bool systemDark;
     bool expected;
   } cases[] = {
-      {ThemeMode::system, false, false}, {ThemeMode::system, true, true}, {ThemeMode::light, true, false},
+      {ThemeMode::system, false, false}, {ThemeMode::system, true, true},  {ThemeMode::light, true, false},
       {ThemeMode::dark, false, true},    {ThemeMode::light, false, false},
   };
   for (const auto& c : cases) {
