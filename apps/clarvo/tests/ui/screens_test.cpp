@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -278,7 +279,7 @@ TEST_F(Screens, EnabledStatesFollowTheListAndTheRun) {
 
   runner_->finish({{controller().state().files()[0], true, 300, StripReason::none}});
   QTRY_COMPARE_WITH_TIMEOUT(text(item("snackText")), q(en.doneNote(1)), 5000);
-  EXPECT_TRUE(shown("snackBar"));
+  QTRY_VERIFY_WITH_TIMEOUT(shown("snackBar"), 3000);  // it fades in
   EXPECT_TRUE(enabled("addButton"));
   EXPECT_TRUE(enabled("clearButton"));
   EXPECT_TRUE(enabled("applyButton"));
@@ -428,6 +429,9 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   const std::string plain = photo("plain.png", "plain.png");
   controller().addFiles(std::vector<std::string>{plain});
   click(row(0));
+  // The footer's tooltip is the tracked feedback address of the language in force.
+  EXPECT_EQ(eval(item("footerLink"), "ToolTip.text").toString(),
+            q(clarvoSpec().website) + "/feedback/?utm_source=clarvo&utm_medium=footer&utm_campaign=v0.1.0");
 
   // The menu: sixteen languages under their own names, in order, the current one alone checked.
   click("languageButton");
@@ -478,6 +482,7 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
     EXPECT_FALSE(item("language_en")->property("checked").toBool());
   };
   checkGerman("after the choice");
+  EXPECT_EQ(eval(item("footerLink"), "ToolTip.text").toString(), root().feedbackUrl());
   EXPECT_EQ(text(inside(row(0), "rowBadges")), q(de.badgeClean()));
   // The selection survives the change of language.
   EXPECT_TRUE(row(0)->property("highlighted").toBool());
@@ -497,6 +502,25 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   EXPECT_EQ(text(item("aboutLink")), q(clarvoSpec().website));
   EXPECT_EQ(text(item("aboutNotice")), q(shellDe.freeNotice));
   EXPECT_EQ(text(item("viewLicensesButton")), q(toolkitDe.viewLicenses));
+  // Qt's own button texts follow the language too.
+  QStringList buttons;
+  QList<QQuickItem*> queue{about->property("footer").value<QQuickItem*>()};
+  while (!queue.isEmpty()) {
+    QQuickItem* i = queue.takeFirst();
+    if (!i) continue;
+    if (i->inherits("QQuickAbstractButton")) buttons << i->property("text").toString();
+    queue.append(i->childItems());
+  }
+  EXPECT_TRUE(buttons.contains(QString::fromUtf8("Schlie\u00DFen"))) << buttons.join("|").toStdString();
+  // The third-party licences, one press away.
+  click("viewLicensesButton");
+  QObject* licences = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(licences->property("title").toString(), q(toolkitDe.licenses));
+  for (const char* shipped : {"Qt", "libexif", "nlohmann", "Noto"})
+    EXPECT_TRUE(text(item("licensesText")).contains(shipped)) << shipped;
+  QMetaObject::invokeMethod(licences, "close");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !licences->property("visible").toBool(); }, 3000));
   QMetaObject::invokeMethod(about, "close");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !find("aboutDialog"); }, 3000));
 
@@ -524,9 +548,76 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   EXPECT_EQ(text(inside(item("placeholder"), "emptySubtitle")), q(strings(TolvarLocale::ja).idleSubtitle()));
 }
 
+TEST_F(Screens, SelectionModeAndLanguageKeepTheListsScrollAndRows) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  std::vector<std::string> many;
+  for (int i = 0; i < 150; ++i) many.push_back(photo(QString::asprintf("p%03d.jpg", i).toStdString(), "plain.jpg"));
+  controller().addFiles(many);
+  QQuickItem* list = item("photoList");
+  ASSERT_TRUE(list);
+  list->setProperty("contentY", 3000.0);
+  QPointer<QQuickItem> delegate = row(60);
+  ASSERT_TRUE(delegate);
+  const qreal scrolled = list->property("contentY").toReal();
+  ASSERT_GT(scrolled, 2000.0);
+
+  click(delegate);
+  EXPECT_EQ(controller().state().selected(), many[60]);
+  EXPECT_TRUE(shown("detailCard"));
+  auto unchanged = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(list->property("contentY").toReal(), scrolled);
+    EXPECT_TRUE(delegate);
+    EXPECT_EQ(row(60), delegate.data());
+    EXPECT_TRUE(row(60)->property("highlighted").toBool());
+  };
+  unchanged("selecting");
+  click("modeInPlace");
+  EXPECT_EQ(controller().state().mode(), StripMode::inPlace);
+  unchanged("changing the mode");
+  chooseLanguage("pl");
+  unchanged("changing the language");
+  EXPECT_EQ(text(inside(row(60), "rowBadges")), q(strings(TolvarLocale::pl).badgeClean()));
+  controller().addFiles(std::vector<std::string>{photo("zzz.png", "plain.png")});
+  unchanged("adding");
+  click(delegate);
+  EXPECT_FALSE(controller().state().selected().has_value());
+  EXPECT_EQ(list->property("contentY").toReal(), scrolled);
+}
+
+TEST_F(Screens, AddButtonOpensTheFileDialogAndChosenFilesKeepTheirOrder) {
+  saveSettings({{"locale", "ja"}, {"themeMode", "light"}});
+  start();
+  QObject* dialog = find("fileDialog");
+  ASSERT_TRUE(dialog);
+  // One filter group, labelled in English whatever the language.
+  const QStringList filters = dialog->property("nameFilters").toStringList();
+  ASSERT_EQ(filters.size(), 1);
+  EXPECT_TRUE(filters[0].startsWith("Photos (")) << filters[0].toStdString();
+  click("addButton");
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), 3000);
+  QMetaObject::invokeMethod(dialog, "reject");
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 3000);
+  EXPECT_TRUE(controller().state().files().empty());
+
+  // What the dialog hands over: its order, as native paths; nothing for an empty answer.
+  QObject* panel = item("controlPanel")->property("model").value<QObject*>();
+  ASSERT_TRUE(panel);
+  const std::string b = photo("b.jpg", "plain.jpg");
+  const std::string a = photo("a.png", "plain.png");
+  QMetaObject::invokeMethod(panel, "addChosen", Q_ARG(QList<QUrl>, QList<QUrl>{}));
+  EXPECT_TRUE(controller().state().files().empty());
+  QMetaObject::invokeMethod(panel, "addChosen",
+                            Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(b)),
+                                                            QUrl::fromLocalFile(QString::fromStdString(a))})));
+  EXPECT_EQ(controller().state().files(), (std::vector<std::string>{b, a}));
+}
+
 TEST_F(Screens, ThemeSwitchCyclesSystemLightDarkAndSavesEachStep) {
   saveSettings({{"locale", "en"}});
   start();
+  controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png")});
   const auto& shell = tolvar::tolvarShellStringsFor(TolvarLocale::en);
   QQuickItem* button = item("themeSwitch");
   ASSERT_TRUE(button);
@@ -561,6 +652,8 @@ TEST_F(Screens, ThemeSwitchCyclesSystemLightDarkAndSavesEachStep) {
       QTRY_COMPARE_WITH_TIMEOUT(root().colors()->surface(), root().darkPalette()->surface(), 3000);
       QTRY_COMPARE_WITH_TIMEOUT(window_->color(), root().darkPalette()->pageBackground(), 3000);
       EXPECT_EQ(color(item("sectionTitle")), root().darkPalette()->primary());
+      EXPECT_EQ(color(inside(row(0), "rowBadges")), root().darkPalette()->error());
+      EXPECT_EQ(color(inside(row(1), "rowBadges")), root().darkPalette()->outline());
     } else {
       EXPECT_EQ(root().darkActive(), root().systemDark());
     }
