@@ -52,6 +52,11 @@ class Screens : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A run still waiting on the stand-in ends (failed) while the window is still there to take it.
+    if (runner_ && app_ && app_->scope()) {
+      runner_.reset();
+      (void)QTest::qWaitFor([&] { return !controller().busy(); }, 5000);
+    }
     app_.reset();
     runner_.reset();
     qunsetenv("TOLVAR_DATA_DIR");
@@ -686,6 +691,13 @@ TEST_F(Screens, DroppedFilesAndFoldersAreAddedAsIfChosen) {
   ASSERT_EQ(runner_->runs(), 1);
   EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(photo("late.png", "plain.png")))}));
   EXPECT_EQ(controller().state().files().size(), 4u);
+  std::vector<StripOutcome> outcomes;
+  for (const auto& path : expected) outcomes.push_back({path, true, 0, StripReason::none});
+  runner_->finish(outcomes);
+  QTRY_VERIFY_WITH_TIMEOUT(!controller().busy(), 5000);
+  // Idle again: drops are taken.
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(photo("late.png", "plain.png")))}));
+  QTRY_COMPARE_WITH_TIMEOUT(controller().state().files().size(), std::size_t(5), 3000);
 }
 
 TEST_F(Screens, AfterRunMessageIsInTheLanguageInForceWhenTheRunBegan) {
@@ -723,6 +735,36 @@ TEST_F(Screens, ARealRunCleansCopiesThroughTheEntryPoint) {
   EXPECT_EQ(color(inside(row(0), "rowStatus")), root().colors()->primary());
   EXPECT_EQ(color(inside(row(1), "rowStatus")), root().colors()->outline());
   EXPECT_EQ(fs::file_size(camera), before);  // a copy was written; the source is untouched
+  EXPECT_EQ(color(inside(row(0), "rowBadges")), root().colors()->error());
+
+  // In place: the listed file is rewritten, and its row and open card show what is left.
+  click(row(0));
+  EXPECT_TRUE(shown("gpsWarning"));
+  click("modeInPlace");
+  click("applyButton");
+  QTRY_VERIFY_WITH_TIMEOUT(fs::file_size(camera) < before && !controller().busy(), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(text(inside(row(0), "rowStatus")), q(en.statusReplaced()), 5000);
+  EXPECT_EQ(color(inside(row(0), "rowStatus")), root().colors()->primary());
+  EXPECT_EQ(text(inside(row(0), "rowBadges")), q(en.badgeClean()));
+  EXPECT_EQ(color(inside(row(0), "rowBadges")), root().colors()->outline());
+  EXPECT_TRUE(shown("detailCard"));
+  EXPECT_FALSE(shown("gpsWarning"));
+  EXPECT_FALSE(inside(item("detailCard"), "cameraRow")->isVisible());
+}
+
+TEST_F(Screens, ASettingsFolderThatCannotBeMadeIsReportedInAWindow) {
+  uitest::writeText(root_ / "blocker", "a file where a folder should be");
+  qputenv("TOLVAR_DATA_DIR", (root_ / "blocker" / "data").string().c_str());
+  app_ = clarvoMain();
+  ASSERT_TRUE(app_);
+  EXPECT_TRUE(app_->failed());
+  EXPECT_EQ(app_->scope(), nullptr);
+  window_ = app_->window();
+  ASSERT_TRUE(window_);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  const QString message = text(item("failureText"));
+  EXPECT_TRUE(message.startsWith("Clarvo cannot start.")) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromStdString((root_ / "blocker" / "data").string()))) << message.toStdString();
 }
 
 }  // namespace
