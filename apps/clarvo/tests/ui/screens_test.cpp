@@ -752,6 +752,48 @@ TEST_F(Screens, ARealRunCleansCopiesThroughTheEntryPoint) {
   EXPECT_FALSE(inside(item("detailCard"), "cameraRow")->isVisible());
 }
 
+TEST_F(Screens, FooterAndAboutLinksOpenTrackedAddressesWithoutBlockingTheWindow) {
+  saveSettings({{"locale", "de"}, {"themeMode", "light"}});
+  // A browser opener that records the address and then waits until the test lets it go.
+  const fs::path bin = root_ / "bin";
+  const fs::path log = root_ / "opened.txt";
+  const fs::path release = root_ / "release";
+  uitest::writeText(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() +
+                                          "'\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+  struct RestorePath {
+    QByteArray path;
+    fs::path release;
+    ~RestorePath() {
+      uitest::writeText(release, "");
+      qputenv("PATH", path);
+    }
+  } restore{path, release};
+  start();
+  const std::string website = clarvoSpec().website;
+  const std::string campaign = "utm_source=clarvo&utm_medium=footer&utm_campaign=v0.1.0";
+
+  click("footerLink");
+  QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(uitest::readText(log)),
+                            QString::fromStdString(website + "/de/feedback/?" + campaign + "\n"), 5000);
+  // The opener is still running, and the window answers.
+  click("themeSwitch");
+  EXPECT_EQ(root().themeMode()->property("mode").toString(), "dark");
+
+  click("moreButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find("aboutItem") && item("aboutItem")->isVisible(); }, 3000));
+  click("aboutItem");
+  QObject* about = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 5000));
+  click("aboutLink");
+  QTRY_VERIFY_WITH_TIMEOUT(uitest::readText(log).find(website + "?utm_source=clarvo&utm_medium=about&utm_campaign=v0.1.0\n") !=
+                               std::string::npos,
+                           5000);
+  QMetaObject::invokeMethod(about, "close");
+}
+
 TEST_F(Screens, ASettingsFolderThatCannotBeMadeIsReportedInAWindow) {
   uitest::writeText(root_ / "blocker", "a file where a folder should be");
   qputenv("TOLVAR_DATA_DIR", (root_ / "blocker" / "data").string().c_str());
