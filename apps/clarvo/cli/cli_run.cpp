@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <utility>
-#include <exception>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <variant>
 
 #include <fcntl.h>
@@ -62,8 +62,9 @@ std::string megabytes(std::int64_t bytes) {
 std::string progressBar(const StripProgress& p, double elapsedSeconds) {
   // By bytes where the sizes are known, since one large photo takes longer than many small ones.
   const double done = p.bytesTotal > 0 ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal)
-                      : p.filesTotal > 0 ? static_cast<double>(p.filesDone) / static_cast<double>(p.filesTotal)
-                                         : 0.0;
+                      : p.filesTotal > 0
+                          ? static_cast<double>(p.filesDone) / static_cast<double>(p.filesTotal)
+                          : 0.0;
   const auto filled = static_cast<std::size_t>(done * kBarWidth);
   std::string text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
                      std::to_string(p.filesDone) + "/" + std::to_string(p.filesTotal) + " files, " +
@@ -186,7 +187,8 @@ int strip(const Options& options, const std::vector<std::string>& files, const C
   };
   // One worker for the whole batch, as the graphical program does it.
   std::future<std::vector<StripOutcome>> run = StripOps::stripWithProgress(
-      files, options.mode, [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); });
+      files, options.mode,
+      [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); });
   while (run.wait_for(kProgressInterval) != std::future_status::ready) {
     report(tracker->takeFinished());
     progress.show(progressBar(tracker->progress(), progress.elapsedSeconds()));

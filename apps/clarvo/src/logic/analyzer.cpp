@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "analyzer_detail.hpp"
 #include "exif_reader.hpp"
@@ -63,7 +63,8 @@ std::pair<char32_t, std::size_t> codePointAt(std::string_view s, std::size_t i) 
   const auto b0 = static_cast<unsigned char>(s[i]);
   const std::size_t len = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
   char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   return {c, len};
 }
 
@@ -139,7 +140,8 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
   if (exifSegment) {
-    const auto payload = source.view(exifSegment->offset + 4, static_cast<std::size_t>(exifSegment->length - 4));
+    const auto payload =
+        source.view(exifSegment->offset + 4, static_cast<std::size_t>(exifSegment->length - 4));
     if (!payload) return std::nullopt;
     readExifFields(*payload, m);
   }

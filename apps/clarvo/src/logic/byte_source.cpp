@@ -19,8 +19,8 @@ std::optional<ByteSpan> ByteSource::view(std::int64_t offset, std::size_t count)
   if (offset >= windowOffset_ && static_cast<std::int64_t>(count) <= windowOffset_ + have - offset) {
     return ByteSpan(window_).subspan(static_cast<std::size_t>(offset - windowOffset_), count);
   }
-  const auto want = static_cast<std::size_t>(
-      std::min<std::int64_t>(std::max(count, readAhead_), size_ - offset));
+  const auto want =
+      static_cast<std::size_t>(std::min<std::int64_t>(std::max(count, readAhead_), size_ - offset));
   window_.resize(want);
   windowOffset_ = offset;
   if (!read_(offset, window_)) {
@@ -33,7 +33,8 @@ std::optional<ByteSpan> ByteSource::view(std::int64_t offset, std::size_t count)
 
 std::optional<ByteSpan> ByteSource::viewUpTo(std::int64_t offset, std::size_t count) {
   if (offset < 0 || offset > size_) return std::nullopt;
-  return view(offset, static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), size_ - offset)));
+  return view(offset, static_cast<std::size_t>(
+                          std::min<std::int64_t>(static_cast<std::int64_t>(count), size_ - offset)));
 }
 
 }  // namespace clarvo

@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace clarvo::detail {
 namespace {

@@ -93,7 +93,8 @@ FileIdentity identityOf(const struct stat& st) {
 std::variant<std::string, int> linkUnnamed(int fd, const std::string& folder) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = randomName();
-    if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, joinPath(folder, name).c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, joinPath(folder, name).c_str(),
+                 AT_SYMLINK_FOLLOW) == 0)
       return name;
     if (errno != EEXIST) return errno;
   }
@@ -181,7 +182,8 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
       return reasonOf(errno);
     }
     // A sweep by another run may take the name between the create and the lock: then start over.
-    struct stat mine {}, named {};
+    struct stat mine {
+    }, named{};
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && mine.st_nlink > 0 &&
                       ::lstat(path.c_str(), &named) == 0 && named.st_ino == mine.st_ino &&
                       named.st_dev == mine.st_dev;
@@ -191,7 +193,8 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
   return StripReason::writeFailed;
 }
 
-StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) {
+StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length,
+                                     FileHandle to) {
   auto in = static_cast<off_t>(offset);
   std::int64_t left = length;
   // In the kernel where it can: scan data and image chunks never pass through this process.
@@ -370,11 +373,13 @@ void SystemFileOps::sweepLeftovers(const std::string& folder) {
     if (!isTemporaryName(entry->d_name)) continue;
     const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     // Only our own regular files, and only when no running writer holds them.
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev) {
       ::unlinkat(dirFd, entry->d_name, 0);
     }
     ::close(fd);

@@ -92,7 +92,8 @@ WalkStatus walkJpegSegments(ByteSource& source, const JpegVisitor& visit) {
 std::optional<std::vector<JpegSegment>> parseJpegSegments(ByteSpan bytes) {
   ByteSource source = ByteSource::memory(bytes);
   std::vector<JpegSegment> segments;
-  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) { segments.push_back(s); });
+  const auto status =
+      walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) { segments.push_back(s); });
   if (status != WalkStatus::complete) return std::nullopt;
   return segments;
 }

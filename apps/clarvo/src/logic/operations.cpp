@@ -113,7 +113,8 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper) {
     ByteSource structure = ByteSource::reader(read, job.source->identity.size);
     const KeptRanges plan = forEachKeptRange(structure, {});
     if (plan.status == WalkStatus::readFailed) return fail(ops, job, StripReason::readFailed);
-    if (plan.status == WalkStatus::absent) return finish(ops, job, {job.path, true, 0, StripReason::notAReadablePhoto});
+    if (plan.status == WalkStatus::absent)
+      return finish(ops, job, {job.path, true, 0, StripReason::notAReadablePhoto});
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
     if (removed <= 0) return finish(ops, job, {job.path, true, 0});
 
@@ -348,7 +349,8 @@ std::future<std::vector<StripOutcome>> StripOps::strip(std::vector<std::string> 
   return stripWithProgress(std::move(paths), mode, {});
 }
 
-std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths, StripMode mode,
+std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths,
+                                                                   StripMode mode,
                                                                    StripProgressHandler onFileDone) {
   // The worker owns its paths; nothing it touches is shared with the caller.
   return std::async(std::launch::async, [paths = std::move(paths), mode, onFileDone = std::move(onFileDone)] {

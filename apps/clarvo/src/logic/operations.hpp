@@ -41,9 +41,9 @@ const char* stripReasonText(StripReason reason);
 bool isSkipReason(StripReason reason);
 
 struct StripOutcome {
-  std::string path;               ///< exactly as given (the source, also in copy mode)
-  bool ok = false;                ///< read, and either nothing to do or written completely
-  std::int64_t removedBytes = 0;  ///< source length minus cleaned length when written, else 0
+  std::string path;                        ///< exactly as given (the source, also in copy mode)
+  bool ok = false;                         ///< read, and either nothing to do or written completely
+  std::int64_t removedBytes = 0;           ///< source length minus cleaned length when written, else 0
   StripReason reason = StripReason::none;  ///< why it failed, or why it was skipped
 
   friend bool operator==(const StripOutcome&, const StripOutcome&) = default;
@@ -67,7 +67,8 @@ class StripOps {
   static std::future<std::vector<StripOutcome>> strip(std::vector<std::string> paths, StripMode mode);
 
   /// The same, calling `onFileDone` on the worker after each file, in the order of the paths.
-  static std::future<std::vector<StripOutcome>> stripWithProgress(std::vector<std::string> paths, StripMode mode,
+  static std::future<std::vector<StripOutcome>> stripWithProgress(std::vector<std::string> paths,
+                                                                  StripMode mode,
                                                                   StripProgressHandler onFileDone);
 
   /// Cleans one file on the calling thread; never throws.

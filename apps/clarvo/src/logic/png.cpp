@@ -57,7 +57,8 @@ WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit) {
 std::optional<std::vector<PngChunk>> parsePngChunks(ByteSpan bytes) {
   ByteSource source = ByteSource::memory(bytes);
   std::vector<PngChunk> chunks;
-  if (walkPngChunks(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }) != WalkStatus::complete)
+  if (walkPngChunks(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }) !=
+      WalkStatus::complete)
     return std::nullopt;
   return chunks;
 }
@@ -66,7 +67,8 @@ std::optional<std::vector<PngChunk>> parsePngChunksAt(const PngReadAt& readAt, s
   if (!readAt) return std::nullopt;
   ByteSource source = ByteSource::reader(readAt, totalSize);
   std::vector<PngChunk> chunks;
-  if (walkPngChunks(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }) != WalkStatus::complete)
+  if (walkPngChunks(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }) !=
+      WalkStatus::complete)
     return std::nullopt;
   return chunks;
 }

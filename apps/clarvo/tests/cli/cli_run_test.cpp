@@ -139,8 +139,8 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   EXPECT_EQ(Json::parse(out[1])["path"], in("plain.png"));
   EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
   EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + in("truncated.jpg") +
-                                               R"(","ok":true,"removedBytes":0,"skipped":true,)"
-                                               R"("reason":"not a JPEG or PNG it can read"})"));
+                                             R"(","ok":true,"removedBytes":0,"skipped":true,)"
+                                             R"("reason":"not a JPEG or PNG it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
   EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
@@ -170,7 +170,8 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   Bytes trailing = readBytes(fixture("editor.png"));
   trailing.push_back(0x00);
   const std::string skipped = in("gps-text.png");
-  std::ofstream(skipped, std::ios::binary).write(reinterpret_cast<const char*>(trailing.data()), std::ssize(trailing));
+  std::ofstream(skipped, std::ios::binary)
+      .write(reinterpret_cast<const char*>(trailing.data()), std::ssize(trailing));
   const std::string tooLong = in(std::string(250, 'x') + ".jpg");
   fs::copy_file(fixture("camera.jpg"), tooLong);
 
@@ -181,16 +182,18 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   EXPECT_EQ(Json::parse(out[0]), Json::parse(R"({"path":")" + skipped +
                                              R"(","ok":true,"removedBytes":0,"skipped":true,)"
                                              R"("reason":"not a JPEG or PNG it can read"})"));
-  EXPECT_EQ(Json::parse(out[1]), Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0})"));
-  EXPECT_EQ(Json::parse(out[2]),
-            Json::parse(R"({"path":")" + tooLong + R"(","ok":false,"removedBytes":0,"reason":"name too long"})"));
+  EXPECT_EQ(Json::parse(out[1]),
+            Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0})"));
+  EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + tooLong +
+                                             R"(","ok":false,"removedBytes":0,"reason":"name too long"})"));
   EXPECT_EQ(result.err, "clarvo-cli: " + tooLong + ": name too long\n");
 }
 
 TEST(ProgressBar, ShowsFilesBytesAndTimeLeft) {
   const StripProgress half{50, 100, 512LL * 1024 * 1024, 1024LL * 1024 * 1024};
   EXPECT_EQ(progressBar(half, 30), "[############............] 50/100 files, 512/1024 MB, 0:30 left");
-  EXPECT_EQ(progressBar({100, 100, 3000000, 3000000}, 75), "[########################] 100/100 files, 3/3 MB");
+  EXPECT_EQ(progressBar({100, 100, 3000000, 3000000}, 75),
+            "[########################] 100/100 files, 3/3 MB");
   EXPECT_EQ(progressBar({0, 2, 0, 0}, 1), "[........................] 0/2 files, 0/0 MB");
   EXPECT_EQ(progressBar({1, 4, 0, 0}, 200), "[######..................] 1/4 files, 0/0 MB, 10:00 left");
 }

@@ -163,8 +163,8 @@ TEST(Analysis, CameraAndDateStoredAsOtherTypesAreTextOnlyWhenTheirBytesAreUtf8) 
     return testing::TiffEntry{tag, kUndefined, static_cast<std::uint32_t>(bytes.size()), bytesOf(bytes)};
   };
   const PhotoMetadata m = analyzePhotoBytes(jpegWithExif(
-      {undefinedEntry(0x010F, std::string("Acme\0junk", 9)),           // text up to the zero byte
-       undefinedEntry(0x0110, "\x4d\x6f\xff\xfe\x01")},                  // not UTF-8: absent
+      {undefinedEntry(0x010F, std::string("Acme\0junk", 9)),                     // text up to the zero byte
+       undefinedEntry(0x0110, "\x4d\x6f\xff\xfe\x01")},                          // not UTF-8: absent
       {testing::TiffEntry{0x9003, kShort, 2, Bytes{0xE0, 0x07, 0x05, 0x00}}}));  // numbers 2016 and 5
   EXPECT_EQ(m.cameraMake, "Acme");
   EXPECT_EQ(m.cameraModel, std::nullopt);
@@ -175,11 +175,13 @@ TEST(Analysis, AnyGpsTagButTheVersionCountsAsAPositionEvenOneTheReaderDoesNotKno
   // 0x001F (horizontal positioning error) is newer than the reader's tag table; 0x00F0 is no tag.
   for (const std::uint16_t tag : {std::uint16_t{0x001F}, std::uint16_t{0x00F0}}) {
     const testing::TiffEntry unknown{tag, testing::kTiffRational, 1, Bytes{5, 0, 0, 0, 1, 0, 0, 0}};
-    EXPECT_TRUE(analyzePhotoBytes(jpegWithExif({asciiEntry(0x010F, "A")}, {}, {testing::gpsVersion(), unknown}))
-                    .hasGps)
+    EXPECT_TRUE(
+        analyzePhotoBytes(jpegWithExif({asciiEntry(0x010F, "A")}, {}, {testing::gpsVersion(), unknown}))
+            .hasGps)
         << tag;
   }
-  EXPECT_FALSE(analyzePhotoBytes(jpegWithExif({asciiEntry(0x010F, "A")}, {}, {testing::gpsVersion()})).hasGps);
+  EXPECT_FALSE(
+      analyzePhotoBytes(jpegWithExif({asciiEntry(0x010F, "A")}, {}, {testing::gpsVersion()})).hasGps);
 }
 
 TEST(Analysis, CameraTextsAreTrimmedOfUnicodeWhiteSpace) {

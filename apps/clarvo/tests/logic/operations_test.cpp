@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "fixtures.hpp"
@@ -203,7 +203,8 @@ TEST_F(StripFiles, ANameLeftUnderTheOldTemporaryNameIsNeverWrittenThrough) {
 TEST_F(StripFiles, APhotoWhoseNameFillsTheFolderLimitIsCleanedInPlace) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put(std::string(251, 'n') + ".jpg", meta);  // 255 bytes
-  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
+            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
   // A copy's name is six bytes longer and cannot exist; the reason says so.
   const std::string copySource = put(std::string(250, 'c') + ".jpg", meta);
   EXPECT_EQ(StripOps::stripOne(copySource, StripMode::copy),
@@ -246,14 +247,16 @@ TEST_F(StripFiles, RunByRootInPlaceKeepsOwnerGroupSetIdBitsAndTheAcl) {
   ASSERT_EQ(::chown(photo.c_str(), 4321, 4322), 0);
   ASSERT_EQ(::chmod(photo.c_str(), 06750), 0);
   // user::rw- user:1234:r-- group::r-- mask::r-- other::---
-  const Bytes acl = {2, 0, 0, 0, 0x01, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 4, 0, 0xD2, 0x04, 0, 0,
-                     0x04, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                     0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Bytes acl = {2, 0,    0,    0,    0x01, 0,    6,    0, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0,    4,
+                     0, 0xD2, 0x04, 0,    0,    0x04, 0,    4, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+                     4, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
   const bool hasAcl = ::setxattr(photo.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
-  const bool hasUserAttribute = ::setxattr(photo.c_str(), "user.xdg.origin.url", "https://x.example/", 18, 0) == 0;
+  const bool hasUserAttribute =
+      ::setxattr(photo.c_str(), "user.xdg.origin.url", "https://x.example/", 18, 0) == 0;
   const auto modeBefore = modeOf(photo);
 
-  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
+            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
   struct stat st {};
   ASSERT_EQ(::stat(photo.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 4321u);
@@ -261,12 +264,14 @@ TEST_F(StripFiles, RunByRootInPlaceKeepsOwnerGroupSetIdBitsAndTheAcl) {
   EXPECT_EQ(st.st_mode & 07777, modeBefore);
   if (hasAcl) {
     Bytes kept(acl.size() + 16);
-    EXPECT_EQ(::getxattr(photo.c_str(), "system.posix_acl_access", kept.data(), kept.size()), std::ssize(acl));
+    EXPECT_EQ(::getxattr(photo.c_str(), "system.posix_acl_access", kept.data(), kept.size()),
+              std::ssize(acl));
     kept.resize(acl.size());
     EXPECT_EQ(kept, acl);
   }
   if (hasUserAttribute) {
-    EXPECT_LT(::getxattr(photo.c_str(), "user.xdg.origin.url", nullptr, 0), 0) << "user attributes are not carried";
+    EXPECT_LT(::getxattr(photo.c_str(), "user.xdg.origin.url", nullptr, 0), 0)
+        << "user attributes are not carried";
   }
 }
 
@@ -305,7 +310,8 @@ class HookedOps : public detail::SystemFileOps {
     }
     return SystemFileOps::copyRange(from, offset, length, to);
   }
-  StripReason applyStamp(detail::FileHandle to, const detail::SourceFile& from, detail::StampKind kind) override {
+  StripReason applyStamp(detail::FileHandle to, const detail::SourceFile& from,
+                         detail::StampKind kind) override {
     before(Step::stamp);
     return failing_ == Step::stamp ? reason_ : SystemFileOps::applyStamp(to, from, kind);
   }
@@ -321,7 +327,8 @@ class HookedOps : public detail::SystemFileOps {
     before(Step::publish);
     return failing_ == Step::publish ? reason_ : SystemFileOps::replace(temp, target);
   }
-  detail::PublishStatus publishNew(detail::TempFile& temp, const std::string& path, StripReason& failure) override {
+  detail::PublishStatus publishNew(detail::TempFile& temp, const std::string& path,
+                                   StripReason& failure) override {
     before(Step::publish);
     if (failing_ == Step::publish) {
       failure = reason_;
@@ -377,7 +384,8 @@ TEST_F(StripFiles, TwoRunsOnOnePhotoAtOnceNeverLeaveItEmptyOrHalfWritten) {
   a.before = [&](Step step) {
     if (step != Step::copy || started) return;
     started = true;
-    EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+    EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
+              (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
   };
   const StripOutcome first = detail::stripOneWith(a, photo, StripMode::inPlace);
   // A read the photo B replaced: it must not put its bytes over B's file, nor claim to have.
@@ -431,10 +439,11 @@ TEST_F(StripFiles, ProgressComesOncePerFileInOrderWithByteCounts) {
   for (int i = 0; i < 150; ++i) paths.push_back(put("p" + std::to_string(1000 + i) + ".jpg", meta));
   paths.push_back((dir_ / "missing.jpg").string());
   std::vector<std::pair<std::string, StripProgress>> reports;
-  const auto outcomes =
-      StripOps::stripWithProgress(paths, StripMode::inPlace, [&](const StripOutcome& o, const StripProgress& p) {
-        reports.push_back({o.path, p});
-      }).get();
+  const auto outcomes = StripOps::stripWithProgress(paths, StripMode::inPlace,
+                                                    [&](const StripOutcome& o, const StripProgress& p) {
+                                                      reports.push_back({o.path, p});
+                                                    })
+                            .get();
   ASSERT_EQ(reports.size(), paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     EXPECT_EQ(reports[i].first, paths[i]);
@@ -450,15 +459,28 @@ TEST_F(StripFiles, ProgressComesOncePerFileInOrderWithByteCounts) {
 TEST_F(StripFiles, TheStreamedStripWritesWhatTheInMemoryStripMakes) {
   const std::vector<Bytes> files = {
       jpegWithMetadata(),
-      JpegBuilder().raw({0xFF, 0xFF}).segment(0xE1, "Exif").padded(0xE2, "ICC", 9000).frame(9, 9).scan(300000).build(),
+      JpegBuilder()
+          .raw({0xFF, 0xFF})
+          .segment(0xE1, "Exif")
+          .padded(0xE2, "ICC", 9000)
+          .frame(9, 9)
+          .scan(300000)
+          .build(),
       JpegBuilder().segment(0xFE, "no scan").segment(0xE0, "JFIF").markerOnly(0xD9).build(),
-      PngBuilder().ihdr(5, 5).chunk("tEXt", "a").chunk("IDAT", Bytes(200000, 9)).chunk("zTXt", "b").iend().build(),
+      PngBuilder()
+          .ihdr(5, 5)
+          .chunk("tEXt", "a")
+          .chunk("IDAT", Bytes(200000, 9))
+          .chunk("zTXt", "b")
+          .iend()
+          .build(),
   };
   for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
     for (std::size_t f = 0; f < files.size(); ++f) {
       const std::string photo = put("photo" + std::to_string(f), files[f]);
       ASSERT_TRUE(StripOps::stripOne(photo, mode).ok);
-      EXPECT_EQ(read(mode == StripMode::copy ? photo + "_clean" : photo), StripOps::stripByType(files[f])) << f;
+      EXPECT_EQ(read(mode == StripMode::copy ? photo + "_clean" : photo), StripOps::stripByType(files[f]))
+          << f;
     }
   }
 }
