@@ -55,7 +55,8 @@ QQuickWindow* viewWindow(ClarvoViewControllerRef controller) {
 ClarvoEngine_::~ClarvoEngine_() {
   tolvar::TolvarBootstrap::setWindowManager({});
   frameContext.reset();
-  // The screens and the state they watch, then the application object if it is ours.
+  // The screens and the state they watch, then the application object if it is ours. Qt keeps some
+  // state (animation timers) past an application object: one engine per process.
   running.reset();
   ownedApplication.reset();
 }

@@ -38,6 +38,17 @@ class LinuxHostTest : public ::testing::Test {
   QTemporaryDir data_;
 };
 
+// Qt's animation timers outlive an application object, so a second one in the same process crashes
+// in them: each case that starts the application runs alone (ctest runs every case in a process of
+// its own).
+bool FirstApplicationInProcess() {
+  static int started = 0;
+  return started++ == 0;
+}
+
+#define REQUIRE_FRESH_PROCESS()                                                                    \
+  if (!FirstApplicationInProcess()) GTEST_SKIP() << "starts the application; run it in a process of its own"
+
 QQuickWindow* WindowOf(ClarvoViewRef view) {
   const ClarvoNativeWindow id = ClarvoViewGetNativeWindow(view);
   if (!id) return nullptr;
@@ -86,6 +97,7 @@ TEST(QtEngineInterfaceTest, RefusesUnusableInputWithoutStartingQt) {
 }
 
 TEST_F(LinuxHostTest, EngineViewPluginsFirstFrameAndClose) {
+  REQUIRE_FRESH_PROCESS();
   const char* arguments[] = {"photo.jpg", "", "Ünïcode"};
   ClarvoEngineProperties properties{};
   properties.struct_size = sizeof(properties);
@@ -155,6 +167,7 @@ TEST_F(LinuxHostTest, EngineViewPluginsFirstFrameAndClose) {
 }
 
 TEST_F(LinuxHostTest, RunsUntilTheWindowIsClosedThenExitsWithZero) {
+  REQUIRE_FRESH_PROCESS();
   int shown = 0;
   HostObserver observer;
   observer.first_frame_shown = [&](ClarvoViewControllerRef controller) {
@@ -172,6 +185,7 @@ TEST_F(LinuxHostTest, RunsUntilTheWindowIsClosedThenExitsWithZero) {
 }
 
 TEST_F(LinuxHostTest, TerminationSignalClosesTheWindowInOrder) {
+  REQUIRE_FRESH_PROCESS();
   HostObserver observer;
   observer.first_frame_shown = [](ClarvoViewControllerRef) { std::raise(SIGTERM); };
   EXPECT_EQ(RunHost({}, observer), 0);
@@ -182,6 +196,7 @@ TEST_F(LinuxHostTest, TerminationSignalClosesTheWindowInOrder) {
 }
 
 TEST_F(LinuxHostTest, ApplicationThatCannotStartShowsWhyThenExitsWithOne) {
+  REQUIRE_FRESH_PROCESS();
   // The settings folder would have to go inside a regular file.
   QFile blocker(data_.filePath("not-a-folder"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
