@@ -254,6 +254,10 @@ StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, Sta
   if (aclSize > 0 && ::fsetxattr(to, kAclAttribute, acl.data(), static_cast<std::size_t>(aclSize), 0) != 0)
     return reasonOf(errno);
   if (aclSize < 0 && errno == ERANGE) return StripReason::writeFailed;  // an ACL too large to carry
+  // No ACL on the source: none on the cleaned file either, even one the folder's default gave it.
+  if (aclSize < 0 && errno == ENODATA && ::fremovexattr(to, kAclAttribute) != 0 && errno != ENODATA &&
+      errno != ENOTSUP)
+    return reasonOf(errno);
 
   const timespec times[2] = {{static_cast<time_t>(s.accessSeconds), static_cast<long>(s.accessNanos)},
                              {static_cast<time_t>(s.modifySeconds), static_cast<long>(s.modifyNanos)}};

@@ -295,7 +295,13 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
       outcomes.push_back(std::move(*job.outcome));
       ++progress.filesDone;
       progress.bytesDone += job.size;
-      if (onFileDone) onFileDone(outcomes.back(), progress);
+      if (onFileDone) {
+        try {
+          onFileDone(outcomes.back(), progress);
+        } catch (...) {
+          // A report that could not be shown changes nothing on disk; the run goes on.
+        }
+      }
       job = Job{};  // release the path's memory and any handle already closed
     }
     start = end;

@@ -275,6 +275,21 @@ TEST_F(StripFiles, RunByRootInPlaceKeepsOwnerGroupSetIdBitsAndTheAcl) {
   }
 }
 
+TEST_F(StripFiles, AFolderDefaultAclDoesNotReachACleanedPhotoThatHadNone) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  ASSERT_EQ(::chmod(photo.c_str(), 0600), 0);
+  // Default: user::rwx user:1234:r-- group::r-x mask::r-x other::---, given to new files here.
+  const Bytes acl = {2, 0,    0,    0,    0x01, 0,    7,    0, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0,    4,
+                     0, 0xD2, 0x04, 0,    0,    0x04, 0,    5, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+                     5, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
+  if (::setxattr(dir_.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no ACLs on this file system";
+  EXPECT_TRUE(StripOps::stripOne(photo, StripMode::inPlace).ok);
+  EXPECT_LT(::getxattr(photo.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+  EXPECT_EQ(modeOf(photo), 0600u);
+}
+
 /// The platform's file calls, with a hook before each step and any one step made to fail.
 enum class Step { none, open, create, copy, stamp, flush, check, publish };
 
