@@ -47,6 +47,7 @@ std::pair<std::string_view, std::string_view> splitExtension(std::string_view na
 struct Job {
   std::string path;
   std::string target;  ///< the file replaced (in place, links followed), or the path (copy)
+  std::string file;    ///< in place: the file the path names, links followed, to batch by
   std::int64_t size = 0;
   std::optional<StripOutcome> outcome;  ///< set once the file is done with, whatever the result
   std::optional<SourceFile> source;
@@ -267,18 +268,24 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     jobs[i].path = paths[i];
     jobs[i].size = sizeOnDisk(paths[i]);
     progress.bytesTotal += jobs[i].size;
+    if (mode == StripMode::inPlace) {
+      std::error_code error;
+      const auto resolved = std::filesystem::canonical(paths[i], error);
+      jobs[i].file = error ? paths[i] : resolved.string();
+    }
   }
   Sweeper sweeper(ops);
   std::vector<StripOutcome> outcomes;
   outcomes.reserve(paths.size());
   const std::size_t batchFiles = std::clamp<std::size_t>(ops.openFileBudget(), 1, kMaxBatchFiles);
-  // The same path twice in one batch would be read before its first turn is written.
+  // A file twice in one batch would be read before its first turn is written: the same path in
+  // either mode, the same file under two names (a link and its target) in place.
   for (std::size_t start = 0; start < jobs.size();) {
     std::size_t end = start;
     std::int64_t bytes = 0;
     std::set<std::string_view> inBatch;
     while (end < jobs.size() && end - start < batchFiles && bytes < kBatchBytes &&
-           inBatch.insert(jobs[end].path).second) {
+           inBatch.insert(mode == StripMode::inPlace ? jobs[end].file : jobs[end].path).second) {
       bytes += jobs[end].size;
       ++end;
     }
