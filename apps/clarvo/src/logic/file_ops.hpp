@@ -110,6 +110,10 @@ class FileOps {
 /// The platform's own file calls.
 class SystemFileOps : public FileOps {
  public:
+  /// `unnamedTemporaries` false: always use named temporary files, as on file systems without
+  /// unnamed ones (lets tests take that path anywhere).
+  explicit SystemFileOps(bool unnamedTemporaries = true) : unnamedTemporaries_(unnamedTemporaries) {}
+
   Result<std::string> resolveTarget(const std::string& path) override;
   Result<SourceFile> openSource(const std::string& path) override;
   bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override;
@@ -125,6 +129,9 @@ class SystemFileOps : public FileOps {
   void close(FileHandle handle) override;
   void sweepLeftovers(const std::string& folder) override;
   std::size_t openFileBudget() override;
+
+ private:
+  bool unnamedTemporaries_ = true;
 };
 
 /// True for the names temporary files are given: a dot, twelve letters or digits, ".tolvar_tmp".

@@ -163,7 +163,9 @@ bool SystemFileOps::readAt(FileHandle handle, std::int64_t offset, std::span<std
 
 Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
   // Unnamed first: a run killed at any moment then leaves nothing behind.
-  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode);
+  errno = EOPNOTSUPP;
+  const int unnamed =
+      unnamedTemporaries_ ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode) : -1;
   if (unnamed >= 0) {
     // Held until the file is closed, so that a sweep never takes it for a leftover once named.
     ::flock(unnamed, LOCK_EX | LOCK_NB);

@@ -295,8 +295,11 @@ enum class Step { none, open, create, copy, stamp, flush, check, publish };
 
 class HookedOps : public detail::SystemFileOps {
  public:
-  explicit HookedOps(Step failing = Step::none, StripReason reason = StripReason::writeFailed)
-      : failing_(failing), reason_(reason) {}
+  explicit HookedOps(Step failing = Step::none, StripReason reason = StripReason::writeFailed,
+                     bool unnamed = true)
+      : SystemFileOps(unnamed), failing_(failing), reason_(reason) {}
+  /// Named temporary files, as on file systems without unnamed ones.
+  static HookedOps named() { return HookedOps(Step::none, StripReason::none, false); }
   std::function<void(Step)> before = [](Step) {};
 
   detail::Result<detail::SourceFile> openSource(const std::string& path) override {
@@ -371,10 +374,12 @@ TEST_F(StripFiles, AFailedStepLeavesTheOriginalNoTemporaryNoCopyAndGivesItsReaso
     SCOPED_TRACE(static_cast<int>(step));
     const std::string photo = put("photo.jpg", meta);
     for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
-      HookedOps ops(step, reason);
-      EXPECT_EQ(detail::stripOneWith(ops, photo, mode), (StripOutcome{photo, false, 0, reason}));
-      EXPECT_EQ(read(photo), meta);
-      EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+      for (const bool unnamed : {true, false}) {
+        HookedOps ops(step, reason, unnamed);
+        EXPECT_EQ(detail::stripOneWith(ops, photo, mode), (StripOutcome{photo, false, 0, reason}));
+        EXPECT_EQ(read(photo), meta);
+        EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+      }
     }
   }
 }
@@ -383,10 +388,11 @@ TEST_F(StripFiles, TemporaryFilesArePrivateFromTheStartAndDistinctForEveryRun) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("photo.jpg", meta);
   ASSERT_EQ(::chmod(photo.c_str(), 0644), 0);
-  HookedOps ops;
-  ASSERT_TRUE(detail::stripOneWith(ops, photo, StripMode::copy).ok);
-  ASSERT_TRUE(detail::stripOneWith(ops, put("other.jpg", meta), StripMode::inPlace).ok);
-  EXPECT_EQ(ops.tempModes, (std::vector<std::uint32_t>{0600, 0600}));
+  for (HookedOps ops : {HookedOps(), HookedOps::named()}) {
+    ASSERT_TRUE(detail::stripOneWith(ops, photo, StripMode::copy).ok);
+    ASSERT_TRUE(detail::stripOneWith(ops, put("other.jpg", meta), StripMode::inPlace).ok);
+    EXPECT_EQ(ops.tempModes, (std::vector<std::uint32_t>{0600, 0600}));
+  }
 }
 
 TEST_F(StripFiles, TwoRunsOnOnePhotoAtOnceNeverLeaveItEmptyOrHalfWritten) {
@@ -438,14 +444,33 @@ TEST_F(StripFiles, APhotoReplacedOrDeletedDuringItsTurnIsLeftAsTheUserLeftIt) {
 TEST_F(StripFiles, ACopyHasNoNameUntilItIsCompleteAndOnDisk) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("photo.jpg", meta);
-  HookedOps ops;
-  std::vector<std::vector<std::string>> seen;
-  ops.before = [&](Step step) {
-    if (step == Step::copy || step == Step::flush || step == Step::publish) seen.push_back(names());
-  };
-  ASSERT_TRUE(detail::stripOneWith(ops, photo, StripMode::copy).ok);
-  for (const auto& before : seen) EXPECT_EQ(before, std::vector<std::string>{"photo.jpg"});
-  EXPECT_EQ(names(), (std::vector<std::string>{"photo.jpg", "photo_clean.jpg"}));
+  for (HookedOps ops : {HookedOps(), HookedOps::named()}) {
+    bool copyNamedEarly = false;
+    ops.before = [&](Step step) {
+      if (step != Step::copy && step != Step::flush && step != Step::publish) return;
+      for (const auto& name : names())
+        copyNamedEarly = copyNamedEarly || name.find("_clean") != std::string::npos;
+    };
+    fs::remove(dir_ / "photo_clean.jpg");
+    ASSERT_TRUE(detail::stripOneWith(ops, photo, StripMode::copy).ok);
+    EXPECT_FALSE(copyNamedEarly);
+    EXPECT_EQ(names(), (std::vector<std::string>{"photo.jpg", "photo_clean.jpg"}));
+  }
+}
+
+TEST_F(StripFiles, NamedTemporaryFilesServeWhereUnnamedOnesAreMissing) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  put("photo_clean.jpg", {1});
+  HookedOps ops = HookedOps::named();
+  EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::copy),
+            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  EXPECT_EQ(read((dir_ / "photo_clean.jpg").string()), Bytes{1});  // taken: never replaced
+  EXPECT_EQ(read((dir_ / "photo_clean (2).jpg").string()), stripJpegMetadata(meta));
+  EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
+            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  EXPECT_EQ(read(photo), stripJpegMetadata(meta));
+  EXPECT_EQ(names(), (std::vector<std::string>{"photo.jpg", "photo_clean (2).jpg", "photo_clean.jpg"}));
 }
 
 TEST_F(StripFiles, ProgressComesOncePerFileInOrderWithByteCounts) {
