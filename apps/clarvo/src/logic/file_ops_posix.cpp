@@ -167,9 +167,9 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
   const int unnamed =
       unnamedTemporaries_ ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode) : -1;
   if (unnamed >= 0) {
-    // Held until the file is closed, so that a sweep never takes it for a leftover once named.
-    ::flock(unnamed, LOCK_EX | LOCK_NB);
-    if (::access(procPath(unnamed).c_str(), F_OK) == 0) return TempFile{unnamed, folder, {}};
+    // Naming it later goes through /proc; the answer does not change while the process runs.
+    static const bool canName = ::access(procPath(unnamed).c_str(), F_OK) == 0;
+    if (canName) return TempFile{unnamed, folder, {}};
     ::close(unnamed);  // no /proc to give it a name later: use a named file instead
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
     return reasonOf(errno);
@@ -300,6 +300,8 @@ StripReason SystemFileOps::checkUnchanged(const std::string& path, const SourceF
 
 StripReason SystemFileOps::replace(TempFile& temp, const std::string& target) {
   if (temp.name.empty()) {
+    // Held until the file is closed, so that a sweep never takes it for a leftover once named.
+    ::flock(temp.handle, LOCK_EX | LOCK_NB);
     auto linked = linkUnnamed(temp.handle, temp.folder);
     if (const int* error = std::get_if<int>(&linked)) return reasonOf(*error);
     temp.name = std::get<std::string>(linked);
