@@ -67,8 +67,9 @@ std::string progressBar(const StripProgress& p, double elapsedSeconds) {
                           : 0.0;
   const auto filled = static_cast<std::size_t>(done * kBarWidth);
   std::string text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
-                     std::to_string(p.filesDone) + "/" + std::to_string(p.filesTotal) + " files, " +
-                     megabytes(p.bytesDone) + "/" + megabytes(p.bytesTotal) + " MB";
+                     std::to_string(p.filesDone) + "/" + std::to_string(p.filesTotal) + " files";
+  // The sizes come with the first finished file.
+  if (p.bytesTotal > 0) text += ", " + megabytes(p.bytesDone) + "/" + megabytes(p.bytesTotal) + " MB";
   if (done > 0 && done < 1) {
     const auto left = static_cast<long long>(elapsedSeconds * (1 - done) / done + 0.5);
     char clock[32];
@@ -144,6 +145,7 @@ int inspect(const Options& options, const std::vector<std::string>& files, const
 /// What the strip worker has finished, handed to the main thread to print and to show.
 class StripTracker {
  public:
+  explicit StripTracker(std::size_t files) { progress_.filesTotal = files; }
   void finished(const StripOutcome& outcome, const StripProgress& progress) {
     const std::lock_guard lock(mutex_);
     pending_.push_back(outcome);
@@ -167,7 +169,7 @@ class StripTracker {
 int strip(const Options& options, const std::vector<std::string>& files, const Console& console) {
   bool allOk = true;
   std::vector<StripOutcome> rows;
-  auto tracker = std::make_shared<StripTracker>();
+  auto tracker = std::make_shared<StripTracker>(files.size());
   Progress progress(console);
   // Outcomes are printed as files finish, so a consumer of the JSON lines can follow a long batch.
   const auto report = [&](const std::vector<StripOutcome>& finished) {

@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kCopyMarker = "_clean";
 // A batch also ends once its files hold this many bytes, so that progress keeps moving and the
 // flush at its end has a bounded amount to write.
-constexpr std::int64_t kBatchBytes = 512LL * 1024 * 1024;
+constexpr std::int64_t kBatchBytes = 256LL * 1024 * 1024;
 // Preparing files is mostly waiting for the disk; a few threads keep it busy on any machine.
 constexpr unsigned kMaxThreads = 4;
 

@@ -194,8 +194,8 @@ TEST(ProgressBar, ShowsFilesBytesAndTimeLeft) {
   EXPECT_EQ(progressBar(half, 30), "[############............] 50/100 files, 512/1024 MB, 0:30 left");
   EXPECT_EQ(progressBar({100, 100, 3000000, 3000000}, 75),
             "[########################] 100/100 files, 3/3 MB");
-  EXPECT_EQ(progressBar({0, 2, 0, 0}, 1), "[........................] 0/2 files, 0/0 MB");
-  EXPECT_EQ(progressBar({1, 4, 0, 0}, 200), "[######..................] 1/4 files, 0/0 MB, 10:00 left");
+  EXPECT_EQ(progressBar({0, 2, 0, 0}, 1), "[........................] 0/2 files");
+  EXPECT_EQ(progressBar({1, 4, 0, 0}, 200), "[######..................] 1/4 files, 10:00 left");
 }
 
 TEST_F(StripRun, TheTableSaysWhichFilesWereSkippedAsUnreadablePhotos) {
