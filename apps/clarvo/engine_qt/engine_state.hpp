@@ -44,6 +44,10 @@ struct ClarvoEngine_ {
   std::unique_ptr<QGuiApplication> ownedApplication;
   std::unique_ptr<tolvar::TolvarRunningApp> running;
 
+#ifdef _WIN32
+  /// The host's window as Qt sees it, once the host has made the view its child.
+  std::unique_ptr<QWindow> hostWindow;
+#endif
   /// True once a view controller owns this engine.
   bool viewMade = false;
   ClarvoView_ view;
@@ -74,8 +78,8 @@ namespace clarvo::qt_engine {
 /// window-manager plug-in is registered.
 void takeWindowStep(ClarvoEngine_& engine, const tolvar::TolvarWindowOptions& options);
 
-/// Applies kept options to the top-level window holding the view; the window is shown and focused
-/// with the next frame.
+/// Applies kept options to the top-level window holding the view, once the window-manager plug-in is
+/// registered; the window is shown and focused with the next frame.
 void applyWindowStep(ClarvoEngine_& engine);
 
 /// Runs with every frame the view has drawn, on the main thread.

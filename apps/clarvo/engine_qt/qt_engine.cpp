@@ -58,6 +58,9 @@ ClarvoEngine_::~ClarvoEngine_() {
   // The screens and the state they watch, then the application object if it is ours. Qt keeps some
   // state (animation timers) past an application object: one engine per process.
   running.reset();
+#ifdef _WIN32
+  hostWindow.reset();
+#endif
   ownedApplication.reset();
 }
 
@@ -154,6 +157,21 @@ ClarvoViewRef ClarvoViewControllerGetView(ClarvoViewControllerRef controller) {
 void ClarvoViewControllerForceRedraw(ClarvoViewControllerRef controller) {
   QQuickWindow* window = viewWindow(controller);
   if (!window) return;
+#ifdef _WIN32
+  // The host has made the view's window a child of its own (SetParent); Qt is told through a
+  // foreign window, so that it gives the view child styles and client coordinates.
+  ClarvoEngine_& engine = *controller->engine;
+  const HWND parent = GetAncestor(reinterpret_cast<HWND>(window->winId()), GA_PARENT);
+  if (!engine.hostWindow && parent && parent != GetDesktopWindow()) {
+    engine.hostWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
+    if (engine.hostWindow) {
+      const QPoint position = window->position();
+      window->setParent(engine.hostWindow.get());
+      window->setPosition(position);
+    }
+  }
+  clarvo::qt_engine::applyWindowStep(engine);
+#endif
   // Qt Quick draws only into a window that is mapped: a view still hidden is put up first (as child
   // content on Windows, where the host keeps its own window hidden until this frame is drawn).
   if (!window->isVisible()) window->setVisible(true);

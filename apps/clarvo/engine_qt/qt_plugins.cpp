@@ -64,7 +64,7 @@ void applyToHostWindow(HWND root, const tolvar::TolvarWindowOptions& options) {
 }
 #endif
 
-void applyToQtWindow(QWindow* window, const tolvar::TolvarWindowOptions& options) {
+[[maybe_unused]] void applyToQtWindow(QWindow* window, const tolvar::TolvarWindowOptions& options) {
   window->setTitle(tolvar::toQString(options.title));
   window->setMinimumSize(QSize(static_cast<int>(options.minimumSize.width),
                                static_cast<int>(options.minimumSize.height)));
@@ -98,18 +98,19 @@ void showAndFocus(ClarvoEngine_& engine) {
 void takeWindowStep(ClarvoEngine_& engine, const tolvar::TolvarWindowOptions& options) {
   engine.windowOptions = options;
   engine.windowOptionsApplied = false;
-  if (windowManagerRegistered(engine)) applyWindowStep(engine);
+  applyWindowStep(engine);
 }
 
 void applyWindowStep(ClarvoEngine_& engine) {
+  if (!windowManagerRegistered(engine)) return;
   if (!engine.windowOptions || engine.windowOptionsApplied || !engine.view.window) return;
   const tolvar::TolvarWindowOptions& options = *engine.windowOptions;
 #ifdef _WIN32
-  if (const HWND root = hostWindow(engine)) {
-    applyToHostWindow(root, options);
-  } else {
-    applyToQtWindow(engine.view.window, options);
-  }
+  // The host registers the plug-ins before it adopts the view: the step waits for that (the view's
+  // first redraw request), so that it reaches the host's window.
+  const HWND root = hostWindow(engine);
+  if (!root) return;
+  applyToHostWindow(root, options);
 #else
   applyToQtWindow(engine.view.window, options);
 #endif
