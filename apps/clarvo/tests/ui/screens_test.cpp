@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "app/shell_strings.hpp"
 #include "app/toolkit_strings.hpp"
@@ -146,6 +147,7 @@ class Screens : public ::testing::Test {
     QQuickItem* list = item("photoList");
     if (!list) return nullptr;
     const QString name = QStringLiteral("row_%1").arg(index);
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
     QQuickItem* found = nullptr;
     (void)QTest::qWaitFor([&] {
       for (auto* child : list->property("contentItem").value<QQuickItem*>()->childItems())
@@ -177,6 +179,8 @@ class Screens : public ::testing::Test {
   void click(QQuickItem* target) {
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+    // Layouts and lists place their children when polished: click where the item will be drawn.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
   }
