@@ -233,6 +233,8 @@ TEST_F(Screens, FirstStartWithNothingSavedShowsTheEmptyScreenAndSavesALanguage) 
   EXPECT_EQ(window_->minimumSize(), QSize(680, 480));
   EXPECT_TRUE(item("screenshot-root"));
   EXPECT_TRUE(shown("placeholder"));
+  EXPECT_EQ(text(item("appTitle")), "Clarvo");
+  EXPECT_EQ(text(item("appVersion")), "v0.1.0");
   QTRY_VERIFY_WITH_TIMEOUT(!savedSetting("locale").isEmpty(), 5000);
 }
 
@@ -496,7 +498,11 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   // The selection survives the change of language.
   EXPECT_TRUE(row(0)->property("highlighted").toBool());
   EXPECT_TRUE(shown("detailCard"));
-  EXPECT_EQ(text(inside(inside(item("detailCard"), "dimensionsRow"), "value")).isEmpty(), false);
+  QQuickItem* dimensions = inside(item("detailCard"), "dimensionsRow");
+  ASSERT_TRUE(dimensions);
+  EXPECT_FALSE(text(inside(dimensions, "value")).isEmpty());
+  EXPECT_EQ(text(dimensions->childItems().value(0)), q(de.labelDimensions()));
+  EXPECT_EQ(inside(item("detailCard"), "detailClose")->property("tooltip").toString(), q(de.remove()));
   QTRY_COMPARE_WITH_TIMEOUT(savedSetting("locale"), QString("de"), 5000);
 
   // The About dialog in the new language; its legal line keeps the company.
@@ -555,6 +561,8 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   EXPECT_EQ(text(item("emptyNote")), q(strings(TolvarLocale::ja).emptyFiles()));
   EXPECT_EQ(text(inside(item("placeholder"), "emptyTitle")), q(strings(TolvarLocale::ja).idleTitle()));
   EXPECT_EQ(text(inside(item("placeholder"), "emptySubtitle")), q(strings(TolvarLocale::ja).idleSubtitle()));
+  // Japanese text takes the Japanese shapes of the CJK font.
+  EXPECT_EQ(window_->property("font").value<QFont>().family(), "Noto Sans CJK JP");
 }
 
 class LanguageMenu : public Screens {
