@@ -284,6 +284,10 @@ TEST_F(Screens, EnabledStatesFollowTheListAndTheRun) {
   EXPECT_TRUE(item("modeInPlace")->property("checked").toBool());
   EXPECT_FALSE(item("modeCopy")->property("checked").toBool());
   QTRY_COMPARE_WITH_TIMEOUT(savedSetting("clv.mode"), QString("inPlace"), 5000);
+  // Selecting still works during a run.
+  click(row(0));
+  EXPECT_TRUE(controller().state().selected().has_value());
+  EXPECT_TRUE(shown("detailCard"));
   // A second press on the disabled button starts nothing.
   click("applyButton");
   EXPECT_EQ(runner_->runs(), 1);
@@ -706,6 +710,16 @@ TEST_F(Screens, ThemeSwitchCyclesSystemLightDarkAndSavesEachStep) {
       EXPECT_EQ(root().darkActive(), root().systemDark());
     }
   }
+}
+
+TEST_F(Screens, ASavedDarkThemeStartsDarkWithoutAFade) {
+  saveSettings({{"locale", "en"}, {"themeMode", "dark"}});
+  start();
+  EXPECT_TRUE(root().darkActive());
+  EXPECT_FALSE(root().colors()->moving());
+  EXPECT_EQ(root().colors()->surface(), root().darkPalette()->surface());
+  EXPECT_EQ(window_->color(), root().darkPalette()->pageBackground());
+  EXPECT_TRUE(eval(item("themeSwitch"), "icon.source").toUrl().toString().endsWith("brightness_auto.svg"));
 }
 
 TEST_F(Screens, DroppedFilesAndFoldersAreAddedAsIfChosen) {
