@@ -58,8 +58,8 @@ std::vector<std::string> expandDroppedPaths(const std::vector<std::string>& path
   std::vector<std::string> result;
   for (const auto& path : paths) {
     std::error_code error;
-    // A link to a folder is not followed into; a dropped folder is taken as it is.
-    if (fs::is_directory(fs::symlink_status(path, error))) {
+    // A dropped link to a folder stands for that folder; links met inside it are not followed.
+    if (fs::is_directory(fs::status(path, error))) {
       auto photos = photosUnder(path);
       result.insert(result.end(), photos.begin(), photos.end());
     } else {

@@ -83,7 +83,11 @@ Item {
                             checked: modelData === shell.languages.locale
                             text: shell.strings.localeNames[index] || modelData
                             // Choosing the current language again rewrites it, as a fresh choice.
-                            onTriggered: shell.languages.set(modelData)
+                            // A click toggles the check mark itself; the state decides it again.
+                            onTriggered: {
+                                shell.languages.set(modelData)
+                                checked = Qt.binding(() => modelData === shell.languages.locale)
+                            }
                         }
                         onObjectAdded: (index, object) => languageMenu.insertItem(index, object)
                         onObjectRemoved: (index, object) => languageMenu.removeItem(object)
