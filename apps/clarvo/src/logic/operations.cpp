@@ -192,10 +192,10 @@ bool publish(FileOps& ops, Job& job, StripMode mode) {
   return true;
 }
 
-/// Flushes the batch's cleaned files together, names them (side by side: replacing a file makes
-/// the system release the old one, which is worth overlapping), then makes each folder's names
-/// durable, before any outcome is reported.
-void commit(FileOps& ops, std::span<Job> batch, StripMode mode, unsigned threads) {
+/// Flushes the batch's cleaned files together, names them one by one (names in one folder are
+/// changed one at a time by the system anyway; threads only queue for it), then makes each
+/// folder's names durable, before any outcome is reported.
+void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
   std::vector<FileHandle> handles;
   std::vector<Job*> waiting;
   for (Job& job : batch) {
@@ -209,13 +209,13 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode, unsigned threads
     return;
   }
   std::vector<char> published(waiting.size(), 0);
-  forEachParallel(waiting.size(), threads, [&](std::size_t i) {
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
     try {
       published[i] = publish(ops, *waiting[i], mode);
     } catch (...) {
       fail(ops, *waiting[i], StripReason::outOfMemory);
     }
-  });
+  }
 
   std::vector<std::pair<std::string, std::vector<Job*>>> folders;
   for (std::size_t i = 0; i < waiting.size(); ++i) {
@@ -292,7 +292,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
     forEachParallel(batch.size(), threads, [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper); });
     try {
-      commit(ops, batch, mode, threads);
+      commit(ops, batch, mode);
     } catch (...) {
       for (Job& job : batch)
         if (!job.outcome) fail(ops, job, StripReason::outOfMemory);
