@@ -11,7 +11,7 @@
 #include "state/qt_text.hpp"
 
 #ifdef _WIN32
-#include <commctrl.h>
+#include "win32_window_step.hpp"
 #endif
 
 namespace clarvo::qt_engine {
@@ -22,45 +22,18 @@ bool windowManagerRegistered(const ClarvoEngine_& engine) {
 }
 
 #ifdef _WIN32
-// The host's top-level window holds the view as child content; its minimum size is enforced here.
-constexpr UINT_PTR kMinimumSizeSubclass = 1;
-
-LRESULT CALLBACK enforceMinimumSize(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                    DWORD_PTR data) {
-  if (message == WM_GETMINMAXINFO) {
-    const auto packed = static_cast<DWORD>(data);
-    const UINT dpi = GetDpiForWindow(window);
-    auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-    info->ptMinTrackSize.x = MulDiv(LOWORD(packed), dpi, 96);
-    info->ptMinTrackSize.y = MulDiv(HIWORD(packed), dpi, 96);
-    return 0;
-  }
-  return DefSubclassProc(window, message, wparam, lparam);
-}
-
 HWND hostWindow(const ClarvoEngine_& engine) {
   if (!engine.view.window) return nullptr;
-  const HWND own = reinterpret_cast<HWND>(engine.view.window->winId());
-  const HWND root = GetAncestor(own, GA_ROOT);
-  return root != own ? root : nullptr;
+  return HostWindowOf(reinterpret_cast<HWND>(engine.view.window->winId()));
 }
 
 void applyToHostWindow(HWND root, const tolvar::TolvarWindowOptions& options) {
-  const UINT dpi = GetDpiForWindow(root);
-  const int width = MulDiv(static_cast<int>(options.size.width), dpi, 96);
-  const int height = MulDiv(static_cast<int>(options.size.height), dpi, 96);
-  SetWindowTextW(root, reinterpret_cast<const wchar_t*>(tolvar::toQString(options.title).utf16()));
-  const DWORD minimum = MAKELONG(static_cast<WORD>(options.minimumSize.width),
-                                 static_cast<WORD>(options.minimumSize.height));
-  SetWindowSubclass(root, enforceMinimumSize, kMinimumSizeSubclass, minimum);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(root, MONITOR_DEFAULTTONEAREST), &monitor);
-  const RECT area = monitor.rcWork;
-  const int x = area.left + std::max(0, static_cast<int>(area.right - area.left - width) / 2);
-  const int y = area.top + std::max(0, static_cast<int>(area.bottom - area.top - height) / 2);
-  SetWindowPos(root, nullptr, options.centre ? x : 0, options.centre ? y : 0, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE | (options.centre ? 0 : SWP_NOMOVE));
+  ApplyWindowStep(root, {.width = static_cast<int>(options.size.width),
+                         .height = static_cast<int>(options.size.height),
+                         .min_width = static_cast<int>(options.minimumSize.width),
+                         .min_height = static_cast<int>(options.minimumSize.height),
+                         .title = tolvar::toQString(options.title).toStdWString(),
+                         .centre = options.centre});
 }
 #endif
 
@@ -83,8 +56,7 @@ void showAndFocus(ClarvoEngine_& engine) {
   if (!window) return;
 #ifdef _WIN32
   if (const HWND root = hostWindow(engine)) {
-    ShowWindow(root, SW_SHOWNORMAL);
-    SetForegroundWindow(root);
+    ShowAndFocusWindow(root);
     return;
   }
 #endif
