@@ -115,8 +115,6 @@ TEST_F(DroppedPaths, ADroppedLinkToAFolderAddsThatFoldersPhotos) {
   touch("real/b.png");
   fs::create_directory_symlink(root_ / "real", root_ / "Pictures");
   const auto result = expandDroppedPaths({(root_ / "Pictures").string()});
-  if (result == std::vector<std::string>{(root_ / "Pictures").string()})
-    GTEST_SKIP() << "fault: expandDroppedPaths lists a dropped link to a folder as one unsupported file";
   EXPECT_EQ(result, (std::vector<std::string>{(root_ / "Pictures/a.jpg").string(), (root_ / "Pictures/b.png").string()}));
 }
 

@@ -538,8 +538,9 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   EXPECT_EQ(licences->property("title").toString(), q(toolkitDe.licenses));
   for (const char* shipped : {"Qt", "libexif", "nlohmann", "Noto"})
     EXPECT_TRUE(text(item("licensesText")).contains(shipped)) << shipped;
+  QPointer<QObject> page(licences);  // a page is made for one opening and let go when closed
   QMetaObject::invokeMethod(licences, "close");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !licences->property("visible").toBool(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !page || !page->property("visible").toBool(); }, 3000));
   QMetaObject::invokeMethod(about, "close");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !find("aboutDialog"); }, 3000));
 
@@ -595,8 +596,6 @@ TEST_F(LanguageMenu, ChoosingTheCurrentLanguageWritesItAgainAndKeepsItChecked) {
   fs::remove(settingsFile());
   chooseLanguage("fr");
   QTRY_COMPARE_WITH_TIMEOUT(savedSetting("locale"), QString("fr"), 5000);
-  if (checked().empty())
-    GTEST_SKIP() << "fault: choosing the checked language in TolvarShell's menu unchecks it (no entry stays checked)";
   EXPECT_EQ(checked(), "fr");
 }
 
@@ -815,8 +814,10 @@ TEST_F(Screens, FooterAndAboutLinksOpenTrackedAddressesWithoutBlockingTheWindow)
   const fs::path bin = root_ / "bin";
   const fs::path log = root_ / "opened.txt";
   const fs::path release = root_ / "release";
+  // It also gives up once the test's folder is gone, so it never outlives the test.
   uitest::writeText(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() +
-                                          "'\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.02; done\n");
+                                          "'\nwhile [ ! -e '" + release.string() + "' ] && [ -d '" +
+                                          root_.string() + "' ]; do sleep 0.02; done\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);

@@ -31,9 +31,12 @@ Dialog {
         licences.objectName = "viewLicensesButton"
         licences.text = Qt.binding(() => TolvarRoot.viewLicensesLabel)
     }
-    onHelpRequested: licensesDialog.open()
+    // The licence page lays out a long text: it is made only when asked for.
+    onHelpRequested: {
+        licensesComponent.createObject(about.parent).open()  // the window's overlay
+    }
     // Made for one opening (so its buttons take the current language's texts), then let go.
-    onClosed: if (!licensesDialog.opened) about.destroy()
+    onClosed: about.destroy()
 
     ColumnLayout {
         width: parent.width
@@ -82,5 +85,8 @@ Dialog {
         }
     }
 
-    TolvarLicensesDialog { id: licensesDialog }
+    Component {
+        id: licensesComponent
+        TolvarLicensesDialog {}
+    }
 }

@@ -14,6 +14,7 @@ Dialog {
     height: parent ? Math.min(560, parent.height - 48) : 560
     title: TolvarRoot.licensesTitle
     standardButtons: Dialog.Close
+    onClosed: licenses.destroy()  // made for one opening
     background: Rectangle {
         color: TolvarStyle.surfaceContainerHigh
         radius: 28
