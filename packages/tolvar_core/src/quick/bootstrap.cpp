@@ -60,14 +60,16 @@ TolvarRunningApp::~TolvarRunningApp() {
   scope_.reset();
 }
 
-void TolvarBootstrap::setWindowManager(WindowManager manager) { hostWindowManager() = std::move(manager); }
+void TolvarBootstrap::setWindowManager(WindowManager manager) {
+  hostWindowManager() = std::move(manager);
+}
 
 void TolvarBootstrap::prepareWindow(QQuickWindow* window, const TolvarWindowOptions& options) {
   if (!window) return;
   try {
     window->setTitle(toQString(options.title));
-    window->setMinimumSize(QSize(static_cast<int>(options.minimumSize.width),
-                                 static_cast<int>(options.minimumSize.height)));
+    window->setMinimumSize(
+        QSize(static_cast<int>(options.minimumSize.width), static_cast<int>(options.minimumSize.height)));
     window->resize(static_cast<int>(options.size.width), static_cast<int>(options.size.height));
     if (options.centre) {
       if (QScreen* screen = window->screen()) {
@@ -86,7 +88,8 @@ void TolvarBootstrap::prepareWindow(QQuickWindow* window, const TolvarWindowOpti
 
 std::unique_ptr<TolvarRunningApp> TolvarBootstrap::run(const AppSpec& spec, const QUrl& home,
                                                        std::vector<ProviderOverride> overrides) {
-  if (!QGuiApplication::instance()) qFatal("TolvarBootstrap::run needs a QGuiApplication");
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    qFatal("TolvarBootstrap::run needs a QGuiApplication");
   registerFrameProviders();
   QGuiApplication::setApplicationName(toQString(spec.displayName));
   QGuiApplication::setApplicationVersion(toQString(spec.version));
@@ -130,8 +133,9 @@ std::unique_ptr<TolvarRunningApp> TolvarBootstrap::run(const AppSpec& spec, cons
     return app;
   }
 
-  std::vector<ProviderOverride> all = {ProviderOverride::withValue(appSpecProvider, std::make_shared<const AppSpec>(spec)),
-                                       ProviderOverride::withValue(settingsServiceProvider, settings)};
+  std::vector<ProviderOverride> all = {
+      ProviderOverride::withValue(appSpecProvider, std::make_shared<const AppSpec>(spec)),
+      ProviderOverride::withValue(settingsServiceProvider, settings)};
   for (auto& o : overrides) all.push_back(std::move(o));
   app->scope_ = std::make_unique<TolvarScope>(std::move(all));
   app->appearance_ = std::make_unique<TolvarSystemAppearance>();
