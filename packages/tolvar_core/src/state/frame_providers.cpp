@@ -9,8 +9,9 @@ const Provider<SettingsService> settingsServiceProvider =
     requiredProvider<SettingsService>("settingsServiceProvider");
 
 const Provider<TolvarLocaleController> tolvarLocaleProvider("tolvarLocaleProvider", [](TolvarScope& scope) {
-  return std::make_shared<TolvarLocaleController>(scope.share(settingsServiceProvider),
-                                                  [&scope]() -> const AppSpec& { return scope.read(appSpecProvider); });
+  return std::make_shared<TolvarLocaleController>(
+      scope.share(settingsServiceProvider),
+      [&scope]() -> const AppSpec& { return scope.read(appSpecProvider); });
 });
 
 const Provider<ThemeModeController> themeModeProvider("themeModeProvider", [](TolvarScope& scope) {
@@ -22,10 +23,6 @@ const Provider<TolvarShellStringsNotifier> tolvarShellStringsProvider(
       return std::make_shared<TolvarShellStringsNotifier>(scope.read(tolvarLocaleProvider),
                                                           scope.read(appSpecProvider));
     });
-
-}  // namespace tolvar
-
-namespace tolvar {
 
 void registerFrameProviders() {
   for (const ProviderBase* p : std::initializer_list<const ProviderBase*>{
