@@ -11,7 +11,7 @@ namespace clarvo {
 /// The one AppSpec of this program.
 const tolvar::AppSpec& clarvoSpec();
 
-/// The application's entry point: starts the frame's bootstrap with the spec and the home page.
+/// The application's entry point: starts the frame's bootstrap with the AppSpec and the home page.
 /// Needs a QGuiApplication; the result owns everything that runs until the window closes.
 std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain();
 

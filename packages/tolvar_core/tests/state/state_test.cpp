@@ -109,8 +109,8 @@ TEST_F(ScopeTest, ChangingTheLanguageRecomputesTheShellStringsAndSavesTheChoice)
   EXPECT_EQ(shell.localeNames().size(), 16);
 }
 
-TEST_F(ScopeTest, FirstRunWithoutASavedLanguageReadsTheLiveSpec) {
-  // The start-up language asks the spec for its id only when nothing is saved; the spec must be the
+TEST_F(ScopeTest, FirstRunWithoutASavedLanguageReadsTheLiveAppSpec) {
+  // The start-up language asks the AppSpec for its id only when nothing is saved; it must get the
   // scope's own value, not a copy that is gone by the time it is read (ASan checks this lane).
   TolvarScope scope(bootstrapOverrides());
   const AppSpec& spec = scope.read(appSpecProvider);
