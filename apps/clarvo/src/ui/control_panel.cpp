@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "state/qt_text.hpp"
+#include "watched.hpp"
 
 namespace clarvo {
 
@@ -72,21 +73,15 @@ std::vector<std::string> expandDroppedPaths(const std::vector<std::string>& path
 ClvControlPanel::ClvControlPanel(QObject* parent) : QObject(parent) {}
 
 void ClvControlPanel::setController(QObject* controller) {
-  auto* typed = qobject_cast<ClvController*>(controller);
-  if (typed == controller_) return;
-  if (controller_) disconnect(controller_, nullptr, this, nullptr);
-  controller_ = typed;
-  if (controller_) connect(controller_, &ClvController::stateChanged, this, &ClvControlPanel::changed);
+  if (!rewatch(this, controller_, controller, &ClvController::stateChanged, [this] { emit changed(); }))
+    return;
   emit controllerChanged();
   emit changed();
 }
 
 void ClvControlPanel::setStrings(QObject* strings) {
-  auto* typed = qobject_cast<AppStringsNotifier*>(strings);
-  if (typed == strings_) return;
-  if (strings_) disconnect(strings_, nullptr, this, nullptr);
-  strings_ = typed;
-  if (strings_) connect(strings_, &AppStringsNotifier::stateChanged, this, &ClvControlPanel::changed);
+  if (!rewatch(this, strings_, strings, &AppStringsNotifier::stateChanged, [this] { emit changed(); }))
+    return;
   emit stringsChanged();
   emit changed();
 }

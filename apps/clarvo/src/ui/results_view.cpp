@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "state/qt_text.hpp"
+#include "watched.hpp"
 
 namespace clarvo {
 
@@ -163,14 +164,11 @@ void ClvResultsModel::setController(QObject* controller) {
 }
 
 void ClvResultsModel::setStrings(QObject* strings) {
-  auto* typed = qobject_cast<AppStringsNotifier*>(strings);
-  if (typed == strings_) return;
-  if (strings_) disconnect(strings_, nullptr, this, nullptr);
-  strings_ = typed;
+  // A language change rewrites every row's words in one announcement, never a reset.
   auto retext = [this] {
     if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {BadgesRole, StatusRole});
   };
-  if (strings_) connect(strings_, &AppStringsNotifier::stateChanged, this, retext);
+  if (!rewatch(this, strings_, strings, &AppStringsNotifier::stateChanged, retext)) return;
   retext();
   emit stringsChanged();
 }
@@ -275,21 +273,15 @@ void ClvResultsModel::tap(int row) {
 ClvResultsArea::ClvResultsArea(QObject* parent) : QObject(parent) {}
 
 void ClvResultsArea::setController(QObject* controller) {
-  auto* typed = qobject_cast<ClvController*>(controller);
-  if (typed == controller_) return;
-  if (controller_) disconnect(controller_, nullptr, this, nullptr);
-  controller_ = typed;
-  if (controller_) connect(controller_, &ClvController::stateChanged, this, &ClvResultsArea::changed);
+  if (!rewatch(this, controller_, controller, &ClvController::stateChanged, [this] { emit changed(); }))
+    return;
   emit controllerChanged();
   emit changed();
 }
 
 void ClvResultsArea::setStrings(QObject* strings) {
-  auto* typed = qobject_cast<AppStringsNotifier*>(strings);
-  if (typed == strings_) return;
-  if (strings_) disconnect(strings_, nullptr, this, nullptr);
-  strings_ = typed;
-  if (strings_) connect(strings_, &AppStringsNotifier::stateChanged, this, &ClvResultsArea::changed);
+  if (!rewatch(this, strings_, strings, &AppStringsNotifier::stateChanged, [this] { emit changed(); }))
+    return;
   emit stringsChanged();
   emit changed();
 }
