@@ -1,21 +1,9 @@
 #include "linux_host.hpp"
 
-#include "clarvo_plugins.h"
+#include "native_plugins.hpp"
 
 namespace clarvo::linux_host {
 namespace {
-
-struct NativePlugin {
-  const char* name;
-  ClarvoPluginRegisterFunction register_plugin;
-};
-
-// Registered in the Windows host's order.
-constexpr NativePlugin kNativePlugins[] = {
-    {CLARVO_FILE_DIALOG_PLUGIN_NAME, ClarvoFileDialogPluginRegister},
-    {CLARVO_SCREEN_INFO_PLUGIN_NAME, ClarvoScreenInfoPluginRegister},
-    {CLARVO_WINDOW_MANAGER_PLUGIN_NAME, ClarvoWindowManagerPluginRegister},
-};
 
 struct FirstFrame {
   ClarvoViewControllerRef controller;

@@ -2,25 +2,13 @@
 
 #include <utility>
 
-#include "clarvo_plugins.h"
+#include "native_plugins.hpp"
 
 namespace clarvo::host {
 namespace {
 
 // The engine's convention for its asset folder inside the data folder.
 constexpr wchar_t kEngineAssetsFolderName[] = L"assets";
-
-struct NativePlugin {
-  const char* name;
-  ClarvoPluginRegisterFunction register_plugin;
-};
-
-// Registered in this order.
-constexpr NativePlugin kNativePlugins[] = {
-    {CLARVO_FILE_DIALOG_PLUGIN_NAME, ClarvoFileDialogPluginRegister},
-    {CLARVO_SCREEN_INFO_PLUGIN_NAME, ClarvoScreenInfoPluginRegister},
-    {CLARVO_WINDOW_MANAGER_PLUGIN_NAME, ClarvoWindowManagerPluginRegister},
-};
 
 ClarvoEngineRef CreateEngine(const EngineStartupSettings& settings) {
   std::vector<const char*> argv;
