@@ -21,8 +21,9 @@ packages=(
   desktop-file-utils appstream
   # peers the strip benchmark compares against
   exiv2
-  # Windows lane
+  # Windows lane; the autotools and dpkg-dev build libexif for it from Debian's source package
   g++-mingw-w64-x86-64-posix wine wine64
+  dpkg-dev autoconf automake libtool gettext autopoint
 )
 
 missing=()
@@ -38,3 +39,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Debian has no mingw-w64 build of libexif: make one from its source package (skipped when built).
+bash "$(dirname "$0")/mingw-libexif.sh"
