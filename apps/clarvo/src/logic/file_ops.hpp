@@ -1,7 +1,7 @@
 #pragma once
 /// The file-system steps of a strip run, one virtual per step so that tests can make any single
 /// step fail. Internal to the engine; callers use StripOps. One implementation per platform
-/// (file_ops_posix.cpp; a Windows one would sit beside it).
+/// (file_ops_posix.cpp, file_ops_win.cpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,13 @@
 
 namespace clarvo::detail {
 
-/// An open file; the platform's descriptor.
+/// An open file; the platform's descriptor. On Windows the HANDLE's value, so that -1 (which is
+/// INVALID_HANDLE_VALUE there) means no file on both.
+#ifdef _WIN32
+using FileHandle = std::intptr_t;
+#else
 using FileHandle = int;
+#endif
 
 /// What tells that a path still names the file that was read.
 struct FileIdentity {

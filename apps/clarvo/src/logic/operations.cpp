@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "operations_detail.hpp"
+#include "path_text.hpp"
 #include "png.hpp"
 #include "strip_ranges.hpp"
 
@@ -26,7 +27,11 @@ constexpr std::int64_t kBatchBytes = 256LL * 1024 * 1024;
 constexpr unsigned kMaxThreads = 4;
 
 bool isPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';  // a drive's colon ends a folder part too ("C:x.jpg")
+#else
   return c == '/';
+#endif
 }
 
 /// Folder part (with its trailing separator, possibly empty) and file name.
@@ -235,8 +240,24 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
 
 std::int64_t sizeOnDisk(const std::string& path) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<std::int64_t>(size);
+  try {
+    const auto size = std::filesystem::file_size(toFsPath(path), error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+  } catch (const std::filesystem::filesystem_error&) {
+    return 0;  // a name that is not UTF-8 (Windows); the file's own turn reports it
+  }
+}
+
+/// The path with links followed and made absolute, to tell two names of one file apart; the path
+/// itself when that fails.
+std::string canonicalOr(const std::string& path) {
+  try {
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(toFsPath(path), error);
+    return error ? path : fromFsPath(resolved);
+  } catch (const std::filesystem::filesystem_error&) {
+    return path;
+  }
 }
 
 }  // namespace
@@ -256,6 +277,10 @@ std::string folderOf(const std::string& path) {
   const auto [folder, name] = splitFolder(path);
   if (folder.empty()) return ".";
   if (folder.size() == 1) return std::string(folder);  // the root
+#ifdef _WIN32
+  // A drive's root ("C:\\") or the drive's current folder ("C:") keeps its last character.
+  if (folder.back() == ':' || folder[folder.size() - 2] == ':') return std::string(folder);
+#endif
   return std::string(folder.substr(0, folder.size() - 1));
 }
 
@@ -269,9 +294,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     jobs[i].size = sizeOnDisk(paths[i]);
     progress.bytesTotal += jobs[i].size;
     if (mode == StripMode::inPlace) {
-      std::error_code error;
-      const auto resolved = std::filesystem::canonical(paths[i], error);
-      jobs[i].file = error ? paths[i] : resolved.string();
+      jobs[i].file = canonicalOr(paths[i]);
     }
   }
   Sweeper sweeper(ops);
