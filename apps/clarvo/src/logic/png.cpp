@@ -27,7 +27,11 @@ bool isPngMetadataChunkType(std::string_view type) {
   return std::ranges::find(kMetadataChunkTypes, type) != std::end(kMetadataChunkTypes);
 }
 
-WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit) {
+namespace {
+
+/// The chunk walk. With `iendEnd` given, bytes after IEND are allowed and its end is stored there;
+/// without it, they make the walk absent.
+WalkStatus walkChunks(ByteSource& source, const PngVisitor& visit, std::int64_t* iendEnd) {
   const std::int64_t n = source.size();
   const auto failed = [&] { return source.readFailed() ? WalkStatus::readFailed : WalkStatus::absent; };
   if (n < kSignatureSize) return WalkStatus::absent;
@@ -44,7 +48,8 @@ WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit) {
     if (total > n - pos) return WalkStatus::absent;
     const PngChunk chunk{std::string(reinterpret_cast<const char*>(start->data() + 4), 4), pos, total};
     if (chunk.type == "IEND") {
-      if (total != n - pos) return WalkStatus::absent;  // bytes after IEND
+      if (!iendEnd && total != n - pos) return WalkStatus::absent;  // bytes after IEND
+      if (iendEnd) *iendEnd = pos + total;
       visit(chunk, *start);
       return WalkStatus::complete;
     }
@@ -52,6 +57,17 @@ WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit) {
     pos += total;
   }
   return WalkStatus::absent;  // ran out before IEND
+}
+
+}  // namespace
+
+WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit) {
+  return walkChunks(source, visit, nullptr);
+}
+
+WalkStatus walkPngChunksToIend(ByteSource& source, const PngVisitor& visit, std::int64_t& end) {
+  end = source.size();
+  return walkChunks(source, visit, &end);
 }
 
 std::optional<std::vector<PngChunk>> parsePngChunks(ByteSpan bytes) {

@@ -45,6 +45,9 @@ using PngVisitor = std::function<void(const PngChunk&, ByteSpan start)>;
 /// The walk over any source, holding no list: memory stays bounded whatever the chunk count.
 WalkStatus walkPngChunks(ByteSource& source, const PngVisitor& visit);
 
+/// The same walk, but bytes after IEND are allowed: `end` receives the offset just past IEND.
+WalkStatus walkPngChunksToIend(ByteSource& source, const PngVisitor& visit, std::int64_t& end);
+
 /// The ranges stripPngMetadata would copy, adjacent ones joined; see forEachKeptJpegRange.
 WalkStatus forEachKeptPngRange(ByteSource& source, const RangeSink& emit);
 

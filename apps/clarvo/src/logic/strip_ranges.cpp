@@ -11,6 +11,11 @@ constexpr std::int64_t kPngProbe = 8;  // a whole signature's worth; the codec c
 }  // namespace
 
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit) {
+  return forEachKeptRange(source, emit, {}, {});
+}
+
+KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const StripOptions& options,
+                            const InsertSink& insert) {
   KeptRanges result;
   const std::int64_t n = source.size();
   if (n < static_cast<std::int64_t>(kJpegProbe)) return result;
@@ -27,7 +32,12 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit) {
     result.keptBytes += length;
     if (emit) emit(offset, length);
   };
-  result.status = jpeg ? forEachKeptJpegRange(source, count) : forEachKeptPngRange(source, count);
+  const InsertSink put = [&](ByteSpan bytes) {
+    result.keptBytes += std::ssize(bytes);
+    if (insert) insert(bytes);
+  };
+  result.status = jpeg ? forEachKeptJpegRangeWith(source, options, count, put)
+                       : forEachKeptPngRangeWith(source, options, count);
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "byte_source.hpp"
 #include "jpeg.hpp"  // WalkStatus, RangeSink
+#include "strip_with_options.hpp"
 
 namespace clarvo {
 
@@ -17,11 +18,16 @@ struct KeptRanges {
   /// complete: the ranges handed out are the cleaned file. absent: the file stays as it is
   /// (neither JPEG nor PNG, or not a stream the walk can follow). readFailed: nothing is known.
   WalkStatus status = WalkStatus::absent;
-  std::int64_t keptBytes = 0;  ///< sum of the ranges' lengths; meaningful when complete
+  std::int64_t keptBytes = 0;  ///< bytes of the cleaned file (ranges and inserts); meaningful when complete
 };
 
 /// Chooses the codec by the leading bytes, as StripOps::stripByType does, and hands its kept
 /// ranges to `emit` in file order; `emit` may be empty to measure only.
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit);
+
+/// The same under `options`, which may also insert bytes of their own (see InsertSink); with
+/// default options exactly the function above.
+KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const StripOptions& options,
+                            const InsertSink& insert);
 
 }  // namespace clarvo

@@ -1,0 +1,140 @@
+#include "jpeg_scans.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace clarvo {
+namespace {
+
+constexpr std::uint8_t kMarkerPrefix = 0xFF;
+constexpr int kSoi = 0xD8;
+constexpr int kEoi = 0xD9;
+constexpr int kSos = 0xDA;
+constexpr int kApp1 = 0xE1;
+// Marker bytes plus the length field.
+constexpr std::int64_t kSegmentHeader = 4;
+// What a visitor sees of a segment, as in the header walk: marker, length field and a 30-byte head.
+constexpr std::size_t kSegmentView = 4 + 30;
+constexpr std::size_t kHeadLimit = 30;
+// Scan data is searched for markers this much at a time: one view of the source's largest size.
+constexpr std::size_t kScanChunk = 65536;
+constexpr std::array<std::uint8_t, 6> kExifPayloadStart = {'E', 'x', 'i', 'f', 0, 0};
+
+/// Markers without a length field: TEM, the restart markers and a stray SOI.
+bool isStandalone(int m) {
+  return m == 0x01 || (m >= 0xD0 && m <= kSoi);
+}
+
+std::optional<std::string> headOf(ByteSpan start) {
+  if (start.size() <= kSegmentHeader) return std::string();
+  std::string head;
+  for (const std::uint8_t b : start.subspan(kSegmentHeader).first(
+           std::min<std::size_t>(start.size() - kSegmentHeader, kHeadLimit))) {
+    if (b == 0x00) break;
+    head.push_back(b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.');
+  }
+  return head;
+}
+
+}  // namespace
+
+bool isExifSegment(const JpegSegment& segment, ByteSpan start) {
+  const auto payloadStart = static_cast<std::size_t>(kSegmentHeader);
+  return segment.marker == kApp1 && segment.length >= kSegmentHeader + std::ssize(kExifPayloadStart) &&
+         start.size() >= payloadStart + kExifPayloadStart.size() &&
+         std::equal(kExifPayloadStart.begin(), kExifPayloadStart.end(), start.begin() + payloadStart);
+}
+
+ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const JpegVisitor& visit) {
+  ScanWalk result;
+  result.status = WalkStatus::complete;
+  const std::int64_t n = source.size();
+  std::int64_t pos = std::clamp<std::int64_t>(start, 0, n);
+  while (pos < n) {
+    const auto chunk = source.viewUpTo(pos, kScanChunk);
+    if (!chunk) {
+      result.status = WalkStatus::readFailed;
+      return result;
+    }
+    const ByteSpan c = *chunk;
+    const auto found = std::find(c.begin(), c.end(), kMarkerPrefix);
+    if (found == c.end()) {
+      pos += std::ssize(c);
+      continue;
+    }
+    const auto k = static_cast<std::int64_t>(found - c.begin());
+    if (k + 1 == std::ssize(c)) {
+      // The marker code lies past this view: look again from the 0xFF, unless the data ends here.
+      if (pos + k + 1 == n) break;
+      pos += k;
+      continue;
+    }
+    const int m = c[static_cast<std::size_t>(k) + 1];
+    const std::int64_t at = pos + k;
+    if (m == 0x00 || isStandalone(m)) {  // stuffed byte, restart marker
+      pos = at + 2;
+      continue;
+    }
+    if (m == kMarkerPrefix) {  // fill byte
+      pos = at + 1;
+      continue;
+    }
+    if (m == kEoi) {
+      result.end = at + 2;
+      result.stoppedAt = at + 2;
+      return result;
+    }
+    const auto segment = source.viewUpTo(at, kSegmentView);
+    if (!segment) {
+      result.status = WalkStatus::readFailed;
+      return result;
+    }
+    const ByteSpan b = *segment;
+    const std::int64_t len = b.size() >= kSegmentHeader ? b[2] * 256 + b[3] : 0;
+    // A length cut off, below its own size or past the end: nothing after it can be trusted.
+    if (len < 2 || len > n - at - 2) {
+      result.stoppedAt = at;
+      return result;
+    }
+    visit({m, at, len + 2, m == kSos ? std::nullopt : headOf(b)}, b);
+    pos = at + 2 + len;
+  }
+  result.stoppedAt = n;
+  return result;
+}
+
+std::optional<ImageHead> readJpegImageHead(ByteSource& source, std::int64_t offset) {
+  const std::int64_t n = source.size();
+  const auto soi = source.view(offset, 2);
+  if (!soi || (*soi)[0] != kMarkerPrefix || (*soi)[1] != kSoi) return std::nullopt;
+  ImageHead head;
+  std::int64_t pos = offset + 2;
+  while (2 <= n - pos) {
+    const auto start = source.viewUpTo(pos, kSegmentView);
+    if (!start || (*start)[0] != kMarkerPrefix) return std::nullopt;
+    const ByteSpan b = *start;
+    const int m = b[1];
+    if (m == kMarkerPrefix) {
+      ++pos;
+      continue;
+    }
+    if (isStandalone(m)) {
+      pos += 2;
+      continue;
+    }
+    if (m == kEoi || b.size() < kSegmentHeader) return std::nullopt;
+    const std::int64_t len = b[2] * 256 + b[3];
+    if (len < 2 || len > n - pos - 2) return std::nullopt;
+    const JpegSegment segment{m, pos, len + 2, headOf(b)};
+    if (!head.exif && isExifSegment(segment, b)) head.exif = segment;
+    pos += 2 + len;
+    if (m == kSos) {
+      head.scanStart = pos;
+      return head;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace clarvo

@@ -1,0 +1,292 @@
+#include "residual.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "exif_reader.hpp"
+#include "file_ops.hpp"
+#include "jpeg.hpp"
+#include "jpeg_scans.hpp"
+#include "png.hpp"
+#include "strip_with_options.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr int kScanDataMarker = -1;
+constexpr int kApp0 = 0xE0;
+constexpr int kApp2 = 0xE2;
+constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
+constexpr std::string_view kThumbnailHead = "JFXX";
+constexpr std::string_view kMultiPictureHead = "MPF";
+constexpr std::string_view kTimeChunk = "tIME";
+constexpr std::string_view kGpsPrefix = "GPS";
+constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
+// "MPF", a zero byte, then TIFF data whose offsets count from its own start.
+constexpr std::size_t kMultiPictureHeaderSize = 4;
+constexpr std::uint16_t kMpEntryTag = 0xB002;
+constexpr std::size_t kMpEntrySize = 16;
+constexpr std::size_t kIfdEntrySize = 12;
+constexpr std::array<std::uint8_t, 5> kImageBoundary = {0xFF, 0xD9, 0xFF, 0xD8, 0xFF};
+
+class Collector {
+ public:
+  explicit Collector(ResidualReport& report) : report_(report) {}
+  void add(ResidualItem item) {
+    if (report_.items.size() < kMaxResidualItems) {
+      report_.items.push_back(std::move(item));
+    } else {
+      ++report_.omitted;
+    }
+  }
+  bool full() const { return report_.items.size() >= kMaxResidualItems; }
+
+ private:
+  ResidualReport& report_;
+};
+
+struct Span64 {
+  std::int64_t offset = 0;
+  std::int64_t size = 0;
+};
+
+/// The images a multi-picture index lists besides the first (offsets from the start of the file),
+/// at most kMaxResidualItems of them, each lying inside the file.
+std::vector<Span64> multiPictureImages(ByteSpan payload, std::int64_t payloadOffset, std::int64_t fileSize) {
+  std::vector<Span64> images;
+  if (payload.size() < kMultiPictureHeaderSize + 8) return images;
+  const ByteSpan tiff = payload.subspan(kMultiPictureHeaderSize);
+  const std::int64_t tiffOffset = payloadOffset + static_cast<std::int64_t>(kMultiPictureHeaderSize);
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return images;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1]);
+  };
+  const auto u32 = [&](std::size_t at) {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  const std::size_t ifd = u32(4);
+  if (ifd > tiff.size() || tiff.size() - ifd < 2) return images;
+  const std::size_t count = u16(ifd);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = ifd + 2 + i * kIfdEntrySize;
+    if (entry > tiff.size() || tiff.size() - entry < kIfdEntrySize) return images;
+    if (u16(entry) != kMpEntryTag) continue;
+    const std::size_t bytes = u32(entry + 4);
+    const std::size_t at = u32(entry + 8);
+    if (at > tiff.size() || bytes > tiff.size() - at) return images;
+    for (std::size_t k = 0; k + kMpEntrySize <= bytes && images.size() < kMaxResidualItems; k += kMpEntrySize) {
+      const std::int64_t size = u32(at + k + 4);
+      const std::int64_t offset = u32(at + k + 8);
+      if (offset == 0) continue;  // the primary image
+      const std::int64_t start = tiffOffset + offset;
+      if (start >= fileSize || size > fileSize - start) continue;
+      images.push_back({start, size});
+    }
+    break;
+  }
+  std::ranges::sort(images, {}, &Span64::offset);
+  return images;
+}
+
+/// An appended image's item, its head read for an EXIF block and a GPS position in it.
+std::optional<ResidualItem> appendedImage(ByteSource& source, std::int64_t offset, std::int64_t size,
+                                          const ImageHead& head) {
+  ResidualItem item{ResidualKind::appendedImage, 0, "JPEG", offset, size};
+  if (!head.exif) return item;
+  item.hasExif = true;
+  const auto payload = source.view(head.exif->offset + kSegmentHeader,
+                                   static_cast<std::size_t>(head.exif->length - kSegmentHeader));
+  if (!payload) return source.readFailed() ? std::nullopt : std::optional(item);
+  try {
+    const auto tags = detail::readExifTags(*payload);
+    item.hasGps = std::ranges::any_of(tags, [](const auto& entry) {
+      return entry.first.starts_with(kGpsPrefix) && entry.first != kGpsVersionKey;
+    });
+  } catch (...) {
+    item.hasGps = false;
+  }
+  return item;
+}
+
+/// Everything after the primary image's end: images one after the other, with whatever lies
+/// between or after them as data after the end. False when a read fails.
+bool reportTrailer(ByteSource& source, std::int64_t pos, const std::vector<Span64>& listed, Collector& out) {
+  const std::int64_t n = source.size();
+  while (pos < n) {
+    if (out.full()) {
+      out.add({ResidualKind::dataAfterEnd, 0, "", pos, n - pos});
+      return true;
+    }
+    const auto head = readJpegImageHead(source, pos);
+    if (source.readFailed()) return false;
+    if (!head) {
+      // Padding before an image the index lists is data after the end of its own.
+      const auto next = std::ranges::find_if(listed, [&](const Span64& s) { return s.offset > pos; });
+      const std::int64_t stop = next == listed.end() ? n : next->offset;
+      out.add({ResidualKind::dataAfterEnd, 0, "", pos, stop - pos});
+      pos = stop;
+      continue;
+    }
+    const ScanWalk scans = walkJpegScans(source, head->scanStart, [](const JpegSegment&, ByteSpan) {});
+    if (scans.status == WalkStatus::readFailed) return false;
+    const std::int64_t end = scans.end.value_or(n);
+    const auto item = appendedImage(source, pos, end - pos, *head);
+    if (!item) return false;
+    out.add(*item);
+    pos = end;
+  }
+  return true;
+}
+
+/// The bounded search of the file's last bytes: images that start there after an EOI, and bytes
+/// after the last EOI. Images the index listed are reported already.
+bool reportTail(ByteSource& source, std::int64_t scanStart, const std::vector<Span64>& listed, Collector& out) {
+  const std::int64_t n = source.size();
+  const std::int64_t tailStart = std::max(scanStart, n - kResidualTailWindow);
+  const auto view = source.view(tailStart, static_cast<std::size_t>(n - tailStart));
+  if (!view) return false;
+  const Bytes tail(view->begin(), view->end());  // the views below replace the window
+  std::int64_t lastEnd = -1;
+  for (std::size_t i = tail.size(); i >= 2; --i) {
+    if (tail[i - 2] == 0xFF && tail[i - 1] == 0xD9) {
+      lastEnd = tailStart + static_cast<std::int64_t>(i);
+      break;
+    }
+  }
+  if (lastEnd < 0) return true;  // no end in sight: a file cut short, or a very long trailer
+  std::vector<std::int64_t> starts;
+  for (auto it = tail.begin();
+       (it = std::search(it, tail.end(), kImageBoundary.begin(), kImageBoundary.end())) != tail.end(); ++it) {
+    starts.push_back(tailStart + (it - tail.begin()) + 2);
+  }
+  for (std::size_t i = 0; i < starts.size() && !out.full(); ++i) {
+    const std::int64_t start = starts[i];
+    if (start >= lastEnd) break;
+    if (std::ranges::any_of(listed, [&](const Span64& s) { return s.offset == start; })) continue;
+    const auto head = readJpegImageHead(source, start);
+    if (source.readFailed()) return false;
+    if (!head) continue;
+    const std::int64_t end = i + 1 < starts.size() ? std::min(starts[i + 1], lastEnd) : lastEnd;
+    const auto item = appendedImage(source, start, end - start, *head);
+    if (!item) return false;
+    out.add(*item);
+  }
+  if (lastEnd < n) out.add({ResidualKind::dataAfterEnd, 0, "", lastEnd, n - lastEnd});
+  return true;
+}
+
+std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope) {
+  ResidualReport report;
+  Collector out(report);
+  std::optional<JpegSegment> multiPicture;
+  std::int64_t scanStart = -1;
+  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
+    if (s.marker == kScanDataMarker) scanStart = s.offset;
+    if (!isAppMarker(s.marker) || isJpegMetadataMarker(s.marker)) return;
+    const std::string head = s.head.value_or("");
+    if (isKeptAppSegment(s.marker, head)) return;
+    const bool thumbnail = s.marker == kApp0 && head.starts_with(kThumbnailHead);
+    out.add({thumbnail ? ResidualKind::thumbnail : ResidualKind::makerSegment, s.marker, head, s.offset, s.length});
+    if (!multiPicture && s.marker == kApp2 && head == kMultiPictureHead) multiPicture = s;
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent || scanStart < 0) return report;
+
+  std::vector<Span64> listed;
+  if (multiPicture) {
+    const std::int64_t payloadOffset = multiPicture->offset + kSegmentHeader;
+    const auto payload = source.view(payloadOffset, static_cast<std::size_t>(multiPicture->length - kSegmentHeader));
+    if (!payload) return std::nullopt;
+    listed = multiPictureImages(*payload, payloadOffset, source.size());
+  }
+  const bool wholeScans = scope == ResidualScope::wholeFile || source.size() - scanStart <= kResidualTailWindow;
+  if (wholeScans) {
+    report.scansRead = true;
+    const ScanWalk scans = walkJpegScans(source, scanStart, [&](const JpegSegment& s, ByteSpan) {
+      if (s.marker == 0xFE || isAppMarker(s.marker))
+        out.add({ResidualKind::betweenScans, s.marker, s.head.value_or(""), s.offset, s.length});
+    });
+    if (scans.status == WalkStatus::readFailed) return std::nullopt;
+    if (scans.end && !reportTrailer(source, *scans.end, listed, out)) return std::nullopt;
+    return report;
+  }
+  for (const Span64& image : listed) {
+    const auto head = readJpegImageHead(source, image.offset);
+    if (source.readFailed()) return std::nullopt;
+    const auto item = head ? appendedImage(source, image.offset, image.size, *head)
+                           : std::optional(ResidualItem{ResidualKind::appendedImage, 0, "", image.offset,
+                                                        image.size});
+    if (!item) return std::nullopt;
+    out.add(*item);
+  }
+  if (!reportTail(source, scanStart, listed, out)) return std::nullopt;
+  return report;
+}
+
+std::optional<ResidualReport> reportPng(ByteSource& source) {
+  ResidualReport report;
+  report.scansRead = true;
+  Collector out(report);
+  std::int64_t end = 0;
+  const auto status = walkPngChunksToIend(
+      source,
+      [&](const PngChunk& c, ByteSpan) {
+        if (c.type == kTimeChunk) out.add({ResidualKind::timeChunk, 0, c.type, c.offset, c.length});
+      },
+      end);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return ResidualReport{};
+  if (end < source.size()) out.add({ResidualKind::dataAfterEnd, 0, "", end, source.size() - end});
+  return report;
+}
+
+}  // namespace
+
+const char* residualKindName(ResidualKind kind) {
+  switch (kind) {
+    case ResidualKind::makerSegment:
+      return "makerSegment";
+    case ResidualKind::thumbnail:
+      return "thumbnail";
+    case ResidualKind::appendedImage:
+      return "appendedImage";
+    case ResidualKind::dataAfterEnd:
+      return "dataAfterEnd";
+    case ResidualKind::betweenScans:
+      return "betweenScans";
+    case ResidualKind::timeChunk:
+      return "timeChunk";
+  }
+  return "makerSegment";
+}
+
+std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope scope) {
+  try {
+    const std::int64_t n = source.size();
+    if (n < 2) return ResidualReport{};
+    const auto probe = source.view(0, 2);
+    if (!probe) return std::nullopt;
+    if ((*probe)[0] == 0xFF && (*probe)[1] == 0xD8) return reportJpeg(source, scope);
+    if (n >= 8 && (*probe)[0] == 0x89 && (*probe)[1] == 0x50) return reportPng(source);
+    return ResidualReport{};
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<ResidualReport> residualOfFile(const std::string& path, ResidualScope scope) {
+  try {
+    const auto file = detail::ReadOnlyFile::open(path);
+    if (!file) return std::nullopt;
+    ByteSource source = ByteSource::reader(
+        [&file](std::int64_t offset, std::span<std::uint8_t> out) { return file->readAt(offset, out); },
+        file->size());
+    return readResidual(source, scope);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace clarvo

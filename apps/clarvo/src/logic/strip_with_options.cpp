@@ -1,0 +1,271 @@
+#include "strip_with_options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "jpeg_scans.hpp"
+#include "png.hpp"
+
+namespace clarvo {
+namespace {
+
+constexpr int kScanDataMarker = -1;
+constexpr int kApp0 = 0xE0;
+constexpr int kApp2 = 0xE2;
+constexpr int kApp14 = 0xEE;
+constexpr int kApp15 = 0xEF;
+constexpr int kCom = 0xFE;
+constexpr std::int64_t kSoiSize = 2;
+constexpr std::int64_t kPngSignatureSize = 8;
+constexpr std::size_t kExifHeaderSize = 6;  // "Exif" and two zero bytes
+constexpr std::size_t kTiffHeaderSize = 8;
+constexpr std::size_t kIfdEntrySize = 12;
+constexpr std::uint16_t kTiffMagic = 42;
+constexpr std::uint16_t kOrientationTag = 0x0112;
+constexpr std::uint16_t kTiffShort = 3;
+constexpr std::string_view kTimeChunk = "tIME";
+
+bool isJfif(const JpegSegment& s) {
+  return s.marker == kApp0 && s.head && s.head->starts_with("JFIF");
+}
+
+/// Whether a segment of the header area (or the scan data as a whole) stays.
+bool keptInHeader(const JpegSegment& s, const StripOptions& options) {
+  if (isJpegMetadataMarker(s.marker)) return false;
+  if (options.thorough && isAppMarker(s.marker)) return isKeptAppSegment(s.marker, s.head.value_or(""));
+  return true;
+}
+
+/// Segments between scans that no decoder needs: the thorough strip drops them all.
+bool droppedBetweenScans(int marker) {
+  return marker == kCom || isAppMarker(marker);
+}
+
+bool droppedPngChunk(std::string_view type, const StripOptions& options) {
+  return isPngMetadataChunkType(type) || (options.thorough && type == kTimeChunk);
+}
+
+/// Joins adjacent kept ranges so that a run of kept segments costs one copy.
+class RangeJoiner {
+ public:
+  explicit RangeJoiner(const RangeSink& emit) : emit_(emit) {}
+  void keep(std::int64_t offset, std::int64_t length) {
+    if (length <= 0) return;
+    if (length_ > 0 && offset == offset_ + length_) {
+      length_ += length;
+      return;
+    }
+    flush();
+    offset_ = offset;
+    length_ = length;
+  }
+  void flush() {
+    if (length_ > 0 && emit_) emit_(offset_, length_);
+    length_ = 0;
+  }
+
+ private:
+  const RangeSink& emit_;
+  std::int64_t offset_ = 0;
+  std::int64_t length_ = 0;
+};
+
+struct Orientation {
+  WalkStatus status = WalkStatus::absent;
+  std::optional<Bytes> segment;  ///< what to insert: only for an Orientation other than 1
+};
+
+/// The first EXIF block's Orientation, found by a walk over the header area alone.
+Orientation orientationToKeep(ByteSource& source) {
+  Orientation result;
+  std::optional<JpegSegment> exif;
+  result.status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan start) {
+    if (!exif && isExifSegment(s, start)) exif = s;
+  });
+  if (result.status != WalkStatus::complete || !exif) return result;
+  const auto payload = source.view(exif->offset + 4, static_cast<std::size_t>(exif->length - 4));
+  if (!payload) {
+    result.status = WalkStatus::readFailed;
+    return result;
+  }
+  const auto orientation = exifOrientation(*payload);
+  if (orientation && *orientation != 1) result.segment = orientationSegment(*orientation);
+  return result;
+}
+
+void appendRange(Bytes& out, ByteSpan bytes, std::int64_t offset, std::int64_t length) {
+  const auto first = bytes.begin() + offset;
+  out.insert(out.end(), first, first + length);
+}
+
+}  // namespace
+
+bool isAppMarker(int marker) {
+  return marker >= kApp0 && marker <= kApp15;
+}
+
+bool isKeptAppSegment(int marker, std::string_view head) {
+  return (marker == kApp0 && head.starts_with("JFIF")) || (marker == kApp2 && head.starts_with("ICC_PROFILE")) ||
+         (marker == kApp14 && head.starts_with("Adobe"));
+}
+
+std::optional<int> exifOrientation(ByteSpan payload) {
+  if (payload.size() < kExifHeaderSize + kTiffHeaderSize) return std::nullopt;
+  if (!std::equal(payload.begin(), payload.begin() + 4, "Exif") || payload[4] != 0 || payload[5] != 0)
+    return std::nullopt;
+  const ByteSpan tiff = payload.subspan(kExifHeaderSize);
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return std::nullopt;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1]);
+  };
+  const auto u32 = [&](std::size_t at) {
+    return little ? static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16
+                  : static_cast<std::uint32_t>(u16(at)) << 16 | static_cast<std::uint32_t>(u16(at + 2));
+  };
+  if (u16(2) != kTiffMagic) return std::nullopt;
+  const std::size_t ifd = u32(4);
+  if (ifd > tiff.size() || tiff.size() - ifd < 2) return std::nullopt;
+  const std::size_t count = u16(ifd);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = ifd + 2 + i * kIfdEntrySize;
+    if (entry > tiff.size() || tiff.size() - entry < kIfdEntrySize) return std::nullopt;
+    if (u16(entry) != kOrientationTag) continue;
+    if (u16(entry + 2) != kTiffShort || u32(entry + 4) < 1) return std::nullopt;
+    const int value = u16(entry + 8);
+    if (value < 1 || value > 8) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+Bytes orientationSegment(int orientation) {
+  // Little-endian TIFF: header, then IFD0 at offset 8 with one entry and no next directory.
+  const auto value = static_cast<std::uint8_t>(orientation);
+  return Bytes{0xFF, 0xE1, 0x00, 0x22,                                      // APP1, length 34
+               'E',  'x',  'i',  'f',  0x00, 0x00,                          // EXIF header
+               'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,              // TIFF header
+               0x01, 0x00,                                                  // one entry
+               0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, value, 0x00, 0x00, 0x00,  // Orientation
+               0x00, 0x00, 0x00, 0x00};                                     // no next directory
+}
+
+WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
+                                    const InsertSink& insert) {
+  if (!options.changesOutput()) return forEachKeptJpegRange(source, emit);
+  std::optional<Bytes> orientation;
+  if (options.keepOrientation) {
+    Orientation found = orientationToKeep(source);
+    if (found.status != WalkStatus::complete) return found.status;
+    orientation = std::move(found.segment);
+  }
+  RangeJoiner joiner(emit);
+  joiner.keep(0, kSoiSize);
+  std::size_t index = 0;
+  std::optional<std::int64_t> scanStart;
+  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
+    const bool first = index++ == 0;
+    const bool kept = keptInHeader(s, options);
+    // Right after SOI, or after a JFIF APP0 that comes first, as viewers look for it.
+    if (orientation && !(first && kept && isJfif(s))) {
+      joiner.flush();
+      if (insert) insert(*orientation);
+      orientation.reset();
+    }
+    if (s.marker == kScanDataMarker && options.thorough) {
+      scanStart = s.offset;
+    } else if (kept) {
+      joiner.keep(s.offset, s.length);
+    }
+  });
+  if (status != WalkStatus::complete) return status;
+  if (scanStart) {
+    std::int64_t pos = *scanStart;
+    const ScanWalk scans = walkJpegScans(source, pos, [&](const JpegSegment& s, ByteSpan) {
+      if (!droppedBetweenScans(s.marker)) return;
+      joiner.keep(pos, s.offset - pos);
+      pos = s.offset + s.length;
+    });
+    if (scans.status == WalkStatus::readFailed) return scans.status;
+    // Past the EOI: appended images and any other trailer. A file cut short keeps all it has.
+    joiner.keep(pos, scans.end.value_or(source.size()) - pos);
+  }
+  joiner.flush();
+  return WalkStatus::complete;
+}
+
+WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit) {
+  if (!options.thorough) return forEachKeptPngRange(source, emit);
+  RangeJoiner joiner(emit);
+  joiner.keep(0, kPngSignatureSize);
+  std::int64_t end = 0;
+  const auto status = walkPngChunksToIend(
+      source,
+      [&](const PngChunk& c, ByteSpan) {
+        if (!droppedPngChunk(c.type, options)) joiner.keep(c.offset, c.length);
+      },
+      end);
+  if (status == WalkStatus::complete) joiner.flush();
+  return status;
+}
+
+Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
+  if (!options.changesOutput()) return stripJpegMetadata(bytes);
+  const auto segments = parseJpegSegments(bytes);
+  if (!segments) return Bytes(bytes.begin(), bytes.end());
+  std::optional<Bytes> orientation;
+  if (options.keepOrientation) {
+    for (const JpegSegment& s : *segments) {
+      const auto start = bytes.subspan(static_cast<std::size_t>(s.offset),
+                                       static_cast<std::size_t>(std::min<std::int64_t>(s.length, 34)));
+      if (!isExifSegment(s, start)) continue;
+      const auto value = exifOrientation(bytes.subspan(static_cast<std::size_t>(s.offset) + 4,
+                                                       static_cast<std::size_t>(s.length) - 4));
+      if (value && *value != 1) orientation = orientationSegment(*value);
+      break;
+    }
+  }
+  Bytes out(bytes.begin(), bytes.begin() + kSoiSize);
+  for (std::size_t i = 0; i < segments->size(); ++i) {
+    const JpegSegment& s = (*segments)[i];
+    const bool kept = keptInHeader(s, options);
+    if (orientation && !(i == 0 && kept && isJfif(s))) {
+      out.insert(out.end(), orientation->begin(), orientation->end());
+      orientation.reset();
+    }
+    if (s.marker != kScanDataMarker || !options.thorough) {
+      if (kept) appendRange(out, bytes, s.offset, s.length);
+      continue;
+    }
+    std::vector<JpegSegment> between;
+    ByteSource source = ByteSource::memory(bytes);
+    const ScanWalk scans =
+        walkJpegScans(source, s.offset, [&](const JpegSegment& b, ByteSpan) { between.push_back(b); });
+    std::int64_t pos = s.offset;
+    for (const JpegSegment& b : between) {
+      if (!droppedBetweenScans(b.marker)) continue;
+      appendRange(out, bytes, pos, b.offset - pos);
+      pos = b.offset + b.length;
+    }
+    appendRange(out, bytes, pos, scans.end.value_or(std::ssize(bytes)) - pos);
+  }
+  return out;
+}
+
+Bytes stripPngWith(ByteSpan bytes, const StripOptions& options) {
+  if (!options.thorough) return stripPngMetadata(bytes);
+  ByteSource source = ByteSource::memory(bytes);
+  std::vector<PngChunk> chunks;
+  std::int64_t end = 0;
+  if (walkPngChunksToIend(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }, end) !=
+      WalkStatus::complete)
+    return Bytes(bytes.begin(), bytes.end());
+  Bytes out(bytes.begin(), bytes.begin() + kPngSignatureSize);
+  for (const PngChunk& c : chunks) {
+    if (!droppedPngChunk(c.type, options)) appendRange(out, bytes, c.offset, c.length);
+  }
+  return out;
+}
+
+}  // namespace clarvo
