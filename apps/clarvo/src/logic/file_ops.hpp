@@ -91,6 +91,8 @@ class FileOps {
   virtual Result<TempFile> createTemp(const std::string& folder) = 0;
   /// Appends `length` bytes from `offset` of the source to the temporary file.
   virtual StripReason copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) = 0;
+  /// Appends bytes held in memory (a segment the strip makes) to the temporary file.
+  virtual StripReason appendBytes(FileHandle to, ByteSpan bytes) = 0;
   virtual StripReason applyStamp(FileHandle to, const SourceFile& from, StampKind kind) = 0;
   /// Pushes the temporary files' bytes to the disk, all at once where the platform allows it.
   virtual StripReason flush(std::span<const FileHandle> handles) = 0;
@@ -124,6 +126,7 @@ class SystemFileOps : public FileOps {
   bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override;
   Result<TempFile> createTemp(const std::string& folder) override;
   StripReason copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) override;
+  StripReason appendBytes(FileHandle to, ByteSpan bytes) override;
   StripReason applyStamp(FileHandle to, const SourceFile& from, StampKind kind) override;
   StripReason flush(std::span<const FileHandle> handles) override;
   StripReason checkUnchanged(const std::string& path, const SourceFile& source) override;

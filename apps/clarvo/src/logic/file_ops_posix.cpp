@@ -231,6 +231,19 @@ StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::
   return StripReason::none;
 }
 
+StripReason SystemFileOps::appendBytes(FileHandle to, ByteSpan bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(to, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return reasonOf(errno);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return StripReason::none;
+}
+
 StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, StampKind kind) {
   const FileStamp& s = from.stamp;
   if (kind == StampKind::copy) {

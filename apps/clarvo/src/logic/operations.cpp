@@ -58,6 +58,7 @@ struct Job {
   std::optional<SourceFile> source;
   std::optional<TempFile> temp;  ///< a cleaned file waiting for its flush and its name
   std::int64_t removed = 0;
+  std::vector<ResidualItem> left;  ///< what the file still carries, when asked for
 };
 
 /// Sweeps each folder for leftovers once per run, whichever thread comes first.
@@ -86,6 +87,15 @@ void finish(FileOps& ops, Job& job, StripOutcome outcome) {
   job.outcome = std::move(outcome);
 }
 
+/// What a file of `size` bytes, open as `handle`, still carries; empty when it cannot be read.
+std::vector<ResidualItem> leftIn(FileOps& ops, FileHandle handle, std::int64_t size) {
+  ByteSource source = ByteSource::reader(
+      [&ops, handle](std::int64_t offset, std::span<std::uint8_t> out) { return ops.readAt(handle, offset, out); },
+      size);
+  auto report = readResidual(source, ResidualScope::wholeFile);
+  return report ? std::move(report->items) : std::vector<ResidualItem>{};
+}
+
 void fail(FileOps& ops, Job& job, StripReason reason) {
   finish(ops, job, {job.path, false, 0, reason});
 }
@@ -98,7 +108,7 @@ const StripReason* failureOf(const Result<T>& result) {
 /// Reads the file's structure, and when there is something to remove writes the kept ranges to
 /// a temporary file beside the one it will replace or stand beside. Leaves the job either done or
 /// holding its finished, unflushed temporary file.
-void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper) {
+void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const StripOptions& options) {
   try {
     job.target = job.path;
     if (mode == StripMode::inPlace) {
@@ -117,12 +127,16 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper) {
 
     // First the structure alone: most files need no write at all.
     ByteSource structure = ByteSource::reader(read, job.source->identity.size);
-    const KeptRanges plan = forEachKeptRange(structure, {});
+    const KeptRanges plan = forEachKeptRange(structure, {}, options, {});
     if (plan.status == WalkStatus::readFailed) return fail(ops, job, StripReason::readFailed);
+    const auto leftAsItIs = [&] {
+      return options.reportLeft ? leftIn(ops, in, job.source->identity.size) : std::vector<ResidualItem>{};
+    };
     if (plan.status == WalkStatus::absent)
-      return finish(ops, job, {job.path, true, 0, StripReason::notAReadablePhoto});
+      return finish(ops, job, {job.path, true, 0, StripReason::notAReadablePhoto, leftAsItIs()});
+    // The options only ever remove more than they insert, so no change in size means no change.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
-    if (removed <= 0) return finish(ops, job, {job.path, true, 0});
+    if (removed <= 0) return finish(ops, job, {job.path, true, 0, StripReason::none, leftAsItIs()});
 
     const std::string folder = folderOf(job.target);
     sweeper.once(folder);
@@ -133,12 +147,19 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper) {
     StripReason copyFailure = StripReason::none;
     ByteSource again = ByteSource::reader(read, job.source->identity.size);
     const TempFile& temp = *job.temp;
-    const KeptRanges copied = forEachKeptRange(again, [&](std::int64_t offset, std::int64_t length) {
-      if (copyFailure == StripReason::none) copyFailure = ops.copyRange(in, offset, length, temp.handle);
-    });
+    const KeptRanges copied = forEachKeptRange(
+        again,
+        [&](std::int64_t offset, std::int64_t length) {
+          if (copyFailure == StripReason::none) copyFailure = ops.copyRange(in, offset, length, temp.handle);
+        },
+        options,
+        [&](ByteSpan bytes) {
+          if (copyFailure == StripReason::none) copyFailure = ops.appendBytes(temp.handle, bytes);
+        });
     if (copyFailure != StripReason::none) return fail(ops, job, copyFailure);
     if (copied.status != WalkStatus::complete || copied.keptBytes != plan.keptBytes)
       return fail(ops, job, StripReason::changedWhileCleaning);
+    if (options.reportLeft) job.left = leftIn(ops, temp.handle, plan.keptBytes);
     const StripReason stamped = ops.applyStamp(
         temp.handle, *job.source, mode == StripMode::inPlace ? StampKind::replacement : StampKind::copy);
     if (stamped != StripReason::none) return fail(ops, job, stamped);
@@ -234,7 +255,7 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     // A folder that cannot be synced (rare; not every file system allows it) still holds the old
     // file or the new one under each name, so the files count as cleaned.
     (void)ops.syncFolder(folder);
-    for (Job* job : jobs) finish(ops, *job, {job->path, true, job->removed});
+    for (Job* job : jobs) finish(ops, *job, {job->path, true, job->removed, StripReason::none, std::move(job->left)});
   }
 }
 
@@ -285,7 +306,8 @@ std::string folderOf(const std::string& path) {
 }
 
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
-                                       const StripProgressHandler& onFileDone, unsigned threads) {
+                                       const StripProgressHandler& onFileDone, unsigned threads,
+                                       const StripOptions& options) {
   std::vector<Job> jobs(paths.size());
   StripProgress progress;
   progress.filesTotal = paths.size();
@@ -313,7 +335,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
       ++end;
     }
     const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
-    forEachParallel(batch.size(), threads, [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper); });
+    forEachParallel(batch.size(), threads, [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper, options); });
     try {
       commit(ops, batch, mode);
     } catch (...) {
@@ -339,8 +361,8 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
   return outcomes;
 }
 
-StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode) {
-  return stripAllWith(ops, {path}, mode, {}, 1).front();
+StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode, const StripOptions& options) {
+  return stripAllWith(ops, {path}, mode, {}, 1, options).front();
 }
 
 }  // namespace detail
@@ -388,12 +410,19 @@ std::future<std::vector<StripOutcome>> StripOps::strip(std::vector<std::string> 
 std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths,
                                                                    StripMode mode,
                                                                    StripProgressHandler onFileDone) {
+  return stripWithProgress(std::move(paths), mode, StripOptions{}, std::move(onFileDone));
+}
+
+std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths,
+                                                                   StripMode mode, StripOptions options,
+                                                                   StripProgressHandler onFileDone) {
   // The worker owns its paths; nothing it touches is shared with the caller.
-  return std::async(std::launch::async, [paths = std::move(paths), mode, onFileDone = std::move(onFileDone)] {
+  return std::async(std::launch::async, [paths = std::move(paths), mode, options,
+                                         onFileDone = std::move(onFileDone)] {
     detail::SystemFileOps ops;
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
     try {
-      return detail::stripAllWith(ops, paths, mode, onFileDone, threads);
+      return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options);
     } catch (...) {
       // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
       std::vector<StripOutcome> outcomes;
@@ -404,9 +433,13 @@ std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<s
 }
 
 StripOutcome StripOps::stripOne(const std::string& path, StripMode mode) {
+  return stripOne(path, mode, StripOptions{});
+}
+
+StripOutcome StripOps::stripOne(const std::string& path, StripMode mode, const StripOptions& options) {
   try {
     detail::SystemFileOps ops;
-    return detail::stripOneWith(ops, path, mode);
+    return detail::stripOneWith(ops, path, mode, options);
   } catch (...) {
     return {path, false, 0, StripReason::outOfMemory};
   }
@@ -417,6 +450,13 @@ Bytes StripOps::stripByType(ByteSpan bytes) {
   constexpr std::size_t kMinPngProbe = 8;   // a whole signature's worth; the codec checks it all
   if (bytes.size() >= kMinJpegProbe && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegMetadata(bytes);
   if (bytes.size() >= kMinPngProbe && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngMetadata(bytes);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
+  if (!options.changesOutput()) return stripByType(bytes);
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegWith(bytes, options);
+  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngWith(bytes, options);
   return Bytes(bytes.begin(), bytes.end());
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "jpeg.hpp"
+#include "residual.hpp"
+#include "strip_options.hpp"
 
 namespace clarvo {
 
@@ -45,6 +47,9 @@ struct StripOutcome {
   bool ok = false;                         ///< read, and either nothing to do or written completely
   std::int64_t removedBytes = 0;           ///< source length minus cleaned length when written, else 0
   StripReason reason = StripReason::none;  ///< why it failed, or why it was skipped
+  /// What the file still carries after its turn (StripOptions::reportLeft): read back from the
+  /// cleaned file, or from the file left as it was; empty when not asked for or not readable.
+  std::vector<ResidualItem> left{};
 
   friend bool operator==(const StripOutcome&, const StripOutcome&) = default;
 };
@@ -71,12 +76,20 @@ class StripOps {
                                                                   StripMode mode,
                                                                   StripProgressHandler onFileDone);
 
+  /// The same under `options`; with default options exactly the call above.
+  static std::future<std::vector<StripOutcome>> stripWithProgress(std::vector<std::string> paths,
+                                                                  StripMode mode, StripOptions options,
+                                                                  StripProgressHandler onFileDone);
+
   /// Cleans one file on the calling thread; never throws.
   static StripOutcome stripOne(const std::string& path, StripMode mode);
+  static StripOutcome stripOne(const std::string& path, StripMode mode, const StripOptions& options);
 
   /// Chooses the codec by the leading bytes; other data comes back unchanged. The reference the
   /// streamed strip of files is held to.
   static Bytes stripByType(ByteSpan bytes);
+  /// The same under `options`: the reference of the streamed strip with options.
+  static Bytes stripByType(ByteSpan bytes, const StripOptions& options);
 };
 
 }  // namespace clarvo

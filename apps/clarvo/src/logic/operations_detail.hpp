@@ -20,9 +20,11 @@ std::string folderOf(const std::string& path);
 
 /// A whole run with every file call going through `ops`; `threads` prepare files side by side.
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
-                                       const StripProgressHandler& onFileDone, unsigned threads);
+                                       const StripProgressHandler& onFileDone, unsigned threads,
+                                       const StripOptions& options = {});
 
 /// StripOps::stripOne with every file call going through `ops`.
-StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode);
+StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode,
+                          const StripOptions& options = {});
 
 }  // namespace clarvo::detail
