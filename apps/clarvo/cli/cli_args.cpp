@@ -8,16 +8,24 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: clarvo-cli inspect [--json] PATH...\n"
-    "       clarvo-cli strip [--copy | --in-place] [--json] PATH...\n"
+    "       clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--json] PATH...\n"
     "\n"
     "Shows and removes photo metadata (EXIF, XMP, IPTC, comments, PNG text chunks)\n"
     "without touching pixel data. A folder stands for every .jpg, .jpeg and .png file\n"
     "under it; a file named on the command line is taken whatever its extension.\n"
     "\n"
-    "  inspect      report what each photo carries (reads only the file's header area)\n"
-    "  strip        remove the metadata\n"
+    "  inspect      report what each photo carries, and what a strip would leave (reads\n"
+    "               the file's header area and its last 64 KB)\n"
+    "  strip        remove the metadata, and name what is left\n"
     "  --copy       write a cleaned copy beside each photo as NAME_clean.EXT (default)\n"
     "  --in-place   replace each photo with its cleaned version\n"
+    "  --thorough   also remove what the default leaves: other APPn segments (maker\n"
+    "               notes, thumbnails), the multi-picture index and the images after\n"
+    "               the main one (depth maps too), data after the end, comments between\n"
+    "               scans, and the PNG tIME chunk; pixels, ICC profile and Adobe APP14 stay\n"
+    "  --keep-orientation\n"
+    "               a JPEG whose EXIF said to rotate it keeps that one tag, so viewers\n"
+    "               still show it upright\n"
     "  --json       print one JSON object per file and line instead of a table\n"
     "  -h, --help   show this help\n"
     "  --           treat every following argument as a path\n"
@@ -73,6 +81,10 @@ ParsedArgs parseArgs(std::span<const std::string> args) {
     } else if (*command == Command::strip && arg == "--in-place") {
       sawInPlace = true;
       options.mode = StripMode::inPlace;
+    } else if (*command == Command::strip && arg == "--thorough") {
+      options.thorough = true;
+    } else if (*command == Command::strip && arg == "--keep-orientation") {
+      options.keepOrientation = true;
     } else {
       return UsageError{"unknown option '" + arg + "' for " + args.front()};
     }

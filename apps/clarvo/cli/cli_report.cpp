@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -90,6 +91,33 @@ std::string sizeOf(const PhotoMetadata& m) {
   return std::to_string(*m.width) + "x" + std::to_string(*m.height);
 }
 
+/// "APP3", "COM": how a JPEG marker is named in the JPEG standard.
+std::string markerName(int marker) {
+  if (marker >= 0xE0 && marker <= 0xEF) return "APP" + std::to_string(marker - 0xE0);
+  if (marker == 0xFE) return "COM";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(marker) & 0xFF);
+  return hex;
+}
+
+Json residualJson(std::span<const ResidualItem> items) {
+  Json list = Json::array();
+  for (const ResidualItem& item : items) {
+    Json entry;
+    entry["kind"] = residualKindName(item.kind);
+    if (item.marker != 0) entry["marker"] = markerName(item.marker);
+    if (!item.name.empty()) entry["name"] = item.name;
+    entry["offset"] = item.offset;
+    entry["size"] = item.size;
+    if (item.kind == ResidualKind::appendedImage) {
+      entry["hasExif"] = item.hasExif;
+      entry["hasGps"] = item.hasGps;
+    }
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
 std::string plural(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -105,7 +133,39 @@ std::string printable(std::string_view text) {
   return safe;
 }
 
-std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m) {
+std::string residualLabels(std::span<const ResidualItem> items) {
+  std::string text;
+  for (const ResidualItem& item : items) {
+    std::string label;
+    switch (item.kind) {
+      case ResidualKind::makerSegment:
+        label = markerName(item.marker);
+        break;
+      case ResidualKind::thumbnail:
+        label = "thumbnail";
+        break;
+      case ResidualKind::appendedImage:
+        label = item.hasGps ? "image+GPS" : item.hasExif ? "image+EXIF" : "image";
+        break;
+      case ResidualKind::dataAfterEnd:
+        label = "after end";
+        break;
+      case ResidualKind::betweenScans:
+        label = markerName(item.marker) + " in scans";
+        break;
+      case ResidualKind::timeChunk:
+        label = "tIME";
+        break;
+    }
+    // A run of one kind (a maker's many APP segments) reads better once.
+    if (text == label || text.ends_with("," + label)) continue;
+    if (!text.empty()) text += ',';
+    text += label;
+  }
+  return text.empty() ? std::string(kAbsent) : text;
+}
+
+std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, const ResidualReport& residual) {
   Json json;
   json["path"] = path;
   json["unsupported"] = m.unsupported;
@@ -123,6 +183,8 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m) {
   json["width"] = orNull(m.width);
   json["height"] = orNull(m.height);
   json["metadataBytes"] = m.metadataBytes;
+  json["residual"] = residualJson(residual.items);
+  if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
   return dumpLine(json);
 }
 
@@ -131,6 +193,7 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   json["path"] = outcome.path;
   json["ok"] = outcome.ok;
   json["removedBytes"] = outcome.removedBytes;
+  if (outcome.ok) json["left"] = residualJson(outcome.left);
   if (isSkipReason(outcome.reason)) json["skipped"] = true;
   if (outcome.reason != StripReason::none) json["reason"] = stripReasonText(outcome.reason);
   return dumpLine(json);
@@ -144,23 +207,25 @@ std::string inspectTable(std::span<const InspectRow> rows) {
     const std::string path = printable(row.path);
     if (!row.metadata) {
       ++unreadable;
-      cells.push_back({path, "unreadable", "-", "-", "-", "-", "-"});
+      cells.push_back({path, "unreadable", "-", "-", "-", "-", "-", "-"});
       continue;
     }
     const PhotoMetadata& m = *row.metadata;
     if (m.unsupported) {
       ++unsupported;
-      cells.push_back({path, "unsupported", "-", "-", "-", "-", "-"});
+      cells.push_back({path, "unsupported", "-", "-", "-", "-", "-",
+                       row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
       continue;
     }
     (m.metadataBytes > 0 ? withMetadata : clean) += 1;
     metadataBytes += m.metadataBytes;
     cells.push_back({path, m.isJpeg ? "JPEG" : "PNG", sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
-                     cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent)});
+                     cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
+                     row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
   }
   std::string text = rows.empty()
                          ? std::string()
-                         : renderTable({"FILE", "TYPE", "SIZE", "METADATA", "BYTES", "CAMERA", "TAKEN"},
+                         : renderTable({"FILE", "TYPE", "SIZE", "METADATA", "BYTES", "CAMERA", "TAKEN", "STRIP LEAVES"},
                                        cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
           plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
@@ -190,10 +255,10 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
       ++unchanged;
       result = "nothing to remove";
     }
-    cells.push_back({printable(o.path), std::to_string(o.removedBytes), result});
+    cells.push_back({printable(o.path), std::to_string(o.removedBytes), result, residualLabels(o.left)});
   }
   std::string text =
-      rows.empty() ? std::string() : renderTable({"FILE", "REMOVED", "RESULT"}, cells, kMaxPathColumn);
+      rows.empty() ? std::string() : renderTable({"FILE", "REMOVED", "RESULT", "LEFT"}, cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(cleaned) + " cleaned (" +
           plural(static_cast<std::size_t>(removed), "byte", "bytes") + " removed), " +
           std::to_string(unchanged) + " without metadata, " + std::to_string(skipped) + " skipped, " +

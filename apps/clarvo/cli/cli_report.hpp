@@ -7,21 +7,31 @@
 
 #include "logic/analyzer.hpp"
 #include "logic/operations.hpp"
+#include "logic/residual.hpp"
 
 namespace clarvo::cli {
 
 struct InspectRow {
   std::string path;
   std::optional<PhotoMetadata> metadata;  ///< absent: the file could not be read
+  std::optional<ResidualReport> residual{};  ///< what a strip would leave; absent when unread
 };
 
-/// `path` followed by every field of PhotoMetadata under its own name; absent values are null.
-/// Compact, without a newline; invalid UTF-8 becomes U+FFFD instead of throwing.
-std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metadata);
+/// `path` followed by every field of PhotoMetadata under its own name (absent values are null),
+/// then `residual`: what the default strip would leave, one object per item (see residualJson),
+/// and `residualOmitted` when the list was cut. Compact, without a newline; invalid UTF-8 becomes
+/// U+FFFD instead of throwing.
+std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metadata,
+                            const ResidualReport& residual = {});
 
-/// `path`, `ok`, `removedBytes`, then `skipped` (true) for a file left as it is because it is no
-/// photo the walks can follow, and `reason` for a skipped or failed file; compact, no newline.
+/// `path`, `ok`, `removedBytes`, `left` for a file that was handled (what it still carries, as
+/// inspect's `residual`),
+/// then `skipped` (true) for a file left as it is because it is no photo the walks can follow, and
+/// `reason` for a skipped or failed file; compact, no newline.
 std::string stripJsonLine(const StripOutcome& outcome);
+
+/// A short label per item, joined by commas ("APP3,image+GPS,after end"); "-" for none.
+std::string residualLabels(std::span<const ResidualItem> items);
 
 /// An aligned table, one row per file, then a summary line; every line ends in a newline.
 std::string inspectTable(std::span<const InspectRow> rows);

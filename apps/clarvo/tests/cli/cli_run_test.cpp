@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kInspectKeys = {
     "path",    "unsupported", "isJpeg",      "isPng",     "hasExif", "hasXmp", "hasIptc", "hasComment",
-    "hasText", "cameraMake",  "cameraModel", "dateTaken", "hasGps",  "width",  "height",  "metadataBytes"};
+    "hasText", "cameraMake",  "cameraModel", "dateTaken", "hasGps",  "width",  "height",  "metadataBytes",
+    "residual"};
 
 std::vector<std::string> keysOf(const Json& json) {
   std::vector<std::string> keys;
@@ -134,12 +135,13 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   const auto out = lines(result.out);
   ASSERT_EQ(out.size(), 3u);
   const Json first = Json::parse(out[0]);
-  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"path", "ok", "removedBytes"}));
-  EXPECT_EQ(first, Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814})"));
+  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"path", "ok", "removedBytes", "left"}));
+  EXPECT_EQ(first,
+            Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814,"left":[]})"));
   EXPECT_EQ(Json::parse(out[1])["path"], in("plain.png"));
   EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
   EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + in("truncated.jpg") +
-                                             R"(","ok":true,"removedBytes":0,"skipped":true,)"
+                                             R"(","ok":true,"removedBytes":0,"left":[],"skipped":true,)"
                                              R"("reason":"not a JPEG or PNG it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
@@ -179,11 +181,13 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   EXPECT_EQ(result.status, kExitFailure);  // as documented: any failed file
   const auto out = lines(result.out);
   ASSERT_EQ(out.size(), 3u);
+  // Skipped, yet what it carries beyond the end is named.
   EXPECT_EQ(Json::parse(out[0]), Json::parse(R"({"path":")" + skipped +
-                                             R"(","ok":true,"removedBytes":0,"skipped":true,)"
+                                             R"(","ok":true,"removedBytes":0,)"
+                                             R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
                                              R"("reason":"not a JPEG or PNG it can read"})"));
   EXPECT_EQ(Json::parse(out[1]),
-            Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0})"));
+            Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0,"left":[]})"));
   EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + tooLong +
                                              R"(","ok":false,"removedBytes":0,"reason":"name too long"})"));
   EXPECT_EQ(result.err, "clarvo-cli: " + tooLong + ": name too long\n");
