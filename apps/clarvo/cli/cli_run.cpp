@@ -21,6 +21,7 @@
 #include "cli_report.hpp"
 #include "logic/analyzer.hpp"
 #include "logic/operations.hpp"
+#include "logic/residual.hpp"
 
 namespace clarvo::cli {
 namespace {
@@ -126,15 +127,17 @@ int inspect(const Options& options, const std::vector<std::string>& files, const
     progress.show("inspected " + std::to_string(i) + " of " + std::to_string(files.size()) + " files");
     const std::string& path = files[i];
     std::optional<PhotoMetadata> metadata = analyzePhotoFile(path);
+    std::optional<ResidualReport> residual = metadata ? residualOfFile(path) : std::nullopt;
     if (!metadata) {
       allRead = false;
       complain(console, path, openFailure(path).value_or("cannot be read"));
     }
     if (options.json) {
       // Lines go out as files are done, so a consumer can follow a long batch.
-      console.out << inspectJsonLine(path, metadata.value_or(unsupportedMetadata)) << '\n';
+      console.out << inspectJsonLine(path, metadata.value_or(unsupportedMetadata), residual.value_or(ResidualReport{}))
+                  << '\n';
     } else {
-      rows.push_back({path, std::move(metadata)});
+      rows.push_back({path, std::move(metadata), std::move(residual)});
     }
   }
   if (!options.json) console.out << inspectTable(rows);
@@ -188,8 +191,12 @@ int strip(const Options& options, const std::vector<std::string>& files, const C
     }
   };
   // One worker for the whole batch, as the graphical program does it.
+  StripOptions stripOptions;
+  stripOptions.thorough = options.thorough;
+  stripOptions.keepOrientation = options.keepOrientation;
+  stripOptions.reportLeft = true;
   std::future<std::vector<StripOutcome>> run = StripOps::stripWithProgress(
-      files, options.mode,
+      files, options.mode, stripOptions,
       [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); });
   while (run.wait_for(kProgressInterval) != std::future_status::ready) {
     report(tracker->takeFinished());
