@@ -30,6 +30,15 @@ constexpr std::size_t kMpEntrySize = 16;
 constexpr std::size_t kIfdEntrySize = 12;
 constexpr std::array<std::uint8_t, 5> kImageBoundary = {0xFF, 0xD9, 0xFF, 0xD8, 0xFF};
 
+/// The head of a segment, cut where its payload ends: the header walk's heads run on into the
+/// next segment's bytes when a payload is short.
+std::string nameOf(const JpegSegment& s) {
+  std::string head = s.head.value_or("");
+  const auto payload = static_cast<std::size_t>(std::max<std::int64_t>(s.length - kSegmentHeader, 0));
+  if (head.size() > payload) head.resize(payload);
+  return head;
+}
+
 class Collector {
  public:
   explicit Collector(ResidualReport& report) : report_(report) {}
@@ -185,8 +194,8 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
     if (s.marker == kScanDataMarker) scanStart = s.offset;
     if (!isAppMarker(s.marker) || isJpegMetadataMarker(s.marker)) return;
-    const std::string head = s.head.value_or("");
-    if (isKeptAppSegment(s.marker, head)) return;
+    if (isKeptAppSegment(s.marker, s.head.value_or(""))) return;
+    const std::string head = nameOf(s);
     const bool thumbnail = s.marker == kApp0 && head.starts_with(kThumbnailHead);
     out.add({thumbnail ? ResidualKind::thumbnail : ResidualKind::makerSegment, s.marker, head, s.offset, s.length});
     if (!multiPicture && s.marker == kApp2 && head == kMultiPictureHead) multiPicture = s;
@@ -206,18 +215,20 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
     report.scansRead = true;
     const ScanWalk scans = walkJpegScans(source, scanStart, [&](const JpegSegment& s, ByteSpan) {
       if (s.marker == 0xFE || isAppMarker(s.marker))
-        out.add({ResidualKind::betweenScans, s.marker, s.head.value_or(""), s.offset, s.length});
+        out.add({ResidualKind::betweenScans, s.marker, nameOf(s), s.offset, s.length});
     });
     if (scans.status == WalkStatus::readFailed) return std::nullopt;
     if (scans.end && !reportTrailer(source, *scans.end, listed, out)) return std::nullopt;
     return report;
   }
   for (const Span64& image : listed) {
+    // Only images after the primary image's header: an entry pointing into it, or at no image,
+    // names nothing the strip would leave.
+    if (image.offset < scanStart) continue;
     const auto head = readJpegImageHead(source, image.offset);
     if (source.readFailed()) return std::nullopt;
-    const auto item = head ? appendedImage(source, image.offset, image.size, *head)
-                           : std::optional(ResidualItem{ResidualKind::appendedImage, 0, "", image.offset,
-                                                        image.size});
+    if (!head) continue;
+    const auto item = appendedImage(source, image.offset, image.size, *head);
     if (!item) return std::nullopt;
     out.add(*item);
   }

@@ -50,7 +50,7 @@ enum class ResidualScope {
 };
 
 struct ResidualReport {
-  std::vector<ResidualItem> items;  ///< in file order for each kind of search, at most kMaxResidualItems
+  std::vector<ResidualItem> items{};  ///< in file order for each kind of search, at most kMaxResidualItems
   std::size_t omitted = 0;          ///< items found beyond the list's limit
   bool scansRead = false;           ///< every scan was searched for segments between scans
 

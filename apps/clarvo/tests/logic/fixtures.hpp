@@ -190,4 +190,49 @@ inline TiffEntry gpsLatitude() {
 
 inline const std::string kXmpHead = "http://ns.adobe.com/xap/1.0/";
 
+/// An SOS header's payload for one component.
+inline Bytes sosPayload() {
+  return Bytes{0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+}
+
+/// Entropy-coded stand-in data as encoders write it: stuffed 0xFF bytes (FF 00), a restart marker
+/// and fill bytes before it, so that only real markers look like markers.
+inline Bytes entropyBytes(std::size_t count) {
+  Bytes data;
+  for (std::size_t i = 0; data.size() < count; ++i) {
+    if (i % 97 == 5) {
+      append(data, {0xFF, 0x00});
+    } else if (i % 211 == 7) {
+      append(data, {0xFF, 0xFF, static_cast<std::uint8_t>(0xD0 + i % 8)});
+    } else {
+      data.push_back(static_cast<std::uint8_t>(0x11 + i % 0x60));
+    }
+  }
+  return data;
+}
+
+/// An APP2 multi-picture payload ("MPF", zero byte, little-endian TIFF) whose index lists images
+/// as (size, offset from the TIFF header) pairs; the first is the image it sits in (offset 0).
+inline Bytes multiPicturePayload(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& images) {
+  auto le16 = [](Bytes& out, std::uint16_t v) { append(out, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
+  auto le32 = [&](Bytes& out, std::uint32_t v) {
+    le16(out, static_cast<std::uint16_t>(v));
+    le16(out, static_cast<std::uint16_t>(v >> 16));
+  };
+  Bytes p = {'M', 'P', 'F', 0x00, 'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00};
+  le16(p, 2);  // two entries: version, then the image list
+  append(p, {0x00, 0xB0, 0x07, 0x00, 0x04, 0x00, 0x00, 0x00, '0', '1', '0', '0'});
+  append(p, {0x02, 0xB0, 0x07, 0x00});
+  le32(p, static_cast<std::uint32_t>(16 * images.size()));
+  le32(p, 8 + 2 + 2 * 12 + 4);  // the list right after the directory
+  le32(p, 0);                   // no next directory
+  for (const auto& [size, offset] : images) {
+    le32(p, offset == 0 ? 0x20030000u : 0u);
+    le32(p, size);
+    le32(p, offset);
+    le32(p, 0);
+  }
+  return p;
+}
+
 }  // namespace clarvo::testing

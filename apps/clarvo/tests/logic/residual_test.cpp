@@ -1,0 +1,277 @@
+#include "residual.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixtures.hpp"
+
+namespace clarvo {
+namespace {
+
+using testing::append;
+using testing::bytesOf;
+using testing::entropyBytes;
+using testing::exifPayload;
+using testing::JpegBuilder;
+using testing::PngBuilder;
+using testing::sosPayload;
+
+/// What an item says, without its offset (checked on its own against the file's bytes).
+struct Seen {
+  ResidualKind kind;
+  int marker;
+  std::string name;
+  std::int64_t size;
+  bool hasExif = false;
+  bool hasGps = false;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << residualKindName(s.kind) << " " << s.marker << " '" << s.name << "' " << s.size
+            << (s.hasExif ? " exif" : "") << (s.hasGps ? " gps" : "");
+}
+
+std::vector<Seen> seen(const ResidualReport& report) {
+  std::vector<Seen> out;
+  for (const ResidualItem& i : report.items) out.push_back({i.kind, i.marker, i.name, i.size, i.hasExif, i.hasGps});
+  return out;
+}
+
+/// Reads the bytes the way a file is read, counting what is read.
+struct CountingReader {
+  explicit CountingReader(ByteSpan bytes, std::size_t readAhead = ByteSource::kDefaultReadAhead)
+      : source(ByteSource::reader(
+            [this, bytes](std::int64_t offset, std::span<std::uint8_t> out) {
+              if (offset < 0 || static_cast<std::size_t>(offset) + out.size() > bytes.size()) return false;
+              std::memcpy(out.data(), bytes.data() + offset, out.size());
+              read += static_cast<std::int64_t>(out.size());
+              return true;
+            },
+            static_cast<std::int64_t>(bytes.size()), readAhead)) {}
+  std::int64_t read = 0;
+  ByteSource source;
+};
+
+ResidualReport reportOf(const Bytes& bytes, ResidualScope scope) {
+  ByteSource source = ByteSource::memory(bytes);
+  return readResidual(source, scope).value();
+}
+
+/// Each item's offset points at what it names.
+void expectOffsetsPointAtTheirItems(const Bytes& bytes, const ResidualReport& report) {
+  for (const ResidualItem& i : report.items) {
+    SCOPED_TRACE(residualKindName(i.kind));
+    ASSERT_GE(i.offset, 0);
+    ASSERT_LE(i.size, std::ssize(bytes) - i.offset);
+    const auto at = static_cast<std::size_t>(i.offset);
+    switch (i.kind) {
+      case ResidualKind::makerSegment:
+      case ResidualKind::thumbnail:
+      case ResidualKind::betweenScans:
+        EXPECT_EQ(bytes[at], 0xFF);
+        EXPECT_EQ(bytes[at + 1], i.marker);
+        EXPECT_EQ(bytes[at + 2] * 256 + bytes[at + 3] + 2, i.size);
+        break;
+      case ResidualKind::appendedImage:
+        EXPECT_EQ(bytes[at], 0xFF);
+        EXPECT_EQ(bytes[at + 1], 0xD8);
+        EXPECT_EQ(bytes[at + i.size - 2], 0xFF);
+        EXPECT_EQ(bytes[at + i.size - 1], 0xD9);
+        break;
+      case ResidualKind::dataAfterEnd:
+        EXPECT_EQ(i.offset + i.size, std::ssize(bytes));
+        break;
+      case ResidualKind::timeChunk:
+        EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), "tIME");
+        break;
+    }
+  }
+}
+
+Bytes imageWithGps() {
+  return JpegBuilder()
+      .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "PhoneMaker")}, {}, {testing::gpsVersion(), testing::gpsLatitude()}))
+      .frame(4, 4)
+      .scan(40)
+      .build();
+}
+
+/// A phone's photo: a multi-picture index whose second image (with its own EXIF and position)
+/// follows the primary image's EOI.
+Bytes multiPictureFile(const Bytes& second) {
+  const auto build = [&](std::uint32_t primarySize) {
+    const std::uint32_t tiffStart = 2 + 18 + 4 + 4;  // SOI, JFIF APP0, APP2 marker and length, "MPF\0"
+    return JpegBuilder()
+        .segment(0xE0, bytesOf(std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14)))
+        .segment(0xE2, testing::multiPicturePayload(
+                           {{primarySize, 0}, {static_cast<std::uint32_t>(second.size()), primarySize - tiffStart}}))
+        .frame(4, 4)
+        .scan(60)
+        .build();
+  };
+  const auto primarySize = static_cast<std::uint32_t>(build(0).size());
+  Bytes file = build(primarySize);
+  append(file, second);
+  return file;
+}
+
+struct Case {
+  const char* name;
+  Bytes bytes;
+  std::vector<Seen> expected;
+};
+
+std::vector<Case> residueCases() {
+  const Bytes jfif = bytesOf(std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
+  const Bytes second = imageWithGps();
+  Bytes concatenated = JpegBuilder().frame(4, 4).scan(30).build();
+  append(concatenated, JpegBuilder().frame(2, 2).scan(10).build());
+  Bytes trailer = JpegBuilder().frame(4, 4).scan(30).build();
+  append(trailer, bytesOf("59 KB of a maker's data"));
+  const Bytes betweenScans = JpegBuilder()
+                                 .frame(4, 4)
+                                 .segment(0xDA, sosPayload())
+                                 .raw(entropyBytes(300))
+                                 .segment(0xFE, "edited with Tool 2.1")
+                                 .segment(0xC4, Bytes(20, 0x01))
+                                 .segment(0xE1, "Exif")
+                                 .segment(0xDA, sosPayload())
+                                 .raw(entropyBytes(300))
+                                 .markerOnly(0xD9)
+                                 .build();
+  return {
+      {"kept APP segments and the spec's set are no residue",
+       JpegBuilder()
+           .segment(0xE0, jfif)
+           .segment(0xE1, "Exif")
+           .segment(0xE2, "ICC_PROFILE")
+           .segment(0xED, "Photoshop 3.0")
+           .segment(0xEE, "Adobe")
+           .segment(0xFE, "note")
+           .frame(4, 4)
+           .scan()
+           .build(),
+       {}},
+      {"maker segments by marker",
+       JpegBuilder()
+           .segment(0xE0, jfif)
+           .segment(0xE3, "Meta")
+           .segment(0xEC, "Ducky")
+           .segment(0xE0, "Exif-style block in an APP0")
+           .frame(4, 4)
+           .scan()
+           .build(),
+       {{ResidualKind::makerSegment, 0xE3, "Meta", 8},
+        {ResidualKind::makerSegment, 0xEC, "Ducky", 9},
+        {ResidualKind::makerSegment, 0xE0, "Exif-style block in an APP0", 31}}},
+      {"JFXX thumbnail", JpegBuilder().segment(0xE0, jfif).segment(0xE0, "JFXX").frame(4, 4).scan().build(),
+       {{ResidualKind::thumbnail, 0xE0, "JFXX", 8}}},
+      {"multi-picture index and the image it lists",
+       multiPictureFile(second),
+       {{ResidualKind::makerSegment, 0xE2, "MPF", 4 + std::ssize(testing::multiPicturePayload({{0, 0}, {0, 0}}))},
+        {ResidualKind::appendedImage, 0, "JPEG", std::ssize(second), true, true}}},
+      {"concatenated image without an index", concatenated, {{ResidualKind::appendedImage, 0, "JPEG", std::ssize(JpegBuilder().frame(2, 2).scan(10).build())}}},
+      {"data after the end", trailer, {{ResidualKind::dataAfterEnd, 0, "", 23}}},
+      {"comment and APP1 between scans",
+       betweenScans,
+       {{ResidualKind::betweenScans, 0xFE, "edited with Tool 2.1", 24}, {ResidualKind::betweenScans, 0xE1, "Exif", 8}}},
+      {"PNG time chunk and trailer",
+       PngBuilder().ihdr(1, 1).chunk("tIME", Bytes{0x07, 0xE8, 5, 17, 9, 30, 0}).chunk("IDAT", "x").iend().raw(bytesOf("tail")).build(),
+       {{ResidualKind::timeChunk, 0, "tIME", 19}, {ResidualKind::dataAfterEnd, 0, "", 4}}},
+  };
+}
+
+TEST(Residual, EachKindIsFoundWithItsOffsetAndSizeInBothScopes) {
+  for (const Case& c : residueCases()) {
+    SCOPED_TRACE(c.name);
+    for (const ResidualScope scope : {ResidualScope::wholeFile, ResidualScope::headerAndTail}) {
+      const ResidualReport report = reportOf(c.bytes, scope);
+      EXPECT_EQ(seen(report), c.expected);
+      EXPECT_TRUE(report.scansRead);  // small scans fit the tail window
+      expectOffsetsPointAtTheirItems(c.bytes, report);
+      // Read through a file's small window, the answer is the same.
+      CountingReader reader(c.bytes, 7);
+      EXPECT_EQ(readResidual(reader.source, scope), report);
+    }
+  }
+}
+
+TEST(Residual, DataNoWalkCanFollowHasNoReport) {
+  for (const Bytes& bytes : {Bytes{}, Bytes{0xFF}, bytesOf("plain text"), Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {
+    EXPECT_EQ(reportOf(bytes, ResidualScope::wholeFile), ResidualReport{});
+  }
+}
+
+TEST(Residual, AFailedReadGivesNoReport) {
+  const Bytes bytes = residueCases()[1].bytes;
+  ByteSource failing = ByteSource::reader([](std::int64_t, std::span<std::uint8_t>) { return false; },
+                                          std::ssize(bytes));
+  EXPECT_EQ(readResidual(failing, ResidualScope::wholeFile), std::nullopt);
+}
+
+/// A large photo: 1 MB of scans with a comment in the middle, an index listing a second image.
+Bytes largePhoto() {
+  Bytes file = JpegBuilder()
+                   .segment(0xE3, "Meta")
+                   .frame(4, 4)
+                   .segment(0xDA, sosPayload())
+                   .raw(entropyBytes(500'000))
+                   .segment(0xFE, "in the middle")
+                   .segment(0xDA, sosPayload())
+                   .raw(entropyBytes(500'000))
+                   .markerOnly(0xD9)
+                   .build();
+  append(file, imageWithGps());
+  append(file, bytesOf("trailer"));
+  return file;
+}
+
+TEST(Residual, TheBoundedReportReadsHeaderAndTailOnlyAndTheWholeOneFindsTheScans) {
+  const Bytes file = largePhoto();
+  CountingReader bounded(file);
+  const auto report = readResidual(bounded.source, ResidualScope::headerAndTail);
+  ASSERT_TRUE(report);
+  EXPECT_FALSE(report->scansRead);
+  // The image after the EOI starts in the tail, so it is found there with its position.
+  EXPECT_EQ(seen(*report), (std::vector<Seen>{{ResidualKind::makerSegment, 0xE3, "Meta", 8},
+                                             {ResidualKind::appendedImage, 0, "JPEG", std::ssize(imageWithGps()), true, true},
+                                             {ResidualKind::dataAfterEnd, 0, "", 7}}));
+  EXPECT_LT(bounded.read, 3 * kResidualTailWindow);
+
+  const ResidualReport whole = reportOf(file, ResidualScope::wholeFile);
+  EXPECT_TRUE(whole.scansRead);
+  EXPECT_EQ(seen(whole), (std::vector<Seen>{{ResidualKind::makerSegment, 0xE3, "Meta", 8},
+                                           {ResidualKind::betweenScans, 0xFE, "in the middle", 17},
+                                           {ResidualKind::appendedImage, 0, "JPEG", std::ssize(imageWithGps()), true, true},
+                                           {ResidualKind::dataAfterEnd, 0, "", 7}}));
+}
+
+TEST(Residual, AThousandTinySegmentsAreListedUpToTheLimit) {
+  JpegBuilder builder;
+  for (int i = 0; i < 1000; ++i) builder.segment(0xE5, "x");
+  const ResidualReport report = reportOf(builder.frame(4, 4).scan().build(), ResidualScope::wholeFile);
+  EXPECT_EQ(report.items.size(), kMaxResidualItems);
+  EXPECT_EQ(report.omitted, 1000 - kMaxResidualItems);
+}
+
+TEST(Residual, AnIndexPointingOutsideTheFileOrAtNoImageIsHarmless) {
+  for (const std::uint32_t offset : {0xFFFFFFF0u, 3u, 1u}) {
+    SCOPED_TRACE(offset);
+    const Bytes file = JpegBuilder()
+                           .segment(0xE2, testing::multiPicturePayload({{100, 0}, {50, offset}}))
+                           .frame(4, 4)
+                           .scan()
+                           .build();
+    for (const ResidualScope scope : {ResidualScope::wholeFile, ResidualScope::headerAndTail}) {
+      const ResidualReport report = reportOf(file, scope);
+      ASSERT_FALSE(report.items.empty());
+      EXPECT_EQ(report.items[0].name, "MPF");
+      expectOffsetsPointAtTheirItems(file, report);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace clarvo

@@ -1,0 +1,316 @@
+#include "strip_with_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "exif_reader.hpp"
+#include "fixtures.hpp"
+#include "jpeg_scans.hpp"
+#include "operations.hpp"
+#include "png.hpp"
+#include "residual.hpp"
+#include "strip_ranges.hpp"
+
+namespace clarvo {
+namespace {
+
+using testing::append;
+using testing::bytesOf;
+using testing::entropyBytes;
+using testing::exifPayload;
+using testing::JpegBuilder;
+using testing::PngBuilder;
+using testing::sosPayload;
+using testing::TiffEntry;
+
+const StripOptions kThorough{.thorough = true};
+const StripOptions kOrientation{.keepOrientation = true};
+const StripOptions kBoth{.thorough = true, .keepOrientation = true};
+
+const Bytes kJfif = bytesOf(std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
+
+TiffEntry orientationEntry(std::uint16_t value, std::uint16_t type = 3) {
+  return {0x0112, type, 1, Bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}};
+}
+
+/// The kept ranges and inserts under `options`, read through a window of `readAhead` bytes.
+std::optional<Bytes> streamed(const Bytes& bytes, const StripOptions& options, std::size_t readAhead) {
+  ByteSource source = ByteSource::reader(
+      [&](std::int64_t offset, std::span<std::uint8_t> out) {
+        if (offset < 0 || static_cast<std::size_t>(offset) + out.size() > bytes.size()) return false;
+        std::memcpy(out.data(), bytes.data() + offset, out.size());
+        return true;
+      },
+      std::ssize(bytes), readAhead);
+  Bytes out;
+  const KeptRanges result = forEachKeptRange(
+      source,
+      [&](std::int64_t offset, std::int64_t length) {
+        out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+      },
+      options, [&](ByteSpan inserted) { out.insert(out.end(), inserted.begin(), inserted.end()); });
+  if (result.status != WalkStatus::complete) return std::nullopt;
+  EXPECT_EQ(result.keptBytes, std::ssize(out));
+  return out;
+}
+
+/// A progressive photo with every kind of residue, and what the thorough strip must make of it.
+struct Residue {
+  Bytes input;
+  Bytes expected;
+};
+
+Residue everyResidue() {
+  const Bytes dqt(65, 0x01), dht(30, 0x02), scan1 = entropyBytes(700), scan2 = entropyBytes(900);
+  Bytes input = JpegBuilder()
+                    .segment(0xE0, kJfif)
+                    .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker")}))
+                    .segment(0xE2, "ICC_PROFILE")
+                    .segment(0xE3, "Meta")
+                    .segment(0xE0, "JFXX")
+                    .segment(0xEC, "Ducky")
+                    .segment(0xE2, testing::multiPicturePayload({{0, 0}, {0, 0}}))
+                    .segment(0xED, "Photoshop 3.0")
+                    .segment(0xEE, "Adobe")
+                    .segment(0xFE, "header comment")
+                    .segment(0xDB, dqt)
+                    .frame(64, 48, 0xC2)
+                    .segment(0xC4, dht)
+                    .segment(0xDA, sosPayload())
+                    .raw(scan1)
+                    .segment(0xFE, "between scans")
+                    .segment(0xC4, dht)
+                    .segment(0xE1, "Exif")
+                    .segment(0xDA, sosPayload())
+                    .raw(scan2)
+                    .markerOnly(0xD9)
+                    .build();
+  append(input, JpegBuilder().segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker")})).frame(2, 2).scan(9).build());
+  append(input, bytesOf("trailer"));
+  const Bytes expected = JpegBuilder()
+                             .segment(0xE0, kJfif)
+                             .segment(0xE2, "ICC_PROFILE")
+                             .segment(0xEE, "Adobe")
+                             .segment(0xDB, dqt)
+                             .frame(64, 48, 0xC2)
+                             .segment(0xC4, dht)
+                             .segment(0xDA, sosPayload())
+                             .raw(scan1)
+                             .segment(0xC4, dht)
+                             .segment(0xDA, sosPayload())
+                             .raw(scan2)
+                             .markerOnly(0xD9)
+                             .build();
+  return {input, expected};
+}
+
+/// Inputs for comparing the streamed strip with the in-memory one.
+std::vector<Bytes> inputs() {
+  Bytes truncated = everyResidue().input;
+  truncated.resize(truncated.size() / 2);  // cut inside the second scan
+  Bytes rotated = JpegBuilder()
+                      .segment(0xE0, kJfif)
+                      .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(6)}))
+                      .segment(0xE3, "Meta")
+                      .frame(4, 4)
+                      .scan()
+                      .build();
+  Bytes badLength = JpegBuilder().frame(4, 4).segment(0xDA, sosPayload()).raw(entropyBytes(50)).build();
+  append(badLength, {0xFF, 0xFE, 0x00, 0x01, 0x00});  // a comment whose length is below its own size
+  return {everyResidue().input,
+          truncated,
+          rotated,
+          badLength,
+          JpegBuilder().segment(0xE1, exifPayload({orientationEntry(8)})).frame(4, 4).scan().build(),
+          Bytes{0xFF, 0xD8, 0xFF, 0xD9},
+          Bytes{0xFF, 0xD8, 0xFF},
+          PngBuilder().ihdr(1, 1).chunk("tIME", Bytes(7, 1)).chunk("tEXt", "a\0b").chunk("IDAT", "x").iend().build(),
+          PngBuilder().ihdr(1, 1).chunk("IDAT", "x").iend().raw(bytesOf("after")).build(),
+          bytesOf("neither")};
+}
+
+TEST(StripWithOptions, ThoroughRemovesEveryResidueAndKeepsScansIccAndAdobe) {
+  const Residue r = everyResidue();
+  const Bytes out = StripOps::stripByType(r.input, kThorough);
+  EXPECT_EQ(out, r.expected);
+  ByteSource source = ByteSource::memory(out);
+  EXPECT_EQ(readResidual(source, ResidualScope::wholeFile), ResidualReport{.scansRead = true});
+  EXPECT_EQ(StripOps::stripByType(out, kThorough), out);  // nothing more to take
+}
+
+TEST(StripWithOptions, ThoroughKeepsAFileCutShortFromWhereItsScansCanNoLongerBeFollowed) {
+  Bytes cut = everyResidue().input;
+  cut.resize(cut.size() / 2);
+  const Bytes out = StripOps::stripByType(cut, kThorough);
+  // The comment before the cut goes; the rest of the file stays as it is.
+  const Bytes expectedStart = StripOps::stripByType(everyResidue().input, kThorough);
+  const auto tail = std::ssize(cut) - std::ssize(out);
+  EXPECT_GT(tail, 0);
+  EXPECT_TRUE(std::equal(out.begin(), out.end() - 100, expectedStart.begin()));
+  EXPECT_TRUE(std::equal(out.end() - 100, out.end(), cut.end() - 100));
+}
+
+TEST(StripWithOptions, ThoroughPngLosesTimeAndTrailerAndKeepsColourChunks) {
+  const Bytes input = PngBuilder()
+                          .ihdr(1, 1)
+                          .chunk("iCCP", "profile")
+                          .chunk("tIME", Bytes(7, 1))
+                          .chunk("tEXt", "Software")
+                          .chunk("IDAT", "x")
+                          .iend()
+                          .raw(bytesOf("after the end"))
+                          .build();
+  const Bytes expected = PngBuilder().ihdr(1, 1).chunk("iCCP", "profile").build();
+  const Bytes out = StripOps::stripByType(input, kThorough);
+  ASSERT_GE(out.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end() - 4, out.begin()));  // CRCs are stand-ins
+  ByteSource source = ByteSource::memory(out);
+  EXPECT_EQ(readResidual(source, ResidualScope::wholeFile), ResidualReport{.scansRead = true});
+  EXPECT_EQ(parsePngChunks(out)->size(), 4u);  // IHDR, iCCP, IDAT, IEND: walks without the trailer
+}
+
+TEST(StripWithOptions, StreamedRangesMatchTheInMemoryStripForEveryOptionAndWindow) {
+  for (const Bytes& input : inputs()) {
+    for (const StripOptions& options : {StripOptions{}, kThorough, kOrientation, kBoth}) {
+      SCOPED_TRACE(::testing::Message() << input.size() << " bytes, thorough " << options.thorough
+                                        << ", orientation " << options.keepOrientation);
+      const Bytes reference = StripOps::stripByType(input, options);
+      for (const std::size_t readAhead : {std::size_t{1}, std::size_t{7}, ByteSource::kDefaultReadAhead}) {
+        const auto out = streamed(input, options, readAhead);
+        EXPECT_EQ(out.value_or(input), reference);
+      }
+    }
+  }
+}
+
+TEST(StripWithOptions, DefaultOptionsAreTheDefaultStripToTheByte) {
+  for (const Bytes& input : inputs()) {
+    EXPECT_EQ(StripOps::stripByType(input, StripOptions{}), StripOps::stripByType(input));
+    EXPECT_EQ(StripOps::stripByType(input, StripOptions{.reportLeft = true}), StripOps::stripByType(input));
+    bool inserted = false;
+    ByteSource source = ByteSource::memory(input);
+    const KeptRanges withOptions =
+        forEachKeptRange(source, {}, StripOptions{}, [&](ByteSpan) { inserted = true; });
+    ByteSource again = ByteSource::memory(input);
+    const KeptRanges plain = forEachKeptRange(again, {});
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(withOptions.status, plain.status);
+    EXPECT_EQ(withOptions.keptBytes, plain.keptBytes);
+  }
+}
+
+TEST(StripWithOptions, OrientationIsReadFromEitherByteOrderAndOnlyWhenValid) {
+  Bytes bigEndian = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1,
+                     0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
+  const Bytes minimal = orientationSegment(5);
+  Bytes cutShort = exifPayload({orientationEntry(6)});
+  cutShort.resize(cutShort.size() - 12);
+  const struct {
+    const char* name;
+    Bytes payload;
+    std::optional<int> expected;
+  } cases[] = {
+      {"little-endian", exifPayload({testing::asciiEntry(0x010F, "M"), orientationEntry(6)}), 6},
+      {"big-endian", bigEndian, 3},
+      {"no orientation", exifPayload({testing::asciiEntry(0x010F, "M")}), std::nullopt},
+      {"zero", exifPayload({orientationEntry(0)}), std::nullopt},
+      {"nine", exifPayload({orientationEntry(9)}), std::nullopt},
+      {"a LONG", exifPayload({orientationEntry(6, 4)}), std::nullopt},
+      {"directory cut short", cutShort, std::nullopt},
+      {"no EXIF header", bytesOf("Exif"), std::nullopt},
+      {"the minimal segment's own payload", Bytes(minimal.begin() + 4, minimal.end()), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(exifOrientation(c.payload), c.expected);
+  }
+}
+
+TEST(StripWithOptions, TheOrientationSegmentHoldsTheTagAndNothingElse) {
+  const Bytes segment = orientationSegment(6);
+  EXPECT_EQ(segment.size(), 36u);
+  EXPECT_EQ(segment[2] * 256 + segment[3] + 2, 36);
+  const auto tags = detail::readExifTags(ByteSpan(segment).subspan(4));
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags.begin()->first, "Image Orientation");
+}
+
+TEST(StripWithOptions, KeptOrientationSitsAfterSoiOrAFirstJfifAndOnlyForRotatedPictures) {
+  const Bytes exif6 = exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(6)});
+  const Bytes withJfif = JpegBuilder().segment(0xE0, kJfif).segment(0xE1, exif6).frame(4, 4).scan().build();
+  EXPECT_EQ(StripOps::stripByType(withJfif, kOrientation),
+            JpegBuilder().segment(0xE0, kJfif).raw(orientationSegment(6)).frame(4, 4).scan().build());
+
+  const Bytes exifFirst = JpegBuilder().segment(0xE1, exif6).segment(0xE0, kJfif).frame(4, 4).scan().build();
+  EXPECT_EQ(StripOps::stripByType(exifFirst, kOrientation),
+            JpegBuilder().raw(orientationSegment(6)).segment(0xE0, kJfif).frame(4, 4).scan().build());
+
+  // Thorough too, where a JFXX APP0 after the JFIF goes.
+  const Bytes thumbnail =
+      JpegBuilder().segment(0xE0, kJfif).segment(0xE0, "JFXX").segment(0xE1, exif6).frame(4, 4).scan().build();
+  EXPECT_EQ(StripOps::stripByType(thumbnail, kBoth),
+            JpegBuilder().segment(0xE0, kJfif).raw(orientationSegment(6)).frame(4, 4).scan().build());
+
+  for (const Bytes& upright :
+       {JpegBuilder().segment(0xE0, kJfif).segment(0xE1, exifPayload({orientationEntry(1)})).frame(4, 4).scan().build(),
+        JpegBuilder().segment(0xE0, kJfif).segment(0xE1, "Exif").frame(4, 4).scan().build(),
+        JpegBuilder().segment(0xE0, kJfif).frame(4, 4).scan().build()}) {
+    EXPECT_EQ(StripOps::stripByType(upright, kOrientation), StripOps::stripByType(upright));
+  }
+}
+
+TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {
+  const Bytes file = everyResidue().input;
+  const auto header = parseJpegSegments(file);
+  ASSERT_TRUE(header);
+  ByteSource source = ByteSource::memory(file);
+  std::vector<int> markers;
+  const ScanWalk walk =
+      walkJpegScans(source, header->back().offset, [&](const JpegSegment& s, ByteSpan) { markers.push_back(s.marker); });
+  EXPECT_EQ(walk.status, WalkStatus::complete);
+  EXPECT_EQ(markers, (std::vector<int>{0xFE, 0xC4, 0xE1, 0xDA}));
+  ASSERT_TRUE(walk.end);
+  EXPECT_EQ(file[static_cast<std::size_t>(*walk.end) - 1], 0xD9);
+  EXPECT_EQ(file[static_cast<std::size_t>(*walk.end)], 0xFF);  // the appended image's SOI
+  EXPECT_EQ(file[static_cast<std::size_t>(*walk.end) + 1], 0xD8);
+}
+
+TEST(JpegScans, AMarkerSplitAcrossTheSearchWindowIsStillFound) {
+  // The comment's 0xFF is the last byte of the first 64 KiB searched, its code the first of the next.
+  for (const std::size_t before : {std::size_t{65535}, std::size_t{65534}, std::size_t{65536}}) {
+    SCOPED_TRACE(before);
+    const Bytes file = JpegBuilder()
+                           .frame(4, 4)
+                           .segment(0xDA, sosPayload())
+                           .raw(Bytes(before, 0x22))
+                           .segment(0xFE, "split")
+                           .raw(Bytes(10, 0x22))
+                           .markerOnly(0xD9)
+                           .build();
+    const std::int64_t start = 2 + 13 + 10;
+    ByteSource source = ByteSource::memory(file);
+    std::vector<std::int64_t> offsets;
+    const ScanWalk walk =
+        walkJpegScans(source, start, [&](const JpegSegment& s, ByteSpan) { offsets.push_back(s.offset); });
+    EXPECT_EQ(offsets, (std::vector<std::int64_t>{start + static_cast<std::int64_t>(before)}));
+    EXPECT_EQ(walk.end, std::ssize(file));
+  }
+}
+
+TEST(JpegScans, ScansWithoutAnEndOrWithABrokenSegmentHaveNoEnd) {
+  const Bytes noEnd = JpegBuilder().frame(4, 4).segment(0xDA, sosPayload()).raw(entropyBytes(100)).build();
+  Bytes lastByteFf = noEnd;
+  lastByteFf.push_back(0xFF);
+  Bytes pastTheEnd = noEnd;
+  append(pastTheEnd, {0xFF, 0xFE, 0x10, 0x00, 'x'});
+  for (const Bytes& file : {noEnd, lastByteFf, pastTheEnd}) {
+    ByteSource source = ByteSource::memory(file);
+    const ScanWalk walk = walkJpegScans(source, 2 + 13 + 10, [](const JpegSegment&, ByteSpan) {});
+    EXPECT_EQ(walk.status, WalkStatus::complete);
+    EXPECT_EQ(walk.end, std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace clarvo
