@@ -538,5 +538,84 @@ TEST_F(StripFiles, UnwritableFolderFailsWithoutTouchingTheOriginal) {
   EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
 }
 
+/// A rotated camera photo with a maker segment, a comment between scans and a trailer.
+Bytes rotatedPhotoWithResidue() {
+  const testing::TiffEntry orientation{0x0112, 3, 1, Bytes{6, 0}};
+  Bytes file = JpegBuilder()
+                   .segment(0xE0, "JFIF")
+                   .segment(0xE1, testing::exifPayload({testing::asciiEntry(0x010F, "Maker"), orientation}))
+                   .segment(0xE3, "Meta")
+                   .frame(4, 4)
+                   .segment(0xDA, testing::sosPayload())
+                   .raw(testing::entropyBytes(200))
+                   .segment(0xFE, "between")
+                   .segment(0xDA, testing::sosPayload())
+                   .raw(testing::entropyBytes(200))
+                   .markerOnly(0xD9)
+                   .build();
+  testing::append(file, testing::bytesOf("trailer"));
+  return file;
+}
+
+std::vector<ResidualKind> kindsOf(const std::vector<ResidualItem>& items) {
+  std::vector<ResidualKind> kinds;
+  for (const ResidualItem& i : items) kinds.push_back(i.kind);
+  return kinds;
+}
+
+TEST_F(StripFiles, OptionsReachTheFileAndWhatIsLeftIsReadBackFromIt) {
+  const Bytes original = rotatedPhotoWithResidue();
+  const StripOptions everything{.thorough = true, .keepOrientation = true, .reportLeft = true};
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    const std::string photo = put("photo.jpg", original);
+    const StripOutcome outcome = StripOps::stripOne(photo, mode, everything);
+    const Bytes expected = StripOps::stripByType(original, everything);
+    EXPECT_EQ(outcome, (StripOutcome{photo, true, std::ssize(original) - std::ssize(expected)}));
+    EXPECT_EQ(read(mode == StripMode::copy ? (dir_ / "photo_clean.jpg").string() : photo), expected);
+    if (mode == StripMode::copy) {
+      EXPECT_EQ(read(photo), original);
+    }
+    fs::remove(dir_ / "photo_clean.jpg");
+  }
+
+  // The default strip names what it leaves; a second, thorough run takes it and leaves nothing.
+  const std::string photo = put("again.jpg", original);
+  const StripOutcome first = StripOps::stripOne(photo, StripMode::inPlace, StripOptions{.reportLeft = true});
+  EXPECT_EQ(kindsOf(first.left), (std::vector<ResidualKind>{ResidualKind::makerSegment, ResidualKind::betweenScans,
+                                                            ResidualKind::dataAfterEnd}));
+  EXPECT_EQ(read(photo), StripOps::stripByType(original));
+  const StripOutcome nothingToDo = StripOps::stripOne(photo, StripMode::inPlace, StripOptions{.reportLeft = true});
+  EXPECT_EQ(nothingToDo.removedBytes, 0);
+  EXPECT_EQ(nothingToDo.left, first.left);  // read from the file left as it is
+  const StripOutcome thorough =
+      StripOps::stripOne(photo, StripMode::inPlace, StripOptions{.thorough = true, .reportLeft = true});
+  EXPECT_TRUE(thorough.ok);
+  EXPECT_GT(thorough.removedBytes, 0);
+  EXPECT_TRUE(thorough.left.empty());
+}
+
+/// The platform's calls, but bytes made by the strip cannot be written (a full disk).
+class NoRoomForInserts : public detail::SystemFileOps {
+ public:
+  StripReason appendBytes(detail::FileHandle, ByteSpan) override { return StripReason::noSpace; }
+};
+
+TEST_F(StripFiles, AKeptOrientationThatCannotBeWrittenFailsTheFileAndKeepsTheOriginal) {
+  const Bytes original = rotatedPhotoWithResidue();
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    const std::string photo = put("photo.jpg", original);
+    NoRoomForInserts ops;
+    EXPECT_EQ(detail::stripOneWith(ops, photo, mode, StripOptions{.keepOrientation = true}),
+              (StripOutcome{photo, false, 0, StripReason::noSpace}));
+    EXPECT_EQ(read(photo), original);
+    EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+    // Without the orientation nothing is inserted, so the same calls clean it.
+    EXPECT_TRUE(detail::stripOneWith(ops, photo, mode, StripOptions{.thorough = true}).ok);
+    fs::remove(dir_ / "photo_clean.jpg");
+    fs::remove(photo);
+  }
+}
+
 }  // namespace
 }  // namespace clarvo
