@@ -16,3 +16,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # List the tests when ctest runs rather than after each link: a cold wine start under a busy build
 # can outlast gtest_discover_tests' five-second limit.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+# Libraries built for this target by the set-up (scripts/mingw-libexif.sh), found through their
+# pkg-config files; never the build machine's own.
+set(CLARVO_MINGW_PREFIX /opt/clarvo-mingw CACHE PATH "Where the set-up installs libraries built for mingw-w64")
+list(APPEND CMAKE_FIND_ROOT_PATH ${CLARVO_MINGW_PREFIX})
+set(ENV{PKG_CONFIG_LIBDIR} ${CLARVO_MINGW_PREFIX}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "logic/path_text.hpp"
+
 namespace clarvo::cli {
 namespace fs = std::filesystem;
 namespace {
@@ -27,12 +29,12 @@ struct FolderWalk {
   ExpandedPaths& result;
 
   void problem(const fs::path& path, const std::error_code& ec) {
-    result.problems.push_back(path.string() + ": " + ec.message());
+    result.problems.push_back(fromFsPath(path) + ": " + ec.message());
   }
 
   void visit(const fs::path& folder, int depth) {
     if (depth > kMaxFolderDepth) {
-      result.problems.push_back(folder.string() + ": folders nested too deeply");
+      result.problems.push_back(fromFsPath(folder) + ": folders nested too deeply");
       return;
     }
     std::error_code ec;
@@ -57,10 +59,10 @@ struct FolderWalk {
         visit(entry.path(), depth + 1);
         continue;
       }
-      if (!hasPhotoExtension(entry.path().filename().string())) continue;
+      if (!hasPhotoExtension(fromFsPath(entry.path().filename()))) continue;
       // A link to a photo file counts as the photo; a link to a folder, however named, does not.
       const fs::file_status target = fs::is_symlink(own) ? entry.status(statEc) : own;
-      if (!statEc && fs::is_regular_file(target)) result.files.push_back(entry.path().string());
+      if (!statEc && fs::is_regular_file(target)) result.files.push_back(fromFsPath(entry.path()));
     }
   }
 };
@@ -77,9 +79,16 @@ ExpandedPaths expandPaths(std::span<const std::string> args) {
   FolderWalk walk{result};
   for (const std::string& arg : args) {
     std::error_code ec;
+    fs::path path;
+    try {
+      path = toFsPath(arg);
+    } catch (const fs::filesystem_error&) {
+      result.files.push_back(arg);  // not UTF-8 (Windows): its own turn reports it
+      continue;
+    }
     // A folder named on the command line is expanded even when the name is a link to it.
-    if (!arg.empty() && fs::is_directory(arg, ec)) {
-      walk.visit(fs::path(arg), 0);
+    if (!arg.empty() && fs::is_directory(path, ec)) {
+      walk.visit(path, 0);
     } else {
       result.files.push_back(arg);
     }

@@ -12,9 +12,16 @@
 #include <utility>
 #include <variant>
 
+#ifdef _WIN32
+#include <filesystem>
+#include <system_error>
+
+#include "logic/path_text.hpp"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "cli_args.hpp"
 #include "cli_paths.hpp"
@@ -44,6 +51,19 @@ void complain(const Console& console, std::string_view subject, std::string_view
 /// Why a file cannot be opened, in the system's words; absent when it opens. For inspect, whose
 /// analysis gives no reason of its own.
 std::optional<std::string> openFailure(const std::string& path) {
+#ifdef _WIN32
+  // The system's words for why it is missing; anything else the analysis could not open.
+  std::error_code error;
+  std::filesystem::file_status status;
+  try {
+    status = std::filesystem::status(toFsPath(path), error);
+  } catch (const std::filesystem::filesystem_error&) {
+    return "not a valid UTF-8 name";
+  }
+  if (error) return error.message();
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  return std::nullopt;
+#else
   // Non-blocking, so a named pipe given as a photo cannot stall the batch.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
@@ -52,6 +72,7 @@ std::optional<std::string> openFailure(const std::string& path) {
   ::close(fd);
   if (!regular) return "not a regular file";
   return std::nullopt;
+#endif
 }
 
 std::string megabytes(std::int64_t bytes) {
