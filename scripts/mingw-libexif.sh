@@ -25,7 +25,9 @@ if ! apt-cache showsrc libexif 2>/dev/null | grep -qx "Version: $version"; then
     sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
       "${sudo_cmd[@]}" tee "$list" >/dev/null
   else
-    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
+    # One-line sources: the mirror of the first bookworm entry, else Debian's own.
+    mirror=$(sed -n -E 's/^deb +(\[[^]]*\] +)?([^ ]+) +bookworm +.*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+    printf '%s\n' 'Types: deb-src' "URIs: ${mirror:-http://deb.debian.org/debian}" 'Suites: bookworm' \
       'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
       "${sudo_cmd[@]}" tee "$list" >/dev/null
   fi
