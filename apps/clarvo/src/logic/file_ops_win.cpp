@@ -218,6 +218,11 @@ struct LocalFreer {
   void operator()(void* p) const { ::LocalFree(p); }
 };
 
+/// File systems without access lists (FAT, exFAT: memory cards) have none to carry.
+bool noSecurityHere(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
 /// Copies the access list of `from` to `to`, with its protection from inheritance; the owner too
 /// when `withOwner` and the system lets this process set it.
 StripReason copySecurity(HANDLE from, HANDLE to, bool withOwner) {
@@ -226,6 +231,7 @@ StripReason copySecurity(HANDLE from, HANDLE to, bool withOwner) {
   PSECURITY_DESCRIPTOR raw = nullptr;
   const DWORD got = ::GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                       &owner, nullptr, &dacl, nullptr, &raw);
+  if (noSecurityHere(got)) return StripReason::none;
   if (got != ERROR_SUCCESS) return reasonOf(got);
   const std::unique_ptr<void, LocalFreer> descriptor(raw);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
@@ -235,7 +241,7 @@ StripReason copySecurity(HANDLE from, HANDLE to, bool withOwner) {
   // Unprotected: the folder's inheritable entries are worked out again, as for any file there.
   what |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION;
   const DWORD set = ::SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
-  if (set != ERROR_SUCCESS) return reasonOf(set);
+  if (set != ERROR_SUCCESS && !noSecurityHere(set)) return reasonOf(set);
   // Giving the file to another user needs a privilege; without it the file stays the runner's.
   if (withOwner && owner != nullptr) (void)::SetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr, nullptr);
   return StripReason::none;
