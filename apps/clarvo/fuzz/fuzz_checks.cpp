@@ -14,6 +14,7 @@
 #include "logic/operations.hpp"
 #include "logic/operations_detail.hpp"
 #include "logic/png.hpp"
+#include "logic/residual.hpp"
 #include "logic/strip_ranges.hpp"
 
 namespace clarvo::fuzz {
@@ -44,14 +45,41 @@ bool sameIgnoringHeads(const std::vector<JpegSegment>& a, const std::vector<Jpeg
   });
 }
 
-/// The kept ranges of a source, concatenated; absent unless the walk completes.
-std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result) {
+/// The default strip, then each option and both together.
+const StripOptions kOptionSets[] = {{}, {.thorough = true}, {.keepOrientation = true}, {.thorough = true, .keepOrientation = true}};
+
+/// The kept ranges (and inserts) of a source, concatenated; absent unless the walk completes.
+std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result, const StripOptions& options) {
   Bytes out;
-  result = forEachKeptRange(source, [&](std::int64_t offset, std::int64_t length) {
-    out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
-  });
+  result = forEachKeptRange(
+      source,
+      [&](std::int64_t offset, std::int64_t length) {
+        out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+      },
+      options, [&](ByteSpan inserted) { out.insert(out.end(), inserted.begin(), inserted.end()); });
   if (result.status != WalkStatus::complete) return std::nullopt;
   return out;
+}
+
+/// Bounded, in file, and the same read through a file's window.
+Failure checkResidual(ByteSpan bytes) {
+  const auto n = static_cast<std::int64_t>(bytes.size());
+  std::optional<ResidualReport> reports[2];
+  for (const ResidualScope scope : {ResidualScope::wholeFile, ResidualScope::headerAndTail}) {
+    ByteSource memory = ByteSource::memory(bytes);
+    const auto report = readResidual(memory, scope);
+    if (!report) return "a residual report failed on bytes in memory";
+    if (report->items.size() > kMaxResidualItems) return "more residual items than the limit";
+    for (const ResidualItem& item : report->items) {
+      if (item.offset < 0 || item.size < 0 || item.size > n - item.offset) return "a residual item outside the file";
+    }
+    ByteSource reader = readerOf(bytes);
+    if (readResidual(reader, scope) != report) return "the residual report through a reader differs";
+    reports[scope == ResidualScope::wholeFile ? 0 : 1] = report;
+  }
+  // Where the bounded report could read every scan, it must find what the whole one finds.
+  if (reports[1]->scansRead && reports[1] != reports[0]) return "the bounded report differs where it read everything";
+  return std::nullopt;
 }
 
 /// The platform's file calls without the trips to the disk: inputs are many and durability is
@@ -143,6 +171,7 @@ Failure checkPng(ByteSpan bytes) {
 }
 
 Failure checkAnalysis(ByteSpan bytes) {
+  if (const auto failure = checkResidual(bytes)) return failure;
   const PhotoMetadata m = analyzePhotoBytes(bytes);
   if (m.unsupported && m != unsupportedMetadata) return "unsupported result with other fields set";
   if (m.isJpeg && m.hasText) return "a JPEG with PNG text";
@@ -171,22 +200,36 @@ Failure checkAnalysis(ByteSpan bytes) {
   if (after.width != m.width || after.height != m.height || after.isJpeg != m.isJpeg) {
     return "stripping changed the picture's frame";
   }
+  for (const StripOptions& options : kOptionSets) {
+    const Bytes once = StripOps::stripByType(bytes, options);
+    const PhotoMetadata cleaned = analyzePhotoBytes(once);
+    if (cleaned.unsupported) return "output with options no longer analyses";
+    if (cleaned.hasXmp || cleaned.hasIptc || cleaned.hasComment || cleaned.hasText || cleaned.hasGps ||
+        cleaned.cameraMake || cleaned.cameraModel || cleaned.dateTaken)
+      return "output with options still carries metadata";
+    if (cleaned.width != m.width || cleaned.height != m.height) return "options changed the picture's frame";
+    if (StripOps::stripByType(once, options) != once) return "stripping with options is not idempotent";
+  }
   return std::nullopt;
 }
 
 Failure checkStream(ByteSpan bytes) {
-  const Bytes reference = StripOps::stripByType(bytes);
-  for (const bool throughReader : {false, true}) {
-    ByteSource source = throughReader ? readerOf(bytes) : ByteSource::memory(bytes);
-    KeptRanges result;
-    const auto out = streamed(bytes, source, result);
-    if (result.status == WalkStatus::readFailed) return "a read of bytes in range failed";
-    if (!out) {
-      if (!same(reference, bytes)) return "the streamed strip gave up where the in-memory strip did not";
-      continue;
+  for (const StripOptions& options : kOptionSets) {
+    const Bytes reference = StripOps::stripByType(bytes, options);
+    if (!options.changesOutput() && !same(reference, StripOps::stripByType(bytes)))
+      return "default options are not the default strip";
+    for (const bool throughReader : {false, true}) {
+      ByteSource source = throughReader ? readerOf(bytes) : ByteSource::memory(bytes);
+      KeptRanges result;
+      const auto out = streamed(bytes, source, result, options);
+      if (result.status == WalkStatus::readFailed) return "a read of bytes in range failed";
+      if (!out) {
+        if (!same(reference, bytes)) return "the streamed strip gave up where the in-memory strip did not";
+        continue;
+      }
+      if (!same(*out, reference)) return "the streamed strip differs from the in-memory strip";
+      if (result.keptBytes != static_cast<std::int64_t>(out->size())) return "kept bytes miscounted";
     }
-    if (!same(*out, reference)) return "the streamed strip differs from the in-memory strip";
-    if (result.keptBytes != static_cast<std::int64_t>(out->size())) return "kept bytes miscounted";
   }
   return std::nullopt;
 }
@@ -195,17 +238,24 @@ Failure checkStreamedFile(ByteSpan bytes) {
   static ScratchFolder folder;
   if (folder.path().empty()) return std::nullopt;
   const std::string photo = folder.path() + "/photo.jpg";
-  std::ofstream(photo, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const Bytes reference = StripOps::stripByType(bytes);
-  NoFlushOps ops;
-  const StripOutcome outcome = detail::stripOneWith(ops, photo, StripMode::inPlace);
-  std::ifstream in(photo, std::ios::binary);
-  const Bytes after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!outcome.ok) return "the file could not be cleaned";
-  if (!same(after, reference)) return "the cleaned file differs from the in-memory strip";
-  const auto removed = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(reference.size());
-  if (outcome.removedBytes != std::max<std::int64_t>(removed, 0)) return "removed bytes miscounted";
+  // The default strip, then everything at once, the report of what is left included.
+  const StripOptions runs[] = {{}, {.thorough = true, .keepOrientation = true, .reportLeft = true}};
+  for (const StripOptions& options : runs) {
+    std::ofstream(photo, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const Bytes reference = StripOps::stripByType(bytes, options);
+    NoFlushOps ops;
+    const StripOutcome outcome = detail::stripOneWith(ops, photo, StripMode::inPlace, options);
+    std::ifstream in(photo, std::ios::binary);
+    const Bytes after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!outcome.ok) return "the file could not be cleaned";
+    if (!same(after, reference)) return "the cleaned file differs from the in-memory strip";
+    const auto removed = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(reference.size());
+    if (outcome.removedBytes != std::max<std::int64_t>(removed, 0)) return "removed bytes miscounted";
+    ByteSource written = ByteSource::memory(after);
+    const auto left = readResidual(written, ResidualScope::wholeFile);
+    if (options.reportLeft && (!left || outcome.left != left->items)) return "what is left is not what the file holds";
+  }
   return std::nullopt;
 }
 

@@ -13,7 +13,8 @@ namespace clarvo::fuzz {
 std::optional<std::string> checkJpeg(ByteSpan bytes);
 std::optional<std::string> checkPng(ByteSpan bytes);
 std::optional<std::string> checkAnalysis(ByteSpan bytes);
-/// The streamed strip's kept ranges against the in-memory strip, byte for byte.
+/// The streamed strip's kept ranges against the in-memory strip, byte for byte, with and without
+/// each strip option.
 std::optional<std::string> checkStream(ByteSpan bytes);
 /// The same through the real file calls: a file cleaned in place holds the in-memory strip.
 std::optional<std::string> checkStreamedFile(ByteSpan bytes);
