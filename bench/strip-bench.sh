@@ -11,6 +11,7 @@
 #   exiv2 rm                    Exiv2, one process for the batch
 #   exiftool -all=              ExifTool, one process for the batch
 #   clarvo-cli strip --in-place and --copy, each cleaned file and its name on disk before it is reported
+#   clarvo-cli strip --in-place --thorough, which also walks every scan
 # then prints ratios measured in the same run. Last, peak memory (RSS) of clarvo-cli inspect and
 # strip on a 4 GB photo and on hostile files: 8 MB of FF D0 markers, 1.3 GB of APP1 segments.
 # CLARVO_CLI=path/to/clarvo-cli skips building build/.
@@ -126,23 +127,26 @@ run_set() {
   files=$(find "$src" -type f ! -name .done | wc -l)
   mb=$(du -sm "$src" | cut -f1)
   echo "== $name: $files files, $mb MB, median of $repeats runs"
-  local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy
+  local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy t_thorough
   t_cp=$(measure "$src" bash -c copy_only)
   t_floor=$(measure "$src" bash -c copy_durable)
   t_exiv2=$(measure "$src" bash -c 'exiv2 rm ./*')
   t_exiftool=$(measure "$src" exiftool -q -all= -overwrite_original .)
   t_inplace=$(measure "$src" "$cli" strip --in-place .)
   t_copy=$(measure "$src" "$cli" strip --copy .)
+  t_thorough=$(measure "$src" "$cli" strip --in-place --thorough .)
   printf '  cp -r                        %7.2f s\n' "$t_cp"
   printf '  cp -r; sync -f (floor)       %7.2f s\n' "$t_floor"
   printf '  exiv2 rm                     %7.2f s\n' "$t_exiv2"
   printf '  exiftool -all= (batch)       %7.2f s\n' "$t_exiftool"
   printf '  clarvo-cli strip --in-place  %7.2f s\n' "$t_inplace"
   printf '  clarvo-cli strip --copy      %7.2f s\n' "$t_copy"
+  printf '  clarvo-cli strip --thorough  %7.2f s\n' "$t_thorough"
   local peer
   peer=$(min "$t_exiv2" "$t_exiftool")
   echo "  in-place / faster peer = $(ratio "$t_inplace" "$peer")   copy / faster peer = $(ratio "$t_copy" "$peer")   (goal: at most $peer_target)"
   echo "  in-place / floor       = $(ratio "$t_inplace" "$t_floor")   copy / floor       = $(ratio "$t_copy" "$t_floor")   (goal: at most $floor_target)"
+  echo "  thorough / in-place    = $(ratio "$t_thorough" "$t_inplace")"
 }
 
 run_set "large" "$large" 0.9 1.3
@@ -158,8 +162,9 @@ mkdir -p "$work"
 for f in huge.jpg markers.jpg app-area.jpg; do
   size=$(du -m --apparent-size "$hostile/$f" | cut -f1)
   cp --sparse=always "$hostile/$f" "$work/$f"
-  printf '  %-13s %6s MB   inspect %6s MB   strip --copy %6s MB\n' "$f" "$size" \
-    "$(peak "$cli" inspect "$work/$f")" "$(peak "$cli" strip --copy "$work/$f")"
+  printf '  %-13s %6s MB   inspect %6s MB   strip --copy %6s MB   --thorough %6s MB\n' "$f" "$size" \
+    "$(peak "$cli" inspect "$work/$f")" "$(peak "$cli" strip --copy "$work/$f")" \
+    "$(peak "$cli" strip --copy --thorough "$work/$f")"
   rm -f "$work"/*
 done
 rm -rf "$work"
