@@ -8,6 +8,13 @@
 
 #include "logic/path_text.hpp"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace clarvo::cli {
 namespace fs = std::filesystem;
 namespace {
@@ -25,44 +32,147 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   });
 }
 
+#ifdef _WIN32
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+// Folders this long are listed in the \\?\ form: without it the system's 260-character limit
+// makes listings fail, or (under wine) list another folder.
+constexpr std::size_t kLongFolder = 200;
+
+/// The folder in the form that has no length limit; unchanged when short or already in it.
+fs::path unlimited(const fs::path& folder) {
+  const std::wstring& text = folder.native();
+  if (text.size() < kLongFolder || text.starts_with(kLongPrefix)) return folder;
+  std::error_code ec;
+  std::wstring full = fs::absolute(folder, ec).native();
+  if (ec) return folder;
+  std::replace(full.begin(), full.end(), L'/', L'\\');
+  if (full.starts_with(L"\\\\")) return std::wstring(kLongUncPrefix) + full.substr(2);
+  return std::wstring(kLongPrefix) + full;
+}
+
+bool hasLongPrefix(const fs::path& path) {
+  return path.native().starts_with(kLongPrefix);
+}
+
+/// A path as the user would write it: without the prefix the walk added.
+std::string shown(const fs::path& path, bool prefixAdded) {
+  const std::wstring& text = path.native();
+  if (!prefixAdded) return fromFsPath(path);
+  if (text.starts_with(kLongUncPrefix)) return fromFsPath(L"\\\\" + text.substr(kLongUncPrefix.size()));
+  if (text.starts_with(kLongPrefix)) return fromFsPath(text.substr(kLongPrefix.size()));
+  return fromFsPath(path);
+}
+#else
+bool hasLongPrefix(const fs::path&) {
+  return false;
+}
+
+std::string shown(const fs::path& path, bool) {
+  return fromFsPath(path);
+}
+#endif
+
+/// One name in a folder, as the walk sees it.
+struct Listed {
+  enum Kind { folder, file, other };
+  fs::path path;
+  Kind kind = other;  ///< folder: a real one, never a link; file: a regular file or a link to one
+  std::error_code error;  ///< its type could not be told
+};
+
+#ifdef _WIN32
+/// Lists with the system's own calls in the long form: the runtime's folder listing stops at 260
+/// characters.
+std::error_code listFolder(const fs::path& folder, std::vector<Listed>& out) {
+  const fs::path listed = unlimited(folder);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW((listed.native() + L"\\*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {static_cast<int>(::GetLastError()), std::system_category()};
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    Listed entry;
+    entry.path = listed / found.cFileName;
+    const bool link = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    const bool directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (directory) {
+      entry.kind = link ? Listed::other : Listed::folder;  // links to folders are not followed
+    } else if (!link) {
+      entry.kind = Listed::file;
+    } else {
+      // A link to a photo file counts as the photo.
+      const DWORD target = ::GetFileAttributesW(entry.path.c_str());
+      entry.kind = target != INVALID_FILE_ATTRIBUTES && !(target & FILE_ATTRIBUTE_DIRECTORY) ? Listed::file
+                                                                                            : Listed::other;
+    }
+    out.push_back(std::move(entry));
+  } while (::FindNextFileW(search, &found));
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return {static_cast<int>(error), std::system_category()};
+  return {};
+}
+#else
+std::error_code listFolder(const fs::path& folder, std::vector<Listed>& out) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    Listed listed;
+    listed.path = entry.path();
+    const fs::file_status own = entry.symlink_status(listed.error);
+    if (!listed.error) {
+      if (fs::is_directory(own)) {
+        listed.kind = Listed::folder;
+      } else {
+        // A link to a photo file counts as the photo; a link to a folder, however named, does not.
+        std::error_code statEc;
+        const fs::file_status target = fs::is_symlink(own) ? entry.status(statEc) : own;
+        listed.kind = !statEc && fs::is_regular_file(target) ? Listed::file : Listed::other;
+      }
+    }
+    out.push_back(std::move(listed));
+  }
+  return ec;
+}
+#endif
+
 struct FolderWalk {
   ExpandedPaths& result;
+  bool prefixAdded = false;  ///< a long-form prefix on a listed path is the walk's own, not the user's
+
+  std::string show(const fs::path& path) const { return shown(path, prefixAdded); }
 
   void problem(const fs::path& path, const std::error_code& ec) {
-    result.problems.push_back(fromFsPath(path) + ": " + ec.message());
+    result.problems.push_back(show(path) + ": " + ec.message());
   }
 
   void visit(const fs::path& folder, int depth) {
     if (depth > kMaxFolderDepth) {
-      result.problems.push_back(fromFsPath(folder) + ": folders nested too deeply");
+      result.problems.push_back(show(folder) + ": folders nested too deeply");
       return;
     }
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
-    if (ec) {
+    std::vector<Listed> entries;
+    if (const std::error_code ec = listFolder(folder, entries)) {
       problem(folder, ec);
       return;
     }
     std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+              [](const Listed& a, const Listed& b) { return a.path.filename() < b.path.filename(); });
 
-    for (const fs::directory_entry& entry : entries) {
-      std::error_code statEc;
-      const fs::file_status own = entry.symlink_status(statEc);
-      if (statEc) {
-        problem(entry.path(), statEc);
+    for (const Listed& entry : entries) {
+      if (entry.error) {
+        problem(entry.path, entry.error);
         continue;
       }
-      if (fs::is_directory(own)) {
-        visit(entry.path(), depth + 1);
+      if (entry.kind == Listed::folder) {
+        visit(entry.path, depth + 1);
         continue;
       }
-      if (!hasPhotoExtension(fromFsPath(entry.path().filename()))) continue;
-      // A link to a photo file counts as the photo; a link to a folder, however named, does not.
-      const fs::file_status target = fs::is_symlink(own) ? entry.status(statEc) : own;
-      if (!statEc && fs::is_regular_file(target)) result.files.push_back(fromFsPath(entry.path()));
+      if (entry.kind == Listed::file && hasPhotoExtension(fromFsPath(entry.path.filename())))
+        result.files.push_back(show(entry.path));
     }
   }
 };
@@ -76,7 +186,6 @@ bool hasPhotoExtension(std::string_view fileName) {
 
 ExpandedPaths expandPaths(std::span<const std::string> args) {
   ExpandedPaths result;
-  FolderWalk walk{result};
   for (const std::string& arg : args) {
     std::error_code ec;
     fs::path path;
@@ -88,6 +197,7 @@ ExpandedPaths expandPaths(std::span<const std::string> args) {
     }
     // A folder named on the command line is expanded even when the name is a link to it.
     if (!arg.empty() && fs::is_directory(path, ec)) {
+      FolderWalk walk{result, !hasLongPrefix(path)};
       walk.visit(path, 0);
     } else {
       result.files.push_back(arg);

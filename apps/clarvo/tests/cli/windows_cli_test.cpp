@@ -127,6 +127,24 @@ TEST(WindowsCli, FolderArgumentMakesCopiesUnderTheNextFreeName) {
   EXPECT_EQ(readBytes(folder + L"\\" + kStem + L"_clean.jpg").size(), 11u);
 }
 
+TEST(WindowsCli, FolderArgumentReachesPhotosBeyondTheOldPathLimit) {
+  ScratchDir dir;
+  std::wstring deep = dir / L"tree";
+  while (deep.size() < MAX_PATH + 40) deep += L"\\" + std::wstring(40, L'd');
+  deep += L"\\" + kStem;
+  ASSERT_TRUE(std::filesystem::create_directories(L"\\\\?\\" + deep));
+  const auto jpeg = readBytes(fixturePath("camera.jpg"));
+  writeBytes(L"\\\\?\\" + deep + L"\\a.jpg", jpeg);
+
+  const CliRun run = runCli(dir, {L"strip", L"--json", dir / L"tree"});
+
+  EXPECT_EQ(run.status, 0u) << run.err;
+  const auto lines = jsonLines(run.out);
+  ASSERT_EQ(lines.size(), 1u) << run.out << run.err;
+  EXPECT_EQ(lines[0]["path"], utf8(deep + L"\\a.jpg"));  // as the user would write it
+  EXPECT_EQ(readBytes(L"\\\\?\\" + deep + L"\\a_clean.jpg"), StripOps::stripByType(jpeg));
+}
+
 TEST(WindowsCli, MissingAndReadOnlyFilesFailWithTheirReasons) {
   ScratchDir dir;
   const auto original = readBytes(fixturePath("camera.jpg"));
