@@ -63,7 +63,17 @@ std::string shown(const fs::path& path, bool prefixAdded) {
   if (text.starts_with(kLongPrefix)) return fromFsPath(text.substr(kLongPrefix.size()));
   return fromFsPath(path);
 }
+/// Also for names beyond 260 characters, which the runtime cannot look up.
+bool isFolder(const fs::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(unlimited(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 #else
+bool isFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
 bool hasLongPrefix(const fs::path&) {
   return false;
 }
@@ -187,7 +197,6 @@ bool hasPhotoExtension(std::string_view fileName) {
 ExpandedPaths expandPaths(std::span<const std::string> args) {
   ExpandedPaths result;
   for (const std::string& arg : args) {
-    std::error_code ec;
     fs::path path;
     try {
       path = toFsPath(arg);
@@ -196,7 +205,7 @@ ExpandedPaths expandPaths(std::span<const std::string> args) {
       continue;
     }
     // A folder named on the command line is expanded even when the name is a link to it.
-    if (!arg.empty() && fs::is_directory(path, ec)) {
+    if (!arg.empty() && isFolder(path)) {
       FolderWalk walk{result, !hasLongPrefix(path)};
       walk.visit(path, 0);
     } else {

@@ -143,6 +143,13 @@ TEST(WindowsCli, FolderArgumentReachesPhotosBeyondTheOldPathLimit) {
   ASSERT_EQ(lines.size(), 1u) << run.out << run.err;
   EXPECT_EQ(lines[0]["path"], utf8(deep + L"\\a.jpg"));  // as the user would write it
   EXPECT_EQ(readBytes(L"\\\\?\\" + deep + L"\\a_clean.jpg"), StripOps::stripByType(jpeg));
+
+  // The deep folder itself named on the command line.
+  const CliRun inspect = runCli(dir, {L"inspect", L"--json", deep});
+  EXPECT_EQ(inspect.status, 0u) << inspect.err;
+  std::vector<std::string> paths;
+  for (const auto& line : jsonLines(inspect.out)) paths.push_back(line["path"]);
+  EXPECT_EQ(paths, (std::vector<std::string>{utf8(deep + L"\\a.jpg"), utf8(deep + L"\\a_clean.jpg")}));
 }
 
 TEST(WindowsCli, MissingAndReadOnlyFilesFailWithTheirReasons) {
