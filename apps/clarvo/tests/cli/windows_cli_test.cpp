@@ -100,6 +100,7 @@ TEST(WindowsCli, CleansInPlaceUnderBackslashesAndNonAsciiNames) {
   const auto after = readBytes(photo);
   EXPECT_EQ(after, StripOps::stripByType(original));
   EXPECT_FALSE(analyzePhotoBytes(after).hasExif);
+  EXPECT_FALSE(attributesOf(photo) & FILE_ATTRIBUTE_HIDDEN);  // the temporary file's own attribute is gone
   EXPECT_EQ(namesIn(std::filesystem::path(photo).parent_path().wstring()), std::set<std::string>{utf8(kStem + L".jpg")});
 }
 

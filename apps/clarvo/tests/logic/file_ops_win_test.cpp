@@ -79,6 +79,7 @@ TEST(WindowsFileLayer, CopyTakesTheNextFreeNumber) {
 
   EXPECT_TRUE(outcome.ok) << stripReasonText(outcome.reason);
   EXPECT_EQ(readBytes(stem + L" (2).jpg"), cleaned(original));
+  EXPECT_FALSE(attributesOf(stem + L" (2).jpg") & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(readBytes(stem + L".jpg"), (std::vector<std::uint8_t>{'t', 'a', 'k', 'e', 'n'}));
   EXPECT_EQ(readBytes(photo), original);
   EXPECT_EQ(namesIn(dir.path()).size(), 3u);
