@@ -23,7 +23,7 @@ packages=(
   exiv2
   # Windows lane; the autotools and dpkg-dev build libexif for it from Debian's source package
   g++-mingw-w64-x86-64-posix wine wine64
-  dpkg-dev autoconf automake libtool gettext autopoint
+  dpkg-dev make autoconf automake libtool gettext autopoint
 )
 
 missing=()
