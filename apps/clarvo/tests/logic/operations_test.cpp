@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -393,6 +394,47 @@ TEST_F(StripFiles, TemporaryFilesArePrivateFromTheStartAndDistinctForEveryRun) {
     ASSERT_TRUE(detail::stripOneWith(ops, put("other.jpg", meta), StripMode::inPlace).ok);
     EXPECT_EQ(ops.tempModes, (std::vector<std::uint32_t>{0600, 0600}));
   }
+}
+
+/// Counts the process's open files each time a cleaned file is begun, under a small budget.
+class SmallBudgetOps : public HookedOps {
+ public:
+  explicit SmallBudgetOps(std::size_t budget) : budget_(budget) {}
+  std::size_t openFileBudget() override { return budget_; }
+  detail::Result<detail::TempFile> createTemp(const std::string& folder) override {
+    auto temp = HookedOps::createTemp(folder);
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++open;
+    std::size_t seen = mostOpen.load();
+    while (open > seen && !mostOpen.compare_exchange_weak(seen, open)) {
+    }
+    return temp;
+  }
+  std::atomic<std::size_t> mostOpen{0};
+
+ private:
+  std::size_t budget_;
+};
+
+TEST_F(StripFiles, ARunHoldsNoMoreOpenFilesThanItsBudgetAndStillCleansEveryPhoto) {
+  const Bytes meta = jpegWithMetadata();
+  std::vector<std::string> photos;
+  for (int i = 0; i < 60; ++i) photos.push_back(put("p" + std::to_string(i) + ".jpg", meta));
+  std::size_t before = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++before;
+
+  for (const StripMode mode : {StripMode::copy, StripMode::inPlace}) {
+    SCOPED_TRACE(mode == StripMode::inPlace ? "in place" : "copy");
+    constexpr std::size_t kBudget = 20;
+    SmallBudgetOps ops(kBudget);
+    const auto outcomes = detail::stripAllWith(ops, photos, mode, {}, 4);
+    ASSERT_EQ(outcomes.size(), photos.size());
+    for (const auto& outcome : outcomes) EXPECT_TRUE(outcome.ok) << outcome.path;
+    // On top may come, per preparing thread, the source it is reading and the count's own listing,
+    // and a folder being swept; twice the budget would mean a batch sized for one file a photo.
+    EXPECT_LE(ops.mostOpen.load(), before + kBudget + 2 * 4 + 1);
+  }
+  for (const auto& photo : photos) EXPECT_EQ(read(photo), stripJpegMetadata(meta));
 }
 
 TEST_F(StripFiles, TwoRunsOnOnePhotoAtOnceNeverLeaveItEmptyOrHalfWritten) {
