@@ -31,6 +31,7 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYST
 constexpr DWORD kOwnerAccess = FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER;
 // Paths this long or longer take the \\?\ form, which has no MAX_PATH limit.
 constexpr std::size_t kLongPath = MAX_PATH - 12;
+constexpr std::size_t kMaxNameUnits = 255;
 // ERROR_DISK_QUOTA_EXCEEDED, missing from the mingw-w64 headers.
 constexpr DWORD kDiskQuotaExceeded = 1295;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
@@ -464,6 +465,13 @@ PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path,
   const std::wstring from = systemPath(joinPath(temp.folder, temp.name));
   if (to.empty() || from.empty()) {
     failure = lastReason();
+    return PublishStatus::failed;
+  }
+  // Windows file systems take at most 255 UTF-16 units per name, and say otherwise about longer
+  // ones ("not found" under wine, "invalid name" on NTFS).
+  const std::size_t nameStart = to.find_last_of(L"\\/");
+  if (to.size() - (nameStart == std::wstring::npos ? 0 : nameStart + 1) > kMaxNameUnits) {
+    failure = StripReason::nameTooLong;
     return PublishStatus::failed;
   }
   // Without REPLACE_EXISTING the rename fails on a taken name: the copy appears whole or not at all.

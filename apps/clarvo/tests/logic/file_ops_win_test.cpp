@@ -85,6 +85,22 @@ TEST(WindowsFileLayer, CopyTakesTheNextFreeNumber) {
   EXPECT_EQ(namesIn(dir.path()).size(), 3u);
 }
 
+TEST(WindowsFileLayer, CopyOfANameNearTheLimitIsTooLongWhileInPlaceWorks) {
+  ScratchDir dir;
+  const std::wstring photo = dir / (std::wstring(250, L'n') + L".jpg");  // 254 of 255 characters
+  const auto original = readBytes(fixturePath("camera.jpg"));
+  writeBytes(photo, original);
+
+  const StripOutcome copy = StripOps::stripOne(utf8(photo), StripMode::copy);
+  EXPECT_FALSE(copy.ok);
+  EXPECT_EQ(copy.reason, StripReason::nameTooLong) << stripReasonText(copy.reason);
+  EXPECT_EQ(namesIn(dir.path()).size(), 1u);
+
+  const StripOutcome inPlace = StripOps::stripOne(utf8(photo), StripMode::inPlace);
+  EXPECT_TRUE(inPlace.ok) << stripReasonText(inPlace.reason);
+  EXPECT_EQ(readBytes(photo), cleaned(original));
+}
+
 TEST(WindowsFileLayer, FailuresGiveTheirReasonAndLeaveTheFileAlone) {
   ScratchDir dir;
   const auto original = readBytes(fixturePath("camera.jpg"));
