@@ -1,4 +1,6 @@
 #include <iostream>
+#include <memory>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -37,23 +39,98 @@ std::vector<std::string> utf8Arguments() {
   return args;
 }
 
-/// Output is UTF-8 bytes with "\n" line ends, as elsewhere: binary streams (no "\r\n"), and a
-/// console told to read UTF-8 for as long as the program runs.
-class Utf8Console {
+/// Text for a console goes out as UTF-16 through WriteConsoleW, whatever the console's code page:
+/// a console shown UTF-8 bytes one write at a time turns every character beyond ASCII into
+/// replacement marks. A character split between two writes waits for its last byte.
+class ConsoleBuffer : public std::streambuf {
  public:
-  Utf8Console() : previous_(::GetConsoleOutputCP()) {
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-    ::_setmode(::_fileno(stderr), _O_BINARY);
-    if (previous_ != 0) ::SetConsoleOutputCP(CP_UTF8);
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+  ~ConsoleBuffer() override { writeComplete(true); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    pending_.push_back(traits_type::to_char_type(c));
+    if (c == '\n' || pending_.size() >= kChunk) writeComplete(false);
+    return c;
   }
-  ~Utf8Console() {
-    if (previous_ != 0) ::SetConsoleOutputCP(previous_);
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    pending_.append(text, static_cast<std::size_t>(size));
+    if (pending_.size() >= kChunk || pending_.find('\n') != std::string::npos) writeComplete(false);
+    return size;
   }
-  Utf8Console(const Utf8Console&) = delete;
-  Utf8Console& operator=(const Utf8Console&) = delete;
+  int sync() override {
+    writeComplete(false);
+    return 0;
+  }
 
  private:
-  UINT previous_;  // 0 without a console
+  static constexpr std::size_t kChunk = 4096;
+
+  /// Writes everything but a trailing incomplete UTF-8 sequence (that too when `all`).
+  void writeComplete(bool all) {
+    std::size_t end = pending_.size();
+    if (!all) {
+      std::size_t lead = end;
+      while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80) --lead;
+      if (lead > 0) {
+        const auto first = static_cast<unsigned char>(pending_[lead - 1]);
+        const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (length > 1 && end - (lead - 1) < length) end = lead - 1;
+      }
+    }
+    if (end == 0) return;
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(end), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(end), wide.data(), units);
+    for (std::size_t done = 0; done < wide.size();) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(console_, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written, nullptr) ||
+          written == 0)
+        break;
+      done += written;
+    }
+    pending_.erase(0, end);
+  }
+
+  HANDLE console_;
+  std::string pending_;
+};
+
+/// Standard output and error as UTF-8 text with "\n" line ends, as elsewhere: binary streams
+/// into pipes and files (no "\r\n"), and the console's own wide calls on a console.
+class Utf8Output {
+ public:
+  Utf8Output() {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+    attach(std::cout, STD_OUTPUT_HANDLE, out_, previousOut_);
+    attach(std::cerr, STD_ERROR_HANDLE, err_, previousErr_);
+  }
+  ~Utf8Output() {
+    std::cout.flush();
+    std::cerr.flush();
+    if (out_) std::cout.rdbuf(previousOut_);
+    if (err_) std::cerr.rdbuf(previousErr_);
+  }
+  Utf8Output(const Utf8Output&) = delete;
+  Utf8Output& operator=(const Utf8Output&) = delete;
+
+ private:
+  static void attach(std::ostream& stream, DWORD which, std::unique_ptr<ConsoleBuffer>& buffer,
+                     std::streambuf*& previous) {
+    HANDLE handle = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return;
+    buffer = std::make_unique<ConsoleBuffer>(handle);
+    previous = stream.rdbuf(buffer.get());
+  }
+
+  std::unique_ptr<ConsoleBuffer> out_, err_;
+  std::streambuf* previousOut_ = nullptr;
+  std::streambuf* previousErr_ = nullptr;
 };
 
 /// Progress is drawn with terminal escapes: only on a console that understands them.
@@ -67,7 +144,7 @@ bool progressConsole() {
 }  // namespace
 
 int main() {
-  const Utf8Console console;
+  const Utf8Output output;
   const std::vector<std::string> args = utf8Arguments();
   return clarvo::cli::runCli(args, {std::cout, std::cerr, progressConsole()});
 }
