@@ -57,48 +57,53 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const JpegVisitor
       result.status = WalkStatus::readFailed;
       return result;
     }
+    // Everything up to the next segment is searched in this view: stuffed bytes and restart
+    // markers come every few hundred bytes, and each new view would cost a read.
     const ByteSpan c = *chunk;
-    const auto found = std::find(c.begin(), c.end(), kMarkerPrefix);
-    if (found == c.end()) {
-      pos += std::ssize(c);
-      continue;
+    const auto size = std::ssize(c);
+    std::int64_t k = 0;
+    std::int64_t next = pos + size;  // where the next view starts
+    while (k < size) {
+      const auto found = std::find(c.begin() + k, c.end(), kMarkerPrefix);
+      if (found == c.end()) break;
+      k = found - c.begin();
+      if (k + 1 == size) {
+        // The marker code lies past this view: look again from the 0xFF, unless the data ends here.
+        next = pos + k + 1 == n ? n : pos + k;
+        break;
+      }
+      const int m = c[static_cast<std::size_t>(k) + 1];
+      if (m == 0x00 || isStandalone(m)) {  // stuffed byte, restart marker
+        k += 2;
+        continue;
+      }
+      if (m == kMarkerPrefix) {  // fill byte
+        k += 1;
+        continue;
+      }
+      const std::int64_t at = pos + k;
+      if (m == kEoi) {
+        result.end = at + 2;
+        result.stoppedAt = at + 2;
+        return result;
+      }
+      const auto segment = source.viewUpTo(at, kSegmentView);
+      if (!segment) {
+        result.status = WalkStatus::readFailed;
+        return result;
+      }
+      const ByteSpan b = *segment;
+      const std::int64_t len = b.size() >= kSegmentHeader ? b[2] * 256 + b[3] : 0;
+      // A length cut off, below its own size or past the end: nothing after it can be trusted.
+      if (len < 2 || len > n - at - 2) {
+        result.stoppedAt = at;
+        return result;
+      }
+      visit({m, at, len + 2, m == kSos ? std::nullopt : headOf(b)}, b);
+      next = at + 2 + len;  // the segment's view replaced this one
+      break;
     }
-    const auto k = static_cast<std::int64_t>(found - c.begin());
-    if (k + 1 == std::ssize(c)) {
-      // The marker code lies past this view: look again from the 0xFF, unless the data ends here.
-      if (pos + k + 1 == n) break;
-      pos += k;
-      continue;
-    }
-    const int m = c[static_cast<std::size_t>(k) + 1];
-    const std::int64_t at = pos + k;
-    if (m == 0x00 || isStandalone(m)) {  // stuffed byte, restart marker
-      pos = at + 2;
-      continue;
-    }
-    if (m == kMarkerPrefix) {  // fill byte
-      pos = at + 1;
-      continue;
-    }
-    if (m == kEoi) {
-      result.end = at + 2;
-      result.stoppedAt = at + 2;
-      return result;
-    }
-    const auto segment = source.viewUpTo(at, kSegmentView);
-    if (!segment) {
-      result.status = WalkStatus::readFailed;
-      return result;
-    }
-    const ByteSpan b = *segment;
-    const std::int64_t len = b.size() >= kSegmentHeader ? b[2] * 256 + b[3] : 0;
-    // A length cut off, below its own size or past the end: nothing after it can be trusted.
-    if (len < 2 || len > n - at - 2) {
-      result.stoppedAt = at;
-      return result;
-    }
-    visit({m, at, len + 2, m == kSos ? std::nullopt : headOf(b)}, b);
-    pos = at + 2 + len;
+    pos = next;
   }
   result.stoppedAt = n;
   return result;
