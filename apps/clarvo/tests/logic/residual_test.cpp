@@ -240,7 +240,10 @@ TEST(Residual, TheBoundedReportReadsHeaderAndTailOnlyAndTheWholeOneFindsTheScans
                                              {ResidualKind::dataAfterEnd, 0, "", 7}}));
   EXPECT_LT(bounded.read, 3 * kResidualTailWindow);
 
-  const ResidualReport whole = reportOf(file, ResidualScope::wholeFile);
+  // The whole report reads each byte about once, however often the scans hold a 0xFF.
+  CountingReader counted(file);
+  const ResidualReport whole = readResidual(counted.source, ResidualScope::wholeFile).value();
+  EXPECT_LT(counted.read, 2 * std::ssize(file));
   EXPECT_TRUE(whole.scansRead);
   EXPECT_EQ(seen(whole), (std::vector<Seen>{{ResidualKind::makerSegment, 0xE3, "Meta", 8},
                                            {ResidualKind::betweenScans, 0xFE, "in the middle", 17},
