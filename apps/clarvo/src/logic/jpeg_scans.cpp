@@ -46,11 +46,12 @@ bool isExifSegment(const JpegSegment& segment, ByteSpan start) {
          std::equal(kExifPayloadStart.begin(), kExifPayloadStart.end(), start.begin() + payloadStart);
 }
 
-ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const JpegVisitor& visit) {
+ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const ScanVisitor& visit) {
   ScanWalk result;
   result.status = WalkStatus::complete;
   const std::int64_t n = source.size();
   std::int64_t pos = std::clamp<std::int64_t>(start, 0, n);
+  std::int64_t fillFrom = -1;  // the first of the fill bytes seen right before this point
   while (pos < n) {
     const auto chunk = source.viewUpTo(pos, kScanChunk);
     if (!chunk) {
@@ -65,6 +66,7 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const JpegVisitor
     std::int64_t next = pos + size;  // where the next view starts
     while (k < size) {
       const auto found = std::find(c.begin() + k, c.end(), kMarkerPrefix);
+      if (found != c.begin() + k) fillFrom = -1;  // other bytes came between
       if (found == c.end()) break;
       k = found - c.begin();
       if (k + 1 == size) {
@@ -74,10 +76,12 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const JpegVisitor
       }
       const int m = c[static_cast<std::size_t>(k) + 1];
       if (m == 0x00 || isStandalone(m)) {  // stuffed byte, restart marker
+        fillFrom = -1;
         k += 2;
         continue;
       }
       if (m == kMarkerPrefix) {  // fill byte
+        if (fillFrom < 0) fillFrom = pos + k;
         k += 1;
         continue;
       }
@@ -99,7 +103,8 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const JpegVisitor
         result.stoppedAt = at;
         return result;
       }
-      visit({m, at, len + 2, m == kSos ? std::nullopt : headOf(b)}, b);
+      visit({m, at, len + 2, m == kSos ? std::nullopt : headOf(b)}, b, fillFrom < 0 ? at : fillFrom);
+      fillFrom = -1;
       next = at + 2 + len;  // the segment's view replaced this one
       break;
     }

@@ -4,6 +4,7 @@
 /// whole scan data, through the source's small window.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "byte_source.hpp"
@@ -19,11 +20,17 @@ struct ScanWalk {
   std::int64_t stoppedAt = 0;
 };
 
+/// Receives a segment found between scans as a JpegVisitor does, and `from`: where the fill bytes
+/// (0xFF) in front of its marker begin, or its own offset when it has none. Fill bytes belong to
+/// the marker they precede: a segment removed without them would leave a 0xFF that makes a new
+/// marker of the byte after the gap.
+using ScanVisitor = std::function<void(const JpegSegment& segment, ByteSpan start, std::int64_t from)>;
+
 /// Walks from `start` (the first byte after an SOS header) to the EOI, visiting every segment with
 /// a length field found between scans (SOS, DHT, DQT, DRI, COM, APPn, ...), with up to 34 bytes
 /// from its offset as walkJpegSegments gives them. Entropy-coded bytes, restart markers and fill
 /// bytes are passed over.
-ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const JpegVisitor& visit);
+ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const ScanVisitor& visit);
 
 /// What the header of a JPEG that starts at `offset` (an image appended to another) tells: whether
 /// it carries an EXIF block and where its scan data starts. Absent when no SOI is there or the

@@ -138,7 +138,7 @@ bool reportTrailer(ByteSource& source, std::int64_t pos, const std::vector<Span6
       pos = stop;
       continue;
     }
-    const ScanWalk scans = walkJpegScans(source, head->scanStart, [](const JpegSegment&, ByteSpan) {});
+    const ScanWalk scans = walkJpegScans(source, head->scanStart, [](const JpegSegment&, ByteSpan, std::int64_t) {});
     if (scans.status == WalkStatus::readFailed) return false;
     const std::int64_t end = scans.end.value_or(n);
     const auto item = appendedImage(source, pos, end - pos, *head);
@@ -213,7 +213,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   const bool wholeScans = scope == ResidualScope::wholeFile || source.size() - scanStart <= kResidualTailWindow;
   if (wholeScans) {
     report.scansRead = true;
-    const ScanWalk scans = walkJpegScans(source, scanStart, [&](const JpegSegment& s, ByteSpan) {
+    const ScanWalk scans = walkJpegScans(source, scanStart, [&](const JpegSegment& s, ByteSpan, std::int64_t) {
       if (s.marker == 0xFE || isAppMarker(s.marker))
         out.add({ResidualKind::betweenScans, s.marker, nameOf(s), s.offset, s.length});
     });

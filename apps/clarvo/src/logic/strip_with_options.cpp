@@ -182,9 +182,9 @@ WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& opti
   if (status != WalkStatus::complete) return status;
   if (scanStart) {
     std::int64_t pos = *scanStart;
-    const ScanWalk scans = walkJpegScans(source, pos, [&](const JpegSegment& s, ByteSpan) {
+    const ScanWalk scans = walkJpegScans(source, pos, [&](const JpegSegment& s, ByteSpan, std::int64_t from) {
       if (!droppedBetweenScans(s.marker)) return;
-      joiner.keep(pos, s.offset - pos);
+      joiner.keep(pos, from - pos);
       pos = s.offset + s.length;
     });
     if (scans.status == WalkStatus::readFailed) return scans.status;
@@ -238,14 +238,14 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
       if (kept) appendRange(out, bytes, s.offset, s.length);
       continue;
     }
-    std::vector<JpegSegment> between;
+    std::vector<std::pair<JpegSegment, std::int64_t>> between;  // with where its fill bytes start
     ByteSource source = ByteSource::memory(bytes);
-    const ScanWalk scans =
-        walkJpegScans(source, s.offset, [&](const JpegSegment& b, ByteSpan) { between.push_back(b); });
+    const ScanWalk scans = walkJpegScans(
+        source, s.offset, [&](const JpegSegment& b, ByteSpan, std::int64_t from) { between.emplace_back(b, from); });
     std::int64_t pos = s.offset;
-    for (const JpegSegment& b : between) {
+    for (const auto& [b, from] : between) {
       if (!droppedBetweenScans(b.marker)) continue;
-      appendRange(out, bytes, pos, b.offset - pos);
+      appendRange(out, bytes, pos, from - pos);
       pos = b.offset + b.length;
     }
     appendRange(out, bytes, pos, scans.end.value_or(std::ssize(bytes)) - pos);

@@ -139,6 +139,22 @@ TEST(StripWithOptions, ThoroughRemovesEveryResidueAndKeepsScansIccAndAdobe) {
   EXPECT_EQ(StripOps::stripByType(out, kThorough), out);  // nothing more to take
 }
 
+TEST(StripWithOptions, FillBytesGoWithTheSegmentTheyPrecede) {
+  // Kept, the last 0xFF would make a marker of the entropy byte after the comment.
+  const Bytes scan1 = entropyBytes(40), scan2 = entropyBytes(50);
+  const Bytes input = JpegBuilder()
+                          .frame(4, 4)
+                          .segment(0xDA, sosPayload())
+                          .raw(scan1)
+                          .raw({0xFF, 0xFF, 0xFF})
+                          .segment(0xFE, "note")
+                          .raw(scan2)
+                          .markerOnly(0xD9)
+                          .build();
+  const Bytes expected = JpegBuilder().frame(4, 4).segment(0xDA, sosPayload()).raw(scan1).raw(scan2).markerOnly(0xD9).build();
+  EXPECT_EQ(StripOps::stripByType(input, kThorough), expected);
+}
+
 TEST(StripWithOptions, ThoroughKeepsAFileCutShortFromWhereItsScansCanNoLongerBeFollowed) {
   Bytes cut = everyResidue().input;
   cut.resize(cut.size() / 2);
@@ -267,7 +283,7 @@ TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {
   ByteSource source = ByteSource::memory(file);
   std::vector<int> markers;
   const ScanWalk walk =
-      walkJpegScans(source, header->back().offset, [&](const JpegSegment& s, ByteSpan) { markers.push_back(s.marker); });
+      walkJpegScans(source, header->back().offset, [&](const JpegSegment& s, ByteSpan, std::int64_t) { markers.push_back(s.marker); });
   EXPECT_EQ(walk.status, WalkStatus::complete);
   EXPECT_EQ(markers, (std::vector<int>{0xFE, 0xC4, 0xE1, 0xDA}));
   ASSERT_TRUE(walk.end);
@@ -292,7 +308,7 @@ TEST(JpegScans, AMarkerSplitAcrossTheSearchWindowIsStillFound) {
     ByteSource source = ByteSource::memory(file);
     std::vector<std::int64_t> offsets;
     const ScanWalk walk =
-        walkJpegScans(source, start, [&](const JpegSegment& s, ByteSpan) { offsets.push_back(s.offset); });
+        walkJpegScans(source, start, [&](const JpegSegment& s, ByteSpan, std::int64_t) { offsets.push_back(s.offset); });
     EXPECT_EQ(offsets, (std::vector<std::int64_t>{start + static_cast<std::int64_t>(before)}));
     EXPECT_EQ(walk.end, std::ssize(file));
   }
@@ -306,7 +322,7 @@ TEST(JpegScans, ScansWithoutAnEndOrWithABrokenSegmentHaveNoEnd) {
   append(pastTheEnd, {0xFF, 0xFE, 0x10, 0x00, 'x'});
   for (const Bytes& file : {noEnd, lastByteFf, pastTheEnd}) {
     ByteSource source = ByteSource::memory(file);
-    const ScanWalk walk = walkJpegScans(source, 2 + 13 + 10, [](const JpegSegment&, ByteSpan) {});
+    const ScanWalk walk = walkJpegScans(source, 2 + 13 + 10, [](const JpegSegment&, ByteSpan, std::int64_t) {});
     EXPECT_EQ(walk.status, WalkStatus::complete);
     EXPECT_EQ(walk.end, std::nullopt);
   }
