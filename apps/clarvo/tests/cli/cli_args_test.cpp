@@ -23,6 +23,9 @@ TEST(ParseArgs, AcceptsEachCommandWithItsOptionsAnywhere) {
       {{"strip", "--", "--in-place", "-h"}, {Command::strip, StripMode::copy, false, {"--in-place", "-h"}}},
       {{"inspect", "-"}, {Command::inspect, StripMode::copy, false, {"-"}}},
       {{"help"}, {Command::help, StripMode::copy, false, {}}},
+      {{"strip", "--thorough", "a.jpg"}, {Command::strip, StripMode::copy, false, {"a.jpg"}, true, false}},
+      {{"strip", "--keep-orientation", "--in-place", "--thorough", "a.jpg"},
+       {Command::strip, StripMode::inPlace, false, {"a.jpg"}, true, true}},
       {{"--help"}, {}},
       {{"strip", "--bogus", "-h"}, {}},
   };
@@ -42,6 +45,8 @@ TEST(ParseArgs, RejectsMisuseWithAReason) {
       {{"strip", "--json"}, "no photo or folder given"},
       {{"inspect", "--in-place", "a.jpg"}, "unknown option '--in-place' for inspect"},
       {{"inspect", "--copy", "a.jpg"}, "unknown option '--copy' for inspect"},
+      {{"inspect", "--thorough", "a.jpg"}, "unknown option '--thorough' for inspect"},
+      {{"inspect", "--keep-orientation", "a.jpg"}, "unknown option '--keep-orientation' for inspect"},
       {{"strip", "-x", "a.jpg"}, "unknown option '-x' for strip"},
       {{"strip", "--copy", "--in-place", "a.jpg"}, "--copy and --in-place cannot be combined"},
   };

@@ -72,6 +72,30 @@ TEST(RunCli, InspectJsonPrintsOneLinePerFileWithEveryFieldInOrder) {
   EXPECT_TRUE(second["dateTaken"].is_null());
 }
 
+TEST(RunCli, InspectTellsWhatAStripWouldLeaveAndStripWhatItLeft) {
+  TempDir dir;
+  const std::string photo = (dir / "appended.jpg").string();
+  fs::copy_file(fixture("appended.jpg"), photo);
+  const Json after = Json::parse(R"([{"kind":"dataAfterEnd","offset":1980,"size":17}])");
+  EXPECT_EQ(Json::parse(lines(run({"inspect", "--json", photo}).out).at(0))["residual"], after);
+  const auto table = lines(run({"inspect", photo}).out);
+  EXPECT_NE(table.at(0).find("STRIP LEAVES"), std::string::npos) << table[0];
+  EXPECT_NE(table.at(1).find("after end"), std::string::npos) << table[1];
+
+  const auto stripped = run({"strip", "--json", photo});
+  const Json left = Json::parse(lines(stripped.out).at(0))["left"];
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["kind"], "dataAfterEnd");
+  EXPECT_EQ(left[0]["size"], 17);
+  const auto thorough = run({"strip", "--thorough", "--in-place", photo});
+  EXPECT_EQ(thorough.status, kExitOk);
+  const auto rows = lines(thorough.out);
+  EXPECT_NE(rows.at(0).find("LEFT"), std::string::npos) << rows[0];
+  EXPECT_NE(rows.at(1).find("cleaned"), std::string::npos) << rows[1];
+  EXPECT_EQ(rows.at(1).substr(rows[1].size() - 1), "-") << rows[1];  // nothing left
+  EXPECT_EQ(fs::file_size(photo), fs::file_size(fixture("camera.jpg")) - 814);
+}
+
 TEST(RunCli, AnUnreadableFileIsNamedWithItsReasonAndFailsTheRun) {
   TempDir dir;
   const std::string missing = (dir / "photo.jpg").string();
