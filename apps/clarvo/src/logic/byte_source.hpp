@@ -40,6 +40,11 @@ class ByteSource {
   /// Like view, but shorter when the data ends first; absent only when a read fails.
   std::optional<ByteSpan> viewUpTo(std::int64_t offset, std::size_t count);
 
+  /// Up to `count` bytes at `offset`: what the window already holds from there when it holds any
+  /// (possibly fewer), else viewUpTo. A search through a file then costs one read per window,
+  /// however many small views come between.
+  std::optional<ByteSpan> viewHeld(std::int64_t offset, std::size_t count);
+
   /// A read of the underlying file failed: the walk's answer says nothing about the data.
   bool readFailed() const { return readFailed_; }
 

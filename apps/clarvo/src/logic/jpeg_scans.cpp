@@ -53,13 +53,15 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const ScanVisitor
   std::int64_t pos = std::clamp<std::int64_t>(start, 0, n);
   std::int64_t fillFrom = -1;  // the first of the fill bytes seen right before this point
   while (pos < n) {
-    const auto chunk = source.viewUpTo(pos, kScanChunk);
+    auto chunk = source.viewHeld(pos, kScanChunk);
+    // A marker needs two bytes: at a window's last byte, read on from there.
+    if (chunk && chunk->size() < 2 && n - pos >= 2) chunk = source.viewUpTo(pos, kScanChunk);
     if (!chunk) {
       result.status = WalkStatus::readFailed;
       return result;
     }
     // Everything up to the next segment is searched in this view: stuffed bytes and restart
-    // markers come every few hundred bytes, and each new view would cost a read.
+    // markers come every few hundred bytes, and each new read would cost a window.
     const ByteSpan c = *chunk;
     const auto size = std::ssize(c);
     std::int64_t k = 0;

@@ -251,6 +251,27 @@ TEST(Residual, TheBoundedReportReadsHeaderAndTailOnlyAndTheWholeOneFindsTheScans
                                            {ResidualKind::dataAfterEnd, 0, "", 7}}));
 }
 
+TEST(Residual, ManyTinySegmentsBetweenScansCostNoMoreReads) {
+  // 200,000 empty comments: each must not cost a read of a whole window.
+  Bytes comments;
+  for (int i = 0; i < 200'000; ++i) append(comments, {0xFF, 0xFE, 0x00, 0x02});
+  const Bytes file = JpegBuilder()
+                         .frame(4, 4)
+                         .segment(0xDA, sosPayload())
+                         .raw(entropyBytes(1000))
+                         .raw(comments)
+                         .segment(0xDA, sosPayload())
+                         .raw(entropyBytes(1000))
+                         .markerOnly(0xD9)
+                         .build();
+  CountingReader counted(file);
+  const auto report = readResidual(counted.source, ResidualScope::wholeFile);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->items.size(), kMaxResidualItems);
+  EXPECT_EQ(report->omitted, 200'000 - kMaxResidualItems);
+  EXPECT_LT(counted.read, 3 * std::ssize(file));
+}
+
 TEST(Residual, AThousandTinySegmentsAreListedUpToTheLimit) {
   JpegBuilder builder;
   for (int i = 0; i < 1000; ++i) builder.segment(0xE5, "x");
