@@ -20,6 +20,9 @@ constexpr std::size_t kHeadLimit = 30;
 // Scan data is searched for markers this much at a time: one view of the source's largest size.
 constexpr std::size_t kScanChunk = 65536;
 constexpr std::array<std::uint8_t, 6> kExifPayloadStart = {'E', 'x', 'i', 'f', 0, 0};
+// An appended image's header is read only to tell what it carries; cameras write a dozen
+// segments, and a file listing the same image many times must not make each read long.
+constexpr int kMaxImageHeadSegments = 1024;
 
 /// Markers without a length field: TEM, the restart markers and a stray SOI.
 bool isStandalone(int m) {
@@ -122,7 +125,7 @@ std::optional<ImageHead> readJpegImageHead(ByteSource& source, std::int64_t offs
   if (!soi || (*soi)[0] != kMarkerPrefix || (*soi)[1] != kSoi) return std::nullopt;
   ImageHead head;
   std::int64_t pos = offset + 2;
-  while (2 <= n - pos) {
+  for (int segments = 0; 2 <= n - pos && segments < kMaxImageHeadSegments;) {
     const auto start = source.viewUpTo(pos, kSegmentView);
     if (!start || (*start)[0] != kMarkerPrefix) return std::nullopt;
     const ByteSpan b = *start;
@@ -141,6 +144,7 @@ std::optional<ImageHead> readJpegImageHead(ByteSource& source, std::int64_t offs
     const JpegSegment segment{m, pos, len + 2, headOf(b)};
     if (!head.exif && isExifSegment(segment, b)) head.exif = segment;
     pos += 2 + len;
+    ++segments;
     if (m == kSos) {
       head.scanStart = pos;
       return head;

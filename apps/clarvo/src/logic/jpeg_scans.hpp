@@ -34,7 +34,7 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const ScanVisitor
 
 /// What the header of a JPEG that starts at `offset` (an image appended to another) tells: whether
 /// it carries an EXIF block and where its scan data starts. Absent when no SOI is there or the
-/// header cannot be followed to an SOS.
+/// header cannot be followed to an SOS within 1,024 segments.
 struct ImageHead {
   std::optional<JpegSegment> exif;  ///< the first APP1 whose payload is an EXIF block
   std::int64_t scanStart = 0;       ///< first byte after the SOS header

@@ -95,7 +95,10 @@ std::vector<Span64> multiPictureImages(ByteSpan payload, std::int64_t payloadOff
     }
     break;
   }
+  // Each image once: an index may name one offset many times.
   std::ranges::sort(images, {}, &Span64::offset);
+  const auto [first, last] = std::ranges::unique(images, {}, &Span64::offset);
+  images.erase(first, last);
   return images;
 }
 

@@ -280,6 +280,24 @@ TEST(Residual, AThousandTinySegmentsAreListedUpToTheLimit) {
   EXPECT_EQ(report.omitted, 1000 - kMaxResidualItems);
 }
 
+TEST(Residual, AnImageTheIndexNamesManyTimesIsReadAndListedOnce) {
+  const Bytes second = imageWithGps();
+  const auto build = [&](std::uint32_t offset) {
+    const auto size = static_cast<std::uint32_t>(second.size());
+    return JpegBuilder()
+        .segment(0xE2, testing::multiPicturePayload({{0, 0}, {size, offset}, {size, offset}, {size, offset}}))
+        .frame(4, 4)
+        .scan()
+        .build();
+  };
+  const std::uint32_t tiffStart = 2 + 4 + 4;
+  Bytes file = build(static_cast<std::uint32_t>(build(0).size()) - tiffStart);
+  append(file, second);
+  const ResidualReport report = reportOf(file, ResidualScope::headerAndTail);
+  EXPECT_EQ(seen(report), (std::vector<Seen>{{ResidualKind::makerSegment, 0xE2, "MPF", 4 + 12 + 2 + 24 + 4 + 4 * 16},
+                                            {ResidualKind::appendedImage, 0, "JPEG", std::ssize(second), true, true}}));
+}
+
 TEST(Residual, AnIndexPointingOutsideTheFileOrAtNoImageIsHarmless) {
   for (const std::uint32_t offset : {0xFFFFFFF0u, 3u, 1u}) {
     SCOPED_TRACE(offset);
