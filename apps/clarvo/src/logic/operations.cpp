@@ -33,6 +33,10 @@ constexpr bool kKeepSourceUntilNamed = false;
 #else
 constexpr bool kKeepSourceUntilNamed = true;
 #endif
+// Kept ranges shorter than this are gathered and written together (see prepare).
+constexpr std::int64_t kSmallRange = 4096;
+// What gathered ranges are read through and written in.
+constexpr std::int64_t kGatherBytes = 65536;
 
 bool isPathSeparator(char c) {
 #ifdef _WIN32
@@ -155,15 +159,40 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     StripReason copyFailure = StripReason::none;
     ByteSource again = ByteSource::reader(read, job.source->identity.size);
     const TempFile& temp = *job.temp;
+    // With options, kept ranges can be many and tiny (every segment dropped between scans splits
+    // one): those are gathered through a window of their own and written together, not one call
+    // each. The default strip copies every range as it comes.
+    const bool gather = options.changesOutput();
+    ByteSource small = ByteSource::reader(read, job.source->identity.size, kGatherBytes);
+    Bytes pending;
+    const auto writePending = [&] {
+      if (!pending.empty() && copyFailure == StripReason::none) copyFailure = ops.appendBytes(temp.handle, pending);
+      pending.clear();
+    };
+    const auto gathered = [&](ByteSpan bytes) {
+      pending.insert(pending.end(), bytes.begin(), bytes.end());
+      if (std::ssize(pending) >= kGatherBytes) writePending();
+    };
     const KeptRanges copied = forEachKeptRange(
         again,
         [&](std::int64_t offset, std::int64_t length) {
+          if (copyFailure != StripReason::none) return;
+          if (gather && length < kSmallRange) {
+            const auto bytes = small.view(offset, static_cast<std::size_t>(length));
+            if (!bytes) {
+              copyFailure = StripReason::changedWhileCleaning;  // the file shrank, as copyRange finds
+              return;
+            }
+            return gathered(*bytes);
+          }
+          writePending();
           if (copyFailure == StripReason::none) copyFailure = ops.copyRange(in, offset, length, temp.handle);
         },
         options,
         [&](ByteSpan bytes) {
-          if (copyFailure == StripReason::none) copyFailure = ops.appendBytes(temp.handle, bytes);
+          if (copyFailure == StripReason::none) gathered(bytes);
         });
+    writePending();
     if (copyFailure != StripReason::none) return fail(ops, job, copyFailure);
     if (copied.status != WalkStatus::complete || copied.keptBytes != plan.keptBytes)
       return fail(ops, job, StripReason::changedWhileCleaning);

@@ -652,8 +652,8 @@ TEST_F(StripFiles, AKeptOrientationThatCannotBeWrittenFailsTheFileAndKeepsTheOri
               (StripOutcome{photo, false, 0, StripReason::noSpace}));
     EXPECT_EQ(read(photo), original);
     EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
-    // Without the orientation nothing is inserted, so the same calls clean it.
-    EXPECT_TRUE(detail::stripOneWith(ops, photo, mode, StripOptions{.thorough = true}).ok);
+    // The default strip writes no bytes of its own, so the same calls clean it.
+    EXPECT_TRUE(detail::stripOneWith(ops, photo, mode).ok);
     fs::remove(dir_ / "photo_clean.jpg");
     fs::remove(photo);
   }
