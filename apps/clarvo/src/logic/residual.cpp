@@ -85,7 +85,8 @@ std::vector<Span64> multiPictureImages(ByteSpan payload, std::int64_t payloadOff
     const std::size_t bytes = u32(entry + 4);
     const std::size_t at = u32(entry + 8);
     if (at > tiff.size() || bytes > tiff.size() - at) return images;
-    for (std::size_t k = 0; k + kMpEntrySize <= bytes && images.size() < kMaxResidualItems; k += kMpEntrySize) {
+    for (std::size_t k = 0; k + kMpEntrySize <= bytes && images.size() < kMaxResidualItems;
+         k += kMpEntrySize) {
       const std::int64_t size = u32(at + k + 4);
       const std::int64_t offset = u32(at + k + 8);
       if (offset == 0) continue;  // the primary image
@@ -97,8 +98,10 @@ std::vector<Span64> multiPictureImages(ByteSpan payload, std::int64_t payloadOff
   }
   // Each image once: an index may name one offset many times.
   std::ranges::sort(images, {}, &Span64::offset);
-  const auto [first, last] = std::ranges::unique(images, {}, &Span64::offset);
-  images.erase(first, last);
+  // std::unique, not the ranges form: clang 15 (the fuzz build) cannot compile that one here.
+  images.erase(std::unique(images.begin(), images.end(),
+                           [](const Span64& a, const Span64& b) { return a.offset == b.offset; }),
+               images.end());
   return images;
 }
 
@@ -141,7 +144,8 @@ bool reportTrailer(ByteSource& source, std::int64_t pos, const std::vector<Span6
       pos = stop;
       continue;
     }
-    const ScanWalk scans = walkJpegScans(source, head->scanStart, [](const JpegSegment&, ByteSpan, std::int64_t) {});
+    const ScanWalk scans =
+        walkJpegScans(source, head->scanStart, [](const JpegSegment&, ByteSpan, std::int64_t) {});
     if (scans.status == WalkStatus::readFailed) return false;
     const std::int64_t end = scans.end.value_or(n);
     const auto item = appendedImage(source, pos, end - pos, *head);
@@ -154,7 +158,8 @@ bool reportTrailer(ByteSource& source, std::int64_t pos, const std::vector<Span6
 
 /// The bounded search of the file's last bytes: images that start there after an EOI, and bytes
 /// after the last EOI. Images the index listed are reported already.
-bool reportTail(ByteSource& source, std::int64_t scanStart, const std::vector<Span64>& listed, Collector& out) {
+bool reportTail(ByteSource& source, std::int64_t scanStart, const std::vector<Span64>& listed,
+                Collector& out) {
   const std::int64_t n = source.size();
   const std::int64_t tailStart = std::max(scanStart, n - kResidualTailWindow);
   const auto view = source.view(tailStart, static_cast<std::size_t>(n - tailStart));
@@ -200,7 +205,8 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
     if (isKeptAppSegment(s.marker, s.head.value_or(""))) return;
     const std::string head = nameOf(s);
     const bool thumbnail = s.marker == kApp0 && head.starts_with(kThumbnailHead);
-    out.add({thumbnail ? ResidualKind::thumbnail : ResidualKind::makerSegment, s.marker, head, s.offset, s.length});
+    out.add({thumbnail ? ResidualKind::thumbnail : ResidualKind::makerSegment, s.marker, head, s.offset,
+             s.length});
     if (!multiPicture && s.marker == kApp2 && head == kMultiPictureHead) multiPicture = s;
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
@@ -209,17 +215,20 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   std::vector<Span64> listed;
   if (multiPicture) {
     const std::int64_t payloadOffset = multiPicture->offset + kSegmentHeader;
-    const auto payload = source.view(payloadOffset, static_cast<std::size_t>(multiPicture->length - kSegmentHeader));
+    const auto payload =
+        source.view(payloadOffset, static_cast<std::size_t>(multiPicture->length - kSegmentHeader));
     if (!payload) return std::nullopt;
     listed = multiPictureImages(*payload, payloadOffset, source.size());
   }
-  const bool wholeScans = scope == ResidualScope::wholeFile || source.size() - scanStart <= kResidualTailWindow;
+  const bool wholeScans =
+      scope == ResidualScope::wholeFile || source.size() - scanStart <= kResidualTailWindow;
   if (wholeScans) {
     report.scansRead = true;
-    const ScanWalk scans = walkJpegScans(source, scanStart, [&](const JpegSegment& s, ByteSpan, std::int64_t) {
-      if (s.marker == 0xFE || isAppMarker(s.marker))
-        out.add({ResidualKind::betweenScans, s.marker, nameOf(s), s.offset, s.length});
-    });
+    const ScanWalk scans =
+        walkJpegScans(source, scanStart, [&](const JpegSegment& s, ByteSpan, std::int64_t) {
+          if (s.marker == 0xFE || isAppMarker(s.marker))
+            out.add({ResidualKind::betweenScans, s.marker, nameOf(s), s.offset, s.length});
+        });
     if (scans.status == WalkStatus::readFailed) return std::nullopt;
     if (scans.end && !reportTrailer(source, *scans.end, listed, out)) return std::nullopt;
     return report;
