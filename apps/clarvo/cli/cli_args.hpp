@@ -18,8 +18,8 @@ struct Options {
   StripMode mode = StripMode::copy;  ///< strip only; copies never touch the source
   bool json = false;
   std::vector<std::string> paths;  ///< files and folders, in the order given
-  bool thorough = false;         ///< strip only: also what the default leaves (see StripOptions)
-  bool keepOrientation = false;  ///< strip only: a JPEG keeps its EXIF Orientation alone
+  bool thorough = false;           ///< strip only: also what the default leaves (see StripOptions)
+  bool keepOrientation = false;    ///< strip only: a JPEG keeps its EXIF Orientation alone
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -223,10 +223,11 @@ std::string inspectTable(std::span<const InspectRow> rows) {
                      cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
                      row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
   }
-  std::string text = rows.empty()
-                         ? std::string()
-                         : renderTable({"FILE", "TYPE", "SIZE", "METADATA", "BYTES", "CAMERA", "TAKEN", "STRIP LEAVES"},
-                                       cells, kMaxPathColumn);
+  std::string text =
+      rows.empty()
+          ? std::string()
+          : renderTable({"FILE", "TYPE", "SIZE", "METADATA", "BYTES", "CAMERA", "TAKEN", "STRIP LEAVES"},
+                        cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
           plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
           " without, " + std::to_string(unsupported) + " not a JPEG or PNG, " + std::to_string(unreadable) +
@@ -257,8 +258,8 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
     }
     cells.push_back({printable(o.path), std::to_string(o.removedBytes), result, residualLabels(o.left)});
   }
-  std::string text =
-      rows.empty() ? std::string() : renderTable({"FILE", "REMOVED", "RESULT", "LEFT"}, cells, kMaxPathColumn);
+  std::string text = rows.empty() ? std::string()
+                                  : renderTable({"FILE", "REMOVED", "RESULT", "LEFT"}, cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(cleaned) + " cleaned (" +
           plural(static_cast<std::size_t>(removed), "byte", "bytes") + " removed), " +
           std::to_string(unchanged) + " without metadata, " + std::to_string(skipped) + " skipped, " +

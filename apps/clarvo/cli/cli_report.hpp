@@ -13,7 +13,7 @@ namespace clarvo::cli {
 
 struct InspectRow {
   std::string path;
-  std::optional<PhotoMetadata> metadata;  ///< absent: the file could not be read
+  std::optional<PhotoMetadata> metadata;     ///< absent: the file could not be read
   std::optional<ResidualReport> residual{};  ///< what a strip would leave; absent when unread
 };
 

@@ -155,7 +155,8 @@ int inspect(const Options& options, const std::vector<std::string>& files, const
     }
     if (options.json) {
       // Lines go out as files are done, so a consumer can follow a long batch.
-      console.out << inspectJsonLine(path, metadata.value_or(unsupportedMetadata), residual.value_or(ResidualReport{}))
+      console.out << inspectJsonLine(path, metadata.value_or(unsupportedMetadata),
+                                     residual.value_or(ResidualReport{}))
                   << '\n';
     } else {
       rows.push_back({path, std::move(metadata), std::move(residual)});

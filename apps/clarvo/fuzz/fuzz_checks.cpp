@@ -46,10 +46,12 @@ bool sameIgnoringHeads(const std::vector<JpegSegment>& a, const std::vector<Jpeg
 }
 
 /// The default strip, then each option and both together.
-const StripOptions kOptionSets[] = {{}, {.thorough = true}, {.keepOrientation = true}, {.thorough = true, .keepOrientation = true}};
+const StripOptions kOptionSets[] = {
+    {}, {.thorough = true}, {.keepOrientation = true}, {.thorough = true, .keepOrientation = true}};
 
 /// The kept ranges (and inserts) of a source, concatenated; absent unless the walk completes.
-std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result, const StripOptions& options) {
+std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result,
+                              const StripOptions& options) {
   Bytes out;
   result = forEachKeptRange(
       source,
@@ -71,14 +73,16 @@ Failure checkResidual(ByteSpan bytes) {
     if (!report) return "a residual report failed on bytes in memory";
     if (report->items.size() > kMaxResidualItems) return "more residual items than the limit";
     for (const ResidualItem& item : report->items) {
-      if (item.offset < 0 || item.size < 0 || item.size > n - item.offset) return "a residual item outside the file";
+      if (item.offset < 0 || item.size < 0 || item.size > n - item.offset)
+        return "a residual item outside the file";
     }
     ByteSource reader = readerOf(bytes);
     if (readResidual(reader, scope) != report) return "the residual report through a reader differs";
     reports[scope == ResidualScope::wholeFile ? 0 : 1] = report;
   }
   // Where the bounded report could read every scan, it must find what the whole one finds.
-  if (reports[1]->scansRead && reports[1] != reports[0]) return "the bounded report differs where it read everything";
+  if (reports[1]->scansRead && reports[1] != reports[0])
+    return "the bounded report differs where it read everything";
   return std::nullopt;
 }
 
@@ -250,11 +254,13 @@ Failure checkStreamedFile(ByteSpan bytes) {
     const Bytes after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!outcome.ok) return "the file could not be cleaned";
     if (!same(after, reference)) return "the cleaned file differs from the in-memory strip";
-    const auto removed = static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(reference.size());
+    const auto removed =
+        static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(reference.size());
     if (outcome.removedBytes != std::max<std::int64_t>(removed, 0)) return "removed bytes miscounted";
     ByteSource written = ByteSource::memory(after);
     const auto left = readResidual(written, ResidualScope::wholeFile);
-    if (options.reportLeft && (!left || outcome.left != left->items)) return "what is left is not what the file holds";
+    if (options.reportLeft && (!left || outcome.left != left->items))
+      return "what is left is not what the file holds";
   }
   return std::nullopt;
 }

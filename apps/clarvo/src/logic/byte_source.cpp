@@ -40,9 +40,10 @@ std::optional<ByteSpan> ByteSource::viewUpTo(std::int64_t offset, std::size_t co
 std::optional<ByteSpan> ByteSource::viewHeld(std::int64_t offset, std::size_t count) {
   const auto have = static_cast<std::int64_t>(window_.size());
   if (read_ && offset >= windowOffset_ && offset - windowOffset_ < have) {
-    const auto held = std::min<std::int64_t>(
-        {static_cast<std::int64_t>(std::min(count, kMaxView)), windowOffset_ + have - offset, size_ - offset});
-    return ByteSpan(window_).subspan(static_cast<std::size_t>(offset - windowOffset_), static_cast<std::size_t>(held));
+    const auto held = std::min<std::int64_t>({static_cast<std::int64_t>(std::min(count, kMaxView)),
+                                              windowOffset_ + have - offset, size_ - offset});
+    return ByteSpan(window_).subspan(static_cast<std::size_t>(offset - windowOffset_),
+                                     static_cast<std::size_t>(held));
   }
   return viewUpTo(offset, std::min(count, kMaxView));
 }

@@ -32,8 +32,8 @@ bool isStandalone(int m) {
 std::optional<std::string> headOf(ByteSpan start) {
   if (start.size() <= kSegmentHeader) return std::string();
   std::string head;
-  for (const std::uint8_t b : start.subspan(kSegmentHeader).first(
-           std::min<std::size_t>(start.size() - kSegmentHeader, kHeadLimit))) {
+  for (const std::uint8_t b : start.subspan(kSegmentHeader)
+                                  .first(std::min<std::size_t>(start.size() - kSegmentHeader, kHeadLimit))) {
     if (b == 0x00) break;
     head.push_back(b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.');
   }

@@ -102,7 +102,9 @@ void finish(FileOps& ops, Job& job, StripOutcome outcome) {
 /// What a file of `size` bytes, open as `handle`, still carries; empty when it cannot be read.
 std::vector<ResidualItem> leftIn(FileOps& ops, FileHandle handle, std::int64_t size) {
   ByteSource source = ByteSource::reader(
-      [&ops, handle](std::int64_t offset, std::span<std::uint8_t> out) { return ops.readAt(handle, offset, out); },
+      [&ops, handle](std::int64_t offset, std::span<std::uint8_t> out) {
+        return ops.readAt(handle, offset, out);
+      },
       size);
   auto report = readResidual(source, ResidualScope::wholeFile);
   return report ? std::move(report->items) : std::vector<ResidualItem>{};
@@ -166,7 +168,8 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     ByteSource small = ByteSource::reader(read, job.source->identity.size, kGatherBytes);
     Bytes pending;
     const auto writePending = [&] {
-      if (!pending.empty() && copyFailure == StripReason::none) copyFailure = ops.appendBytes(temp.handle, pending);
+      if (!pending.empty() && copyFailure == StripReason::none)
+        copyFailure = ops.appendBytes(temp.handle, pending);
       pending.clear();
     };
     const auto gathered = [&](ByteSpan bytes) {
@@ -357,7 +360,8 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     for (std::size_t i = 0; i < waiting.size(); ++i) {
       if (!published[i]) continue;
       const std::string folder = folderOf(waiting[i]->target);
-      auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
+      auto it =
+          std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
       if (it == folders.end()) it = folders.insert(folders.end(), {folder, {}});
       it->second.push_back(waiting[i]);
     }
@@ -368,7 +372,8 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     }
   }  // every replaced file let go of before the batch is reported
   for (auto& [folder, jobs] : folders)
-    for (Job* job : jobs) finish(ops, *job, {job->path, true, job->removed, StripReason::none, std::move(job->left)});
+    for (Job* job : jobs)
+      finish(ops, *job, {job->path, true, job->removed, StripReason::none, std::move(job->left)});
 }
 
 std::int64_t sizeOnDisk(const std::string& path) {
@@ -436,7 +441,8 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
   outcomes.reserve(paths.size());
   // In place a photo holds two open files until it is named (its source and the cleaned file).
   const std::size_t filesPerPhoto = mode == StripMode::inPlace && kKeepSourceUntilNamed ? 2 : 1;
-  const std::size_t batchFiles = std::clamp<std::size_t>(ops.openFileBudget() / filesPerPhoto, 1, kMaxBatchFiles);
+  const std::size_t batchFiles =
+      std::clamp<std::size_t>(ops.openFileBudget() / filesPerPhoto, 1, kMaxBatchFiles);
   // A file twice in one batch would be read before its first turn is written: the same path in
   // either mode, the same file under two names (a link and its target) in place.
   for (std::size_t start = 0; start < jobs.size();) {
@@ -449,7 +455,8 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
       ++end;
     }
     const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
-    forEachParallel(batch.size(), threads, [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper, options); });
+    forEachParallel(batch.size(), threads,
+                    [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper, options); });
     try {
       commit(ops, batch, mode);
     } catch (...) {
@@ -475,7 +482,8 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
   return outcomes;
 }
 
-StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode, const StripOptions& options) {
+StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode,
+                          const StripOptions& options) {
   return stripAllWith(ops, {path}, mode, {}, 1, options).front();
 }
 
@@ -531,19 +539,19 @@ std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<s
                                                                    StripMode mode, StripOptions options,
                                                                    StripProgressHandler onFileDone) {
   // The worker owns its paths; nothing it touches is shared with the caller.
-  return std::async(std::launch::async, [paths = std::move(paths), mode, options,
-                                         onFileDone = std::move(onFileDone)] {
-    detail::SystemFileOps ops;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
-    try {
-      return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options);
-    } catch (...) {
-      // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
-      std::vector<StripOutcome> outcomes;
-      for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
-      return outcomes;
-    }
-  });
+  return std::async(
+      std::launch::async, [paths = std::move(paths), mode, options, onFileDone = std::move(onFileDone)] {
+        detail::SystemFileOps ops;
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
+        try {
+          return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options);
+        } catch (...) {
+          // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
+          std::vector<StripOutcome> outcomes;
+          for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
+          return outcomes;
+        }
+      });
 }
 
 StripOutcome StripOps::stripOne(const std::string& path, StripMode mode) {

@@ -26,12 +26,12 @@ const char* residualKindName(ResidualKind kind);
 
 struct ResidualItem {
   ResidualKind kind = ResidualKind::makerSegment;
-  int marker = 0;            ///< the JPEG marker code of a segment; 0 for anything else
-  std::string name;          ///< the segment's head (printable ASCII, as the header walk reads it) or chunk type
-  std::int64_t offset = 0;   ///< first byte, from the start of the file
-  std::int64_t size = 0;     ///< bytes, marker or chunk framing included
-  bool hasExif = false;      ///< an appended image with its own EXIF block
-  bool hasGps = false;       ///< ... whose EXIF block holds a GPS position
+  int marker = 0;    ///< the JPEG marker code of a segment; 0 for anything else
+  std::string name;  ///< the segment's head (printable ASCII, as the header walk reads it) or chunk type
+  std::int64_t offset = 0;  ///< first byte, from the start of the file
+  std::int64_t size = 0;    ///< bytes, marker or chunk framing included
+  bool hasExif = false;     ///< an appended image with its own EXIF block
+  bool hasGps = false;      ///< ... whose EXIF block holds a GPS position
 
   friend bool operator==(const ResidualItem&, const ResidualItem&) = default;
 };
@@ -51,8 +51,8 @@ enum class ResidualScope {
 
 struct ResidualReport {
   std::vector<ResidualItem> items{};  ///< in file order for each kind of search, at most kMaxResidualItems
-  std::size_t omitted = 0;          ///< items found beyond the list's limit
-  bool scansRead = false;           ///< every scan was searched for segments between scans
+  std::size_t omitted = 0;            ///< items found beyond the list's limit
+  bool scansRead = false;             ///< every scan was searched for segments between scans
 
   friend bool operator==(const ResidualReport&, const ResidualReport&) = default;
 };

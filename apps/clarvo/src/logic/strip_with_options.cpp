@@ -106,7 +106,8 @@ bool isAppMarker(int marker) {
 }
 
 bool isKeptAppSegment(int marker, std::string_view head) {
-  return (marker == kApp0 && head.starts_with("JFIF")) || (marker == kApp2 && head.starts_with("ICC_PROFILE")) ||
+  return (marker == kApp0 && head.starts_with("JFIF")) ||
+         (marker == kApp2 && head.starts_with("ICC_PROFILE")) ||
          (marker == kApp14 && head.starts_with("Adobe"));
 }
 
@@ -143,12 +144,12 @@ std::optional<int> exifOrientation(ByteSpan payload) {
 Bytes orientationSegment(int orientation) {
   // Little-endian TIFF: header, then IFD0 at offset 8 with one entry and no next directory.
   const auto value = static_cast<std::uint8_t>(orientation);
-  return Bytes{0xFF, 0xE1, 0x00, 0x22,                                      // APP1, length 34
-               'E',  'x',  'i',  'f',  0x00, 0x00,                          // EXIF header
-               'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,              // TIFF header
-               0x01, 0x00,                                                  // one entry
+  return Bytes{0xFF, 0xE1, 0x00, 0x22,                                                   // APP1, length 34
+               'E',  'x',  'i',  'f',  0x00, 0x00,                                       // EXIF header
+               'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,                           // TIFF header
+               0x01, 0x00,                                                               // one entry
                0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, value, 0x00, 0x00, 0x00,  // Orientation
-               0x00, 0x00, 0x00, 0x00};                                     // no next directory
+               0x00, 0x00, 0x00, 0x00};                                                  // no next directory
 }
 
 WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
@@ -220,8 +221,8 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
       const auto start = bytes.subspan(static_cast<std::size_t>(s.offset),
                                        static_cast<std::size_t>(std::min<std::int64_t>(s.length, 34)));
       if (!isExifSegment(s, start)) continue;
-      const auto value = exifOrientation(bytes.subspan(static_cast<std::size_t>(s.offset) + 4,
-                                                       static_cast<std::size_t>(s.length) - 4));
+      const auto value = exifOrientation(
+          bytes.subspan(static_cast<std::size_t>(s.offset) + 4, static_cast<std::size_t>(s.length) - 4));
       if (value && *value != 1) orientation = orientationSegment(*value);
       break;
     }
@@ -241,7 +242,8 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
     std::vector<std::pair<JpegSegment, std::int64_t>> between;  // with where its fill bytes start
     ByteSource source = ByteSource::memory(bytes);
     const ScanWalk scans = walkJpegScans(
-        source, s.offset, [&](const JpegSegment& b, ByteSpan, std::int64_t from) { between.emplace_back(b, from); });
+        source, s.offset,
+        [&](const JpegSegment& b, ByteSpan, std::int64_t from) { between.emplace_back(b, from); });
     std::int64_t pos = s.offset;
     for (const auto& [b, from] : between) {
       if (!droppedBetweenScans(b.marker)) continue;
@@ -258,8 +260,8 @@ Bytes stripPngWith(ByteSpan bytes, const StripOptions& options) {
   ByteSource source = ByteSource::memory(bytes);
   std::vector<PngChunk> chunks;
   std::int64_t end = 0;
-  if (walkPngChunksToIend(source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }, end) !=
-      WalkStatus::complete)
+  if (walkPngChunksToIend(
+          source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }, end) != WalkStatus::complete)
     return Bytes(bytes.begin(), bytes.end());
   Bytes out(bytes.begin(), bytes.begin() + kPngSignatureSize);
   for (const PngChunk& c : chunks) {

@@ -20,9 +20,9 @@ using testing::TempDir;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kInspectKeys = {
-    "path",    "unsupported", "isJpeg",      "isPng",     "hasExif", "hasXmp", "hasIptc", "hasComment",
-    "hasText", "cameraMake",  "cameraModel", "dateTaken", "hasGps",  "width",  "height",  "metadataBytes",
-    "residual"};
+    "path",    "unsupported", "isJpeg",  "isPng",         "hasExif",     "hasXmp",
+    "hasIptc", "hasComment",  "hasText", "cameraMake",    "cameraModel", "dateTaken",
+    "hasGps",  "width",       "height",  "metadataBytes", "residual"};
 
 std::vector<std::string> keysOf(const Json& json) {
   std::vector<std::string> keys;
@@ -206,10 +206,11 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   const auto out = lines(result.out);
   ASSERT_EQ(out.size(), 3u);
   // Skipped, yet what it carries beyond the end is named.
-  EXPECT_EQ(Json::parse(out[0]), Json::parse(R"({"path":")" + skipped +
-                                             R"(","ok":true,"removedBytes":0,)"
-                                             R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
-                                             R"("reason":"not a JPEG or PNG it can read"})"));
+  EXPECT_EQ(Json::parse(out[0]),
+            Json::parse(R"({"path":")" + skipped +
+                        R"(","ok":true,"removedBytes":0,)"
+                        R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
+                        R"("reason":"not a JPEG or PNG it can read"})"));
   EXPECT_EQ(Json::parse(out[1]),
             Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0,"left":[]})"));
   EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + tooLong +

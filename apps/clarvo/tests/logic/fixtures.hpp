@@ -214,7 +214,9 @@ inline Bytes entropyBytes(std::size_t count) {
 /// An APP2 multi-picture payload ("MPF", zero byte, little-endian TIFF) whose index lists images
 /// as (size, offset from the TIFF header) pairs; the first is the image it sits in (offset 0).
 inline Bytes multiPicturePayload(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& images) {
-  auto le16 = [](Bytes& out, std::uint16_t v) { append(out, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
+  auto le16 = [](Bytes& out, std::uint16_t v) {
+    append(out, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+  };
   auto le32 = [&](Bytes& out, std::uint32_t v) {
     le16(out, static_cast<std::uint16_t>(v));
     le16(out, static_cast<std::uint16_t>(v >> 16));

@@ -624,10 +624,12 @@ TEST_F(StripFiles, OptionsReachTheFileAndWhatIsLeftIsReadBackFromIt) {
   // The default strip names what it leaves; a second, thorough run takes it and leaves nothing.
   const std::string photo = put("again.jpg", original);
   const StripOutcome first = StripOps::stripOne(photo, StripMode::inPlace, StripOptions{.reportLeft = true});
-  EXPECT_EQ(kindsOf(first.left), (std::vector<ResidualKind>{ResidualKind::makerSegment, ResidualKind::betweenScans,
-                                                            ResidualKind::dataAfterEnd}));
+  EXPECT_EQ(kindsOf(first.left),
+            (std::vector<ResidualKind>{ResidualKind::makerSegment, ResidualKind::betweenScans,
+                                       ResidualKind::dataAfterEnd}));
   EXPECT_EQ(read(photo), StripOps::stripByType(original));
-  const StripOutcome nothingToDo = StripOps::stripOne(photo, StripMode::inPlace, StripOptions{.reportLeft = true});
+  const StripOutcome nothingToDo =
+      StripOps::stripOne(photo, StripMode::inPlace, StripOptions{.reportLeft = true});
   EXPECT_EQ(nothingToDo.removedBytes, 0);
   EXPECT_EQ(nothingToDo.left, first.left);  // read from the file left as it is
   const StripOutcome thorough =

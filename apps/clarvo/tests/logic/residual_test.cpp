@@ -35,7 +35,8 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 
 std::vector<Seen> seen(const ResidualReport& report) {
   std::vector<Seen> out;
-  for (const ResidualItem& i : report.items) out.push_back({i.kind, i.marker, i.name, i.size, i.hasExif, i.hasGps});
+  for (const ResidualItem& i : report.items)
+    out.push_back({i.kind, i.marker, i.name, i.size, i.hasExif, i.hasGps});
   return out;
 }
 
@@ -92,7 +93,8 @@ void expectOffsetsPointAtTheirItems(const Bytes& bytes, const ResidualReport& re
 
 Bytes imageWithGps() {
   return JpegBuilder()
-      .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "PhoneMaker")}, {}, {testing::gpsVersion(), testing::gpsLatitude()}))
+      .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "PhoneMaker")}, {},
+                                 {testing::gpsVersion(), testing::gpsLatitude()}))
       .frame(4, 4)
       .scan(40)
       .build();
@@ -106,7 +108,8 @@ Bytes multiPictureFile(const Bytes& second) {
     return JpegBuilder()
         .segment(0xE0, bytesOf(std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14)))
         .segment(0xE2, testing::multiPicturePayload(
-                           {{primarySize, 0}, {static_cast<std::uint32_t>(second.size()), primarySize - tiffStart}}))
+                           {{primarySize, 0},
+                            {static_cast<std::uint32_t>(second.size()), primarySize - tiffStart}}))
         .frame(4, 4)
         .scan(60)
         .build();
@@ -166,19 +169,30 @@ std::vector<Case> residueCases() {
        {{ResidualKind::makerSegment, 0xE3, "Meta", 8},
         {ResidualKind::makerSegment, 0xEC, "Ducky", 9},
         {ResidualKind::makerSegment, 0xE0, "Exif-style block in an APP0", 31}}},
-      {"JFXX thumbnail", JpegBuilder().segment(0xE0, jfif).segment(0xE0, "JFXX").frame(4, 4).scan().build(),
+      {"JFXX thumbnail",
+       JpegBuilder().segment(0xE0, jfif).segment(0xE0, "JFXX").frame(4, 4).scan().build(),
        {{ResidualKind::thumbnail, 0xE0, "JFXX", 8}}},
       {"multi-picture index and the image it lists",
        multiPictureFile(second),
-       {{ResidualKind::makerSegment, 0xE2, "MPF", 4 + std::ssize(testing::multiPicturePayload({{0, 0}, {0, 0}}))},
+       {{ResidualKind::makerSegment, 0xE2, "MPF",
+         4 + std::ssize(testing::multiPicturePayload({{0, 0}, {0, 0}}))},
         {ResidualKind::appendedImage, 0, "JPEG", std::ssize(second), true, true}}},
-      {"concatenated image without an index", concatenated, {{ResidualKind::appendedImage, 0, "JPEG", std::ssize(JpegBuilder().frame(2, 2).scan(10).build())}}},
+      {"concatenated image without an index",
+       concatenated,
+       {{ResidualKind::appendedImage, 0, "JPEG", std::ssize(JpegBuilder().frame(2, 2).scan(10).build())}}},
       {"data after the end", trailer, {{ResidualKind::dataAfterEnd, 0, "", 23}}},
       {"comment and APP1 between scans",
        betweenScans,
-       {{ResidualKind::betweenScans, 0xFE, "edited with Tool 2.1", 24}, {ResidualKind::betweenScans, 0xE1, "Exif", 8}}},
+       {{ResidualKind::betweenScans, 0xFE, "edited with Tool 2.1", 24},
+        {ResidualKind::betweenScans, 0xE1, "Exif", 8}}},
       {"PNG time chunk and trailer",
-       PngBuilder().ihdr(1, 1).chunk("tIME", Bytes{0x07, 0xE8, 5, 17, 9, 30, 0}).chunk("IDAT", "x").iend().raw(bytesOf("tail")).build(),
+       PngBuilder()
+           .ihdr(1, 1)
+           .chunk("tIME", Bytes{0x07, 0xE8, 5, 17, 9, 30, 0})
+           .chunk("IDAT", "x")
+           .iend()
+           .raw(bytesOf("tail"))
+           .build(),
        {{ResidualKind::timeChunk, 0, "tIME", 19}, {ResidualKind::dataAfterEnd, 0, "", 4}}},
   };
 }
@@ -199,15 +213,16 @@ TEST(Residual, EachKindIsFoundWithItsOffsetAndSizeInBothScopes) {
 }
 
 TEST(Residual, DataNoWalkCanFollowHasNoReport) {
-  for (const Bytes& bytes : {Bytes{}, Bytes{0xFF}, bytesOf("plain text"), Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {
+  for (const Bytes& bytes :
+       {Bytes{}, Bytes{0xFF}, bytesOf("plain text"), Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {
     EXPECT_EQ(reportOf(bytes, ResidualScope::wholeFile), ResidualReport{});
   }
 }
 
 TEST(Residual, AFailedReadGivesNoReport) {
   const Bytes bytes = residueCases()[1].bytes;
-  ByteSource failing = ByteSource::reader([](std::int64_t, std::span<std::uint8_t>) { return false; },
-                                          std::ssize(bytes));
+  ByteSource failing =
+      ByteSource::reader([](std::int64_t, std::span<std::uint8_t>) { return false; }, std::ssize(bytes));
   EXPECT_EQ(readResidual(failing, ResidualScope::wholeFile), std::nullopt);
 }
 
@@ -235,9 +250,11 @@ TEST(Residual, TheBoundedReportReadsHeaderAndTailOnlyAndTheWholeOneFindsTheScans
   ASSERT_TRUE(report);
   EXPECT_FALSE(report->scansRead);
   // The image after the EOI starts in the tail, so it is found there with its position.
-  EXPECT_EQ(seen(*report), (std::vector<Seen>{{ResidualKind::makerSegment, 0xE3, "Meta", 8},
-                                             {ResidualKind::appendedImage, 0, "JPEG", std::ssize(imageWithGps()), true, true},
-                                             {ResidualKind::dataAfterEnd, 0, "", 7}}));
+  EXPECT_EQ(
+      seen(*report),
+      (std::vector<Seen>{{ResidualKind::makerSegment, 0xE3, "Meta", 8},
+                         {ResidualKind::appendedImage, 0, "JPEG", std::ssize(imageWithGps()), true, true},
+                         {ResidualKind::dataAfterEnd, 0, "", 7}}));
   EXPECT_LT(bounded.read, 3 * kResidualTailWindow);
 
   // The whole report reads each byte about once, however often the scans hold a 0xFF.
@@ -245,10 +262,11 @@ TEST(Residual, TheBoundedReportReadsHeaderAndTailOnlyAndTheWholeOneFindsTheScans
   const ResidualReport whole = readResidual(counted.source, ResidualScope::wholeFile).value();
   EXPECT_LT(counted.read, 2 * std::ssize(file));
   EXPECT_TRUE(whole.scansRead);
-  EXPECT_EQ(seen(whole), (std::vector<Seen>{{ResidualKind::makerSegment, 0xE3, "Meta", 8},
-                                           {ResidualKind::betweenScans, 0xFE, "in the middle", 17},
-                                           {ResidualKind::appendedImage, 0, "JPEG", std::ssize(imageWithGps()), true, true},
-                                           {ResidualKind::dataAfterEnd, 0, "", 7}}));
+  EXPECT_EQ(seen(whole), (std::vector<Seen>{
+                             {ResidualKind::makerSegment, 0xE3, "Meta", 8},
+                             {ResidualKind::betweenScans, 0xFE, "in the middle", 17},
+                             {ResidualKind::appendedImage, 0, "JPEG", std::ssize(imageWithGps()), true, true},
+                             {ResidualKind::dataAfterEnd, 0, "", 7}}));
 }
 
 TEST(Residual, ManyTinySegmentsBetweenScansCostNoMoreReads) {
@@ -294,8 +312,9 @@ TEST(Residual, AnImageTheIndexNamesManyTimesIsReadAndListedOnce) {
   Bytes file = build(static_cast<std::uint32_t>(build(0).size()) - tiffStart);
   append(file, second);
   const ResidualReport report = reportOf(file, ResidualScope::headerAndTail);
-  EXPECT_EQ(seen(report), (std::vector<Seen>{{ResidualKind::makerSegment, 0xE2, "MPF", 4 + 12 + 2 + 24 + 4 + 4 * 16},
-                                            {ResidualKind::appendedImage, 0, "JPEG", std::ssize(second), true, true}}));
+  EXPECT_EQ(seen(report),
+            (std::vector<Seen>{{ResidualKind::makerSegment, 0xE2, "MPF", 4 + 12 + 2 + 24 + 4 + 4 * 16},
+                               {ResidualKind::appendedImage, 0, "JPEG", std::ssize(second), true, true}}));
 }
 
 TEST(Residual, AnIndexPointingOutsideTheFileOrAtNoImageIsHarmless) {

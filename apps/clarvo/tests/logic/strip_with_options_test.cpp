@@ -86,7 +86,11 @@ Residue everyResidue() {
                     .raw(scan2)
                     .markerOnly(0xD9)
                     .build();
-  append(input, JpegBuilder().segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker")})).frame(2, 2).scan(9).build());
+  append(input, JpegBuilder()
+                    .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker")}))
+                    .frame(2, 2)
+                    .scan(9)
+                    .build());
   append(input, bytesOf("trailer"));
   const Bytes expected = JpegBuilder()
                              .segment(0xE0, kJfif)
@@ -125,7 +129,13 @@ std::vector<Bytes> inputs() {
           JpegBuilder().segment(0xE1, exifPayload({orientationEntry(8)})).frame(4, 4).scan().build(),
           Bytes{0xFF, 0xD8, 0xFF, 0xD9},
           Bytes{0xFF, 0xD8, 0xFF},
-          PngBuilder().ihdr(1, 1).chunk("tIME", Bytes(7, 1)).chunk("tEXt", "a\0b").chunk("IDAT", "x").iend().build(),
+          PngBuilder()
+              .ihdr(1, 1)
+              .chunk("tIME", Bytes(7, 1))
+              .chunk("tEXt", "a\0b")
+              .chunk("IDAT", "x")
+              .iend()
+              .build(),
           PngBuilder().ihdr(1, 1).chunk("IDAT", "x").iend().raw(bytesOf("after")).build(),
           bytesOf("neither")};
 }
@@ -151,7 +161,8 @@ TEST(StripWithOptions, FillBytesGoWithTheSegmentTheyPrecede) {
                           .raw(scan2)
                           .markerOnly(0xD9)
                           .build();
-  const Bytes expected = JpegBuilder().frame(4, 4).segment(0xDA, sosPayload()).raw(scan1).raw(scan2).markerOnly(0xD9).build();
+  const Bytes expected =
+      JpegBuilder().frame(4, 4).segment(0xDA, sosPayload()).raw(scan1).raw(scan2).markerOnly(0xD9).build();
   EXPECT_EQ(StripOps::stripByType(input, kThorough), expected);
 }
 
@@ -217,8 +228,8 @@ TEST(StripWithOptions, DefaultOptionsAreTheDefaultStripToTheByte) {
 }
 
 TEST(StripWithOptions, OrientationIsReadFromEitherByteOrderAndOnlyWhenValid) {
-  Bytes bigEndian = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1,
-                     0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
+  Bytes bigEndian = {'E',  'x',  'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1,
+                     0x01, 0x12, 0,   3,   0, 0, 0,   1,   0, 3,    0, 0, 0, 0, 0, 0};
   const Bytes minimal = orientationSegment(5);
   Bytes cutShort = exifPayload({orientationEntry(6)});
   cutShort.resize(cutShort.size() - 12);
@@ -263,13 +274,23 @@ TEST(StripWithOptions, KeptOrientationSitsAfterSoiOrAFirstJfifAndOnlyForRotatedP
             JpegBuilder().raw(orientationSegment(6)).segment(0xE0, kJfif).frame(4, 4).scan().build());
 
   // Thorough too, where a JFXX APP0 after the JFIF goes.
-  const Bytes thumbnail =
-      JpegBuilder().segment(0xE0, kJfif).segment(0xE0, "JFXX").segment(0xE1, exif6).frame(4, 4).scan().build();
+  const Bytes thumbnail = JpegBuilder()
+                              .segment(0xE0, kJfif)
+                              .segment(0xE0, "JFXX")
+                              .segment(0xE1, exif6)
+                              .frame(4, 4)
+                              .scan()
+                              .build();
   EXPECT_EQ(StripOps::stripByType(thumbnail, kBoth),
             JpegBuilder().segment(0xE0, kJfif).raw(orientationSegment(6)).frame(4, 4).scan().build());
 
   for (const Bytes& upright :
-       {JpegBuilder().segment(0xE0, kJfif).segment(0xE1, exifPayload({orientationEntry(1)})).frame(4, 4).scan().build(),
+       {JpegBuilder()
+            .segment(0xE0, kJfif)
+            .segment(0xE1, exifPayload({orientationEntry(1)}))
+            .frame(4, 4)
+            .scan()
+            .build(),
         JpegBuilder().segment(0xE0, kJfif).segment(0xE1, "Exif").frame(4, 4).scan().build(),
         JpegBuilder().segment(0xE0, kJfif).frame(4, 4).scan().build()}) {
     EXPECT_EQ(StripOps::stripByType(upright, kOrientation), StripOps::stripByType(upright));
@@ -283,7 +304,8 @@ TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {
   ByteSource source = ByteSource::memory(file);
   std::vector<int> markers;
   const ScanWalk walk =
-      walkJpegScans(source, header->back().offset, [&](const JpegSegment& s, ByteSpan, std::int64_t) { markers.push_back(s.marker); });
+      walkJpegScans(source, header->back().offset,
+                    [&](const JpegSegment& s, ByteSpan, std::int64_t) { markers.push_back(s.marker); });
   EXPECT_EQ(walk.status, WalkStatus::complete);
   EXPECT_EQ(markers, (std::vector<int>{0xFE, 0xC4, 0xE1, 0xDA}));
   ASSERT_TRUE(walk.end);
@@ -307,8 +329,8 @@ TEST(JpegScans, AMarkerSplitAcrossTheSearchWindowIsStillFound) {
     const std::int64_t start = 2 + 13 + 10;
     ByteSource source = ByteSource::memory(file);
     std::vector<std::int64_t> offsets;
-    const ScanWalk walk =
-        walkJpegScans(source, start, [&](const JpegSegment& s, ByteSpan, std::int64_t) { offsets.push_back(s.offset); });
+    const ScanWalk walk = walkJpegScans(
+        source, start, [&](const JpegSegment& s, ByteSpan, std::int64_t) { offsets.push_back(s.offset); });
     EXPECT_EQ(offsets, (std::vector<std::int64_t>{start + static_cast<std::int64_t>(before)}));
     EXPECT_EQ(walk.end, std::ssize(file));
   }
@@ -322,7 +344,8 @@ TEST(JpegScans, ScansWithoutAnEndOrWithABrokenSegmentHaveNoEnd) {
   append(pastTheEnd, {0xFF, 0xFE, 0x10, 0x00, 'x'});
   for (const Bytes& file : {noEnd, lastByteFf, pastTheEnd}) {
     ByteSource source = ByteSource::memory(file);
-    const ScanWalk walk = walkJpegScans(source, 2 + 13 + 10, [](const JpegSegment&, ByteSpan, std::int64_t) {});
+    const ScanWalk walk =
+        walkJpegScans(source, 2 + 13 + 10, [](const JpegSegment&, ByteSpan, std::int64_t) {});
     EXPECT_EQ(walk.status, WalkStatus::complete);
     EXPECT_EQ(walk.end, std::nullopt);
   }
