@@ -145,7 +145,7 @@ std::vector<Case> residueCases() {
                                  .markerOnly(0xD9)
                                  .build();
   return {
-      {"kept APP segments and the spec's set are no residue",
+      {"kept APP segments and what the default strip removes are no residue",
        JpegBuilder()
            .segment(0xE0, jfif)
            .segment(0xE1, "Exif")
