@@ -185,9 +185,7 @@ std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path) {
   try {
     const auto file = detail::ReadOnlyFile::open(path);
     if (!file) return std::nullopt;
-    ByteSource source = ByteSource::reader(
-        [&file](std::int64_t offset, std::span<std::uint8_t> out) { return file->readAt(offset, out); },
-        file->size());
+    ByteSource source = file->reader();
     return detail::analyzeSource(source);
   } catch (...) {
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "byte_source.hpp"
@@ -142,8 +143,12 @@ class SystemFileOps : public FileOps {
   bool unnamedTemporaries_ = true;
 };
 
-/// True for the names temporary files are given: a dot, twelve letters or digits, ".tolvar_tmp".
+/// A fresh name for a temporary file: a dot, twelve random letters or digits, ".tolvar_tmp".
+std::string randomTemporaryName();
+/// True for the names randomTemporaryName gives.
 bool isTemporaryName(std::string_view name);
+/// Attempts at a free random name before giving up; a clash is already very unlikely.
+inline constexpr int kTemporaryNameAttempts = 32;
 
 /// A regular file opened for reading at chosen offsets, for analysis that reads only headers.
 class ReadOnlyFile {
@@ -160,6 +165,12 @@ class ReadOnlyFile {
   std::int64_t size() const { return size_; }
   /// Fills `out` from `offset`; false when the file no longer has those bytes or cannot be read.
   bool readAt(std::int64_t offset, std::span<std::uint8_t> out) const;
+  /// The file as a byte source reading through a small window; it reads this object, so it must
+  /// not outlive it or see it moved.
+  ByteSource reader() const {
+    return ByteSource::reader([this](std::int64_t offset, std::span<std::uint8_t> out) { return readAt(offset, out); },
+                              size_);
+  }
 
  private:
   ReadOnlyFile(FileHandle handle, std::int64_t size) : handle_(handle), size_(size) {}

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <set>
 #include <vector>
 
@@ -29,13 +28,6 @@ constexpr mode_t kAccessBits = 0777;
 constexpr mode_t kPrivateMode = 0600;
 // Where the kernel cannot copy between the files, bytes pass through a buffer of this size.
 constexpr std::size_t kCopyBuffer = 256 * 1024;
-// A temporary name: a dot, this many random letters or digits, then the suffix. Short, so that a
-// photo whose own name fills the folder's limit can still be cleaned.
-constexpr std::size_t kRandomChars = 12;
-constexpr std::string_view kTemporarySuffix = ".tolvar_tmp";
-constexpr std::string_view kNameAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-// Attempts at a free random name before giving up; a clash is already very unlikely.
-constexpr int kNameAttempts = 32;
 constexpr const char* kAclAttribute = "system.posix_acl_access";
 
 StripReason reasonOf(int error) {
@@ -71,15 +63,6 @@ std::string joinPath(const std::string& folder, std::string_view name) {
   return path;
 }
 
-std::string randomName() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kNameAlphabet.size() - 1);
-  std::string name = ".";
-  for (std::size_t i = 0; i < kRandomChars; ++i) name += kNameAlphabet[pick(generator)];
-  name += kTemporarySuffix;
-  return name;
-}
-
 std::string procPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -91,8 +74,8 @@ FileIdentity identityOf(const struct stat& st) {
 
 /// Gives an unnamed file a random name in its folder; the name is returned, or the error.
 std::variant<std::string, int> linkUnnamed(int fd, const std::string& folder) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = randomName();
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    const std::string name = randomTemporaryName();
     if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, joinPath(folder, name).c_str(),
                  AT_SYMLINK_FOLLOW) == 0)
       return name;
@@ -102,13 +85,6 @@ std::variant<std::string, int> linkUnnamed(int fd, const std::string& folder) {
 }
 
 }  // namespace
-
-bool isTemporaryName(std::string_view name) {
-  if (name.size() != 1 + kRandomChars + kTemporarySuffix.size()) return false;
-  if (name.front() != '.' || !name.ends_with(kTemporarySuffix)) return false;
-  return std::all_of(name.begin() + 1, name.begin() + 1 + kRandomChars,
-                     [](char c) { return kNameAlphabet.find(c) != std::string_view::npos; });
-}
 
 Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   struct stat st {};
@@ -174,8 +150,8 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
     return reasonOf(errno);
   }
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = randomName();
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    const std::string name = randomTemporaryName();
     const std::string path = joinPath(folder, name);
     // Exclusive and not through a link: an existing name, even a hard link, is never written.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);

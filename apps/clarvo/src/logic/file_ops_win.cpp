@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "file_ops.hpp"
@@ -20,10 +19,6 @@ namespace clarvo::detail {
 namespace {
 
 constexpr std::size_t kCopyBuffer = 256 * 1024;
-constexpr std::size_t kRandomChars = 12;
-constexpr std::string_view kTemporarySuffix = ".tolvar_tmp";
-constexpr std::string_view kNameAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int kNameAttempts = 32;
 // Attributes a cleaned file takes over in place. Read-only never gets this far (see replace).
 constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -132,15 +127,6 @@ std::string joinPath(const std::string& folder, std::string_view name) {
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
   path += name;
   return path;
-}
-
-std::string randomName() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kNameAlphabet.size() - 1);
-  std::string name = ".";
-  for (std::size_t i = 0; i < kRandomChars; ++i) name += kNameAlphabet[pick(generator)];
-  name += kTemporarySuffix;
-  return name;
 }
 
 std::int64_t ticksOf(const FILETIME& time) {
@@ -297,13 +283,6 @@ bool removeOnClose(HANDLE handle) {
 
 }  // namespace
 
-bool isTemporaryName(std::string_view name) {
-  if (name.size() != 1 + kRandomChars + kTemporarySuffix.size()) return false;
-  if (name.front() != '.' || !name.ends_with(kTemporarySuffix)) return false;
-  return std::all_of(name.begin() + 1, name.begin() + 1 + kRandomChars,
-                     [](char c) { return kNameAlphabet.find(c) != std::string_view::npos; });
-}
-
 Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   const std::wstring wide = systemPath(path);
   if (wide.empty()) return lastReason();
@@ -365,8 +344,8 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
   // Windows has no unnamed files that can be named later: always a private random name, which a
   // later run sweeps if this one is killed before it renames or removes it.
   PrivateSecurity security;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = randomName();
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    const std::string name = randomTemporaryName();
     const std::wstring wide = systemPath(joinPath(folder, name));
     if (wide.empty()) return lastReason();
     // CREATE_NEW never opens an existing name, a link included. Shared for deletion alone, so the

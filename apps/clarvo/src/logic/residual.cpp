@@ -303,9 +303,7 @@ std::optional<ResidualReport> residualOfFile(const std::string& path, ResidualSc
   try {
     const auto file = detail::ReadOnlyFile::open(path);
     if (!file) return std::nullopt;
-    ByteSource source = ByteSource::reader(
-        [&file](std::int64_t offset, std::span<std::uint8_t> out) { return file->readAt(offset, out); },
-        file->size());
+    ByteSource source = file->reader();
     return readResidual(source, scope);
   } catch (...) {
     return std::nullopt;
