@@ -84,6 +84,22 @@ std::variant<std::string, int> linkUnnamed(int fd, const std::string& folder) {
   return EEXIST;
 }
 
+/// Fills `out` from `offset`; false when the bytes are gone (the file shrank) or unreadable.
+bool readFullyAt(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::pread(fd, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return false;  // the file shrank
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
@@ -123,18 +139,7 @@ Result<SourceFile> SystemFileOps::openSource(const std::string& path) {
 }
 
 bool SystemFileOps::readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got = ::pread(handle, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return false;  // the file shrank
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
+  return readFullyAt(handle, offset, out);
 }
 
 Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
@@ -403,18 +408,7 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 bool ReadOnlyFile::readAt(std::int64_t offset, std::span<std::uint8_t> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got = ::pread(handle_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return false;  // the file shrank
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
+  return readFullyAt(handle_, offset, out);
 }
 
 }  // namespace clarvo::detail
