@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: clarvo-cli inspect [--json] PATH...\n"
-    "       clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--json] PATH...\n"
+    "       clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--verify]\n"
+    "                        [--json] PATH...\n"
     "\n"
     "Shows and removes photo metadata (EXIF, XMP, IPTC, comments, PNG text chunks)\n"
     "without touching pixel data. A folder stands for every .jpg, .jpeg and .png file\n"
@@ -26,6 +27,10 @@ constexpr std::string_view kUsage =
     "  --keep-orientation\n"
     "               a JPEG whose EXIF said to rotate it keeps that one tag, so viewers\n"
     "               still show it upright\n"
+    "  --verify     read each written file back and prove it before it takes the\n"
+    "               photo's place or its _clean name: exactly the bytes kept, the same\n"
+    "               scan data (JPEG) or image data (PNG), and what is left found in every\n"
+    "               scan; a file that fails is not used (\"verification failed\")\n"
     "  --json       print one JSON object per file and line instead of a table\n"
     "  -h, --help   show this help\n"
     "  --           treat every following argument as a path\n"
@@ -85,6 +90,8 @@ ParsedArgs parseArgs(std::span<const std::string> args) {
       options.thorough = true;
     } else if (*command == Command::strip && arg == "--keep-orientation") {
       options.keepOrientation = true;
+    } else if (*command == Command::strip && arg == "--verify") {
+      options.verify = true;
     } else {
       return UsageError{"unknown option '" + arg + "' for " + args.front()};
     }

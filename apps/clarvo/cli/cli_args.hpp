@@ -20,6 +20,7 @@ struct Options {
   std::vector<std::string> paths;  ///< files and folders, in the order given
   bool thorough = false;           ///< strip only: also what the default leaves (see StripOptions)
   bool keepOrientation = false;    ///< strip only: a JPEG keeps its EXIF Orientation alone
+  bool verify = false;             ///< strip only: read each written file back and prove it
 
   friend bool operator==(const Options&, const Options&) = default;
 };

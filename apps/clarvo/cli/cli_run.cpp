@@ -217,6 +217,7 @@ int strip(const Options& options, const std::vector<std::string>& files, const C
   stripOptions.thorough = options.thorough;
   stripOptions.keepOrientation = options.keepOrientation;
   stripOptions.reportLeft = true;
+  stripOptions.verify = options.verify;
   std::future<std::vector<StripOutcome>> run = StripOps::stripWithProgress(
       files, options.mode, stripOptions,
       [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); });

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "operations_detail.hpp"
+#include "output_layout.hpp"
 #include "path_text.hpp"
 #include "png.hpp"
 #include "strip_ranges.hpp"
@@ -101,13 +102,13 @@ void finish(FileOps& ops, Job& job, StripOutcome outcome) {
 }
 
 /// What a file of `size` bytes, open as `handle`, still carries; empty when it cannot be read.
-std::vector<ResidualItem> leftIn(FileOps& ops, FileHandle handle, std::int64_t size) {
+std::vector<ResidualItem> leftIn(FileOps& ops, FileHandle handle, std::int64_t size, ResidualScope scope) {
   ByteSource source = ByteSource::reader(
       [&ops, handle](std::int64_t offset, std::span<std::uint8_t> out) {
         return ops.readAt(handle, offset, out);
       },
       size);
-  auto report = readResidual(source, ResidualScope::wholeFile);
+  auto report = readResidual(source, scope);
   return report ? std::move(report->items) : std::vector<ResidualItem>{};
 }
 
@@ -144,8 +145,10 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     ByteSource structure = ByteSource::reader(read, job.source->identity.size);
     const KeptRanges plan = forEachKeptRange(structure, {}, options, {});
     if (plan.status == WalkStatus::readFailed) return fail(ops, job, StripReason::readFailed);
+    const ResidualScope leftScope = options.verify ? ResidualScope::wholeFile : ResidualScope::headerAndTail;
     const auto leftAsItIs = [&] {
-      return options.reportLeft ? leftIn(ops, in, job.source->identity.size) : std::vector<ResidualItem>{};
+      return options.reportLeft ? leftIn(ops, in, job.source->identity.size, leftScope)
+                                : std::vector<ResidualItem>{};
     };
     if (plan.status == WalkStatus::absent)
       return finish(ops, job, {job.path, true, 0, StripReason::notAReadablePhoto, leftAsItIs()});
@@ -168,6 +171,9 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     const bool gather = options.changesOutput();
     ByteSource small = ByteSource::reader(read, job.source->identity.size, kGatherBytes);
     Bytes pending;
+    // What was written where, to tell what it carries and to prove it without the strip's help.
+    OutputLayout layout;
+    const bool keepLayout = options.reportLeft || options.verify;
     const auto writePending = [&] {
       if (!pending.empty() && copyFailure == StripReason::none)
         copyFailure = ops.appendBytes(temp.handle, pending);
@@ -181,6 +187,7 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
         again,
         [&](std::int64_t offset, std::int64_t length) {
           if (copyFailure != StripReason::none) return;
+          if (keepLayout) layout.addRange(offset, length);
           if (gather && length < kSmallRange) {
             const auto bytes = small.view(offset, static_cast<std::size_t>(length));
             if (!bytes) {
@@ -194,13 +201,28 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
         },
         options,
         [&](ByteSpan bytes) {
-          if (copyFailure == StripReason::none) gathered(bytes);
+          if (copyFailure != StripReason::none) return;
+          if (keepLayout) layout.addInsert(bytes);
+          gathered(bytes);
         });
     writePending();
     if (copyFailure != StripReason::none) return fail(ops, job, copyFailure);
     if (copied.status != WalkStatus::complete || copied.keptBytes != plan.keptBytes)
       return fail(ops, job, StripReason::changedWhileCleaning);
-    if (options.reportLeft) job.left = leftIn(ops, temp.handle, plan.keptBytes);
+    if (options.verify) {
+      const ReadAt written = [&ops, &temp](std::int64_t offset, std::span<std::uint8_t> out) {
+        return ops.readAt(temp.handle, offset, out);
+      };
+      std::vector<ResidualItem> left;
+      if (!verifyWritten(layout, read, job.source->identity.size, written, options, left))
+        return fail(ops, job, StripReason::verificationFailed);
+      if (options.reportLeft) job.left = std::move(left);
+    } else if (options.reportLeft) {
+      // A layout too split to hold (only hostile files) is read from the written file instead.
+      auto left = leftThroughLayout(layout, read);
+      job.left =
+          left ? std::move(*left) : leftIn(ops, temp.handle, plan.keptBytes, ResidualScope::headerAndTail);
+    }
     const StripReason stamped = ops.applyStamp(
         temp.handle, *job.source, mode == StripMode::inPlace ? StampKind::replacement : StampKind::copy);
     if (stamped != StripReason::none) return fail(ops, job, stamped);
@@ -523,6 +545,8 @@ const char* stripReasonText(StripReason reason) {
       return "the file could not be read";
     case StripReason::writeFailed:
       return "the cleaned file could not be written";
+    case StripReason::verificationFailed:
+      return "verification failed";
   }
   return "the cleaned file could not be written";
 }

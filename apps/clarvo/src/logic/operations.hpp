@@ -34,6 +34,7 @@ enum class StripReason {
   changedWhileCleaning,  ///< replaced, deleted or written to while its turn ran
   readFailed,
   writeFailed,
+  verificationFailed,  ///< the written file is not what the strip meant to write (StripOptions::verify)
 };
 
 /// Plain-English text of a reason for developers and the command line; empty for `none`.
@@ -47,8 +48,8 @@ struct StripOutcome {
   bool ok = false;                         ///< read, and either nothing to do or written completely
   std::int64_t removedBytes = 0;           ///< source length minus cleaned length when written, else 0
   StripReason reason = StripReason::none;  ///< why it failed, or why it was skipped
-  /// What the file still carries after its turn (StripOptions::reportLeft): read back from the
-  /// cleaned file, or from the file left as it was; empty when not asked for or not readable.
+  /// What the file still carries after its turn (StripOptions::reportLeft; complete under
+  /// StripOptions::verify); empty when not asked for or not readable.
   std::vector<ResidualItem> left{};
   /// The file actually written: in place the path itself, in copy mode the copy's name as taken
   /// (`_clean (2)` included); empty when nothing was written.

@@ -12,9 +12,15 @@ struct StripOptions {
   /// A JPEG whose removed EXIF block had an Orientation other than 1 gets a minimal EXIF block
   /// holding that Orientation alone, so that viewers still turn the picture upright.
   bool keepOrientation = false;
-  /// Reads each cleaned file (or the file left as it was) back and lists what it still carries
-  /// in StripOutcome::left.
+  /// Lists what each file still carries in StripOutcome::left: for a cleaned file from what the
+  /// strip already knows (the source's structure, the ranges kept) and the bounded report, without
+  /// reading the written file; for a file left as it is, by the bounded report of it.
   bool reportLeft = false;
+  /// Reads each written file back and proves it before it takes its name: exactly the ranges kept
+  /// of the source, the scan data (JPEG) or IDAT chunks (PNG) the source's, and a complete `left`
+  /// (every scan searched). A file that fails the proof fails ("verification failed"); in place
+  /// the photo stays as it was.
+  bool verify = false;
 
   /// True when the bytes written differ from the default strip's.
   bool changesOutput() const { return thorough || keepOrientation; }

@@ -26,6 +26,8 @@ TEST(ParseArgs, AcceptsEachCommandWithItsOptionsAnywhere) {
       {{"strip", "--thorough", "a.jpg"}, {Command::strip, StripMode::copy, false, {"a.jpg"}, true, false}},
       {{"strip", "--keep-orientation", "--in-place", "--thorough", "a.jpg"},
        {Command::strip, StripMode::inPlace, false, {"a.jpg"}, true, true}},
+      {{"strip", "--verify", "a.jpg"},
+       {Command::strip, StripMode::copy, false, {"a.jpg"}, false, false, true}},
       {{"--help"}, {}},
       {{"strip", "--bogus", "-h"}, {}},
   };
@@ -47,6 +49,7 @@ TEST(ParseArgs, RejectsMisuseWithAReason) {
       {{"inspect", "--copy", "a.jpg"}, "unknown option '--copy' for inspect"},
       {{"inspect", "--thorough", "a.jpg"}, "unknown option '--thorough' for inspect"},
       {{"inspect", "--keep-orientation", "a.jpg"}, "unknown option '--keep-orientation' for inspect"},
+      {{"inspect", "--verify", "a.jpg"}, "unknown option '--verify' for inspect"},
       {{"strip", "-x", "a.jpg"}, "unknown option '-x' for strip"},
       {{"strip", "--copy", "--in-place", "a.jpg"}, "--copy and --in-place cannot be combined"},
   };

@@ -1,0 +1,244 @@
+#include "output_layout.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "jpeg.hpp"
+#include "jpeg_scans.hpp"
+#include "png.hpp"
+#include "strip_with_options.hpp"
+
+namespace clarvo::detail {
+namespace {
+
+constexpr int kScanDataMarker = -1;
+constexpr int kCom = 0xFE;
+// Compared a megabyte at a time: few reads, and two buffers that stay small.
+constexpr std::int64_t kCompareChunk = 1 << 20;
+// The walks of the proof step through whole scans: a larger window costs fewer reads.
+constexpr std::size_t kWalkReadAhead = 65536;
+
+/// Where a span must start in the cleaned file.
+enum class Where {
+  at,       ///< at a given offset
+  follows,  ///< right where the span before it ended
+  after,    ///< anywhere after the span before it
+};
+
+/// Follows source spans through the layout in order: each must lie in the cleaned file whole and
+/// in its place. What a strip must carry over unchanged (scan data, IDAT chunks) is checked this
+/// way against walks of its own, not the strip's.
+class SpanChain {
+ public:
+  explicit SpanChain(const OutputLayout& layout) : pieces_(layout.pieces()) {}
+
+  /// The span [from, to) of the source.
+  bool next(std::int64_t from, std::int64_t to, Where where, std::int64_t expectedAt = 0) {
+    if (to <= from) return to == from;
+    const auto at = locate(from);
+    if (!at) return false;
+    if (where == Where::at && *at != expectedAt) return false;
+    if (where == Where::follows && end_ && *at != *end_) return false;
+    if (where == Where::after && end_ && *at < *end_) return false;
+    // Whole: the pieces from there on follow each other in both files until `to`.
+    std::int64_t covered = from;
+    for (std::size_t i = index_; covered < to; ++i) {
+      if (i >= pieces_.size()) return false;
+      const auto& p = pieces_[i];
+      if (p.from < 0 || covered < p.from || covered >= p.from + p.length) return false;
+      if (i > index_ && (p.from != covered || p.at != pieces_[i - 1].at + pieces_[i - 1].length))
+        return false;
+      covered = std::min(to, p.from + p.length);
+      index_ = i;
+    }
+    end_ = *at + (to - from);
+    return true;
+  }
+  std::optional<std::int64_t> end() const { return end_; }
+
+ private:
+  /// Where source offset `from` lies in the cleaned file; searches forward from the last piece.
+  std::optional<std::int64_t> locate(std::int64_t from) {
+    for (std::size_t i = index_; i < pieces_.size(); ++i) {
+      const auto& p = pieces_[i];
+      if (p.from >= 0 && from >= p.from && from < p.from + p.length) {
+        index_ = i;
+        return p.at + (from - p.from);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::span<const OutputLayout::Piece> pieces_;
+  std::size_t index_ = 0;
+  std::optional<std::int64_t> end_;
+};
+
+/// The cleaned file is the layout byte for byte, and ends where it ends.
+bool sameBytes(const OutputLayout& layout, const ReadAt& source, const ReadAt& written) {
+  Bytes mine(static_cast<std::size_t>(std::min(kCompareChunk, std::max<std::int64_t>(layout.size(), 1))));
+  Bytes theirs(mine.size());
+  for (const auto& p : layout.pieces()) {
+    for (std::int64_t done = 0; done < p.length;) {
+      const auto count = static_cast<std::size_t>(std::min(kCompareChunk, p.length - done));
+      const auto got = std::span(theirs).first(count);
+      if (!written(p.at + done, got)) return false;
+      if (p.from < 0) {
+        const auto inserted =
+            layout.insertedBytes().subspan(p.inserted + static_cast<std::size_t>(done), count);
+        if (!std::equal(inserted.begin(), inserted.end(), got.begin())) return false;
+      } else {
+        const auto want = std::span(mine).first(count);
+        if (!source(p.from + done, want)) return false;
+        if (std::memcmp(want.data(), got.data(), count) != 0) return false;
+      }
+      done += static_cast<std::int64_t>(count);
+    }
+  }
+  std::uint8_t beyond = 0;
+  return !written(layout.size(), std::span(&beyond, 1));
+}
+
+/// The scan data of the source's primary image (without the segments the thorough strip takes
+/// out from between its scans), and the default strip's everything after the header, sit in the
+/// cleaned file whole and in order, right where the cleaned file's own walk finds its scans.
+bool jpegScansCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                      const StripOptions& options) {
+  std::int64_t sourceScans = -1, writtenScans = -1;
+  if (walkJpegSegments(in,
+                       [&](const JpegSegment& s, ByteSpan) {
+                         if (s.marker == kScanDataMarker) sourceScans = s.offset;
+                       }) != WalkStatus::complete ||
+      walkJpegSegments(out, [&](const JpegSegment& s, ByteSpan) {
+        if (s.marker == kScanDataMarker) writtenScans = s.offset;
+      }) != WalkStatus::complete)
+    return false;
+  if (sourceScans < 0 || writtenScans < 0) return false;
+  SpanChain chain(layout);
+  if (!options.thorough) {
+    return chain.next(sourceScans, in.size(), Where::at, writtenScans) && chain.end() == layout.size();
+  }
+  std::int64_t pos = sourceScans;
+  bool first = true, carried = true;
+  const ScanWalk scans = walkJpegScans(in, pos, [&](const JpegSegment& s, ByteSpan, std::int64_t from) {
+    if (s.marker != kCom && !isAppMarker(s.marker)) return;
+    if (from > pos) {
+      carried = carried && chain.next(pos, from, first ? Where::at : Where::follows, writtenScans);
+      first = false;
+    }
+    pos = s.offset + s.length;
+  });
+  if (scans.status != WalkStatus::complete || !carried) return false;
+  return chain.next(pos, scans.end.value_or(in.size()), first ? Where::at : Where::follows, writtenScans) &&
+         chain.end() == layout.size();
+}
+
+/// Every IDAT chunk of the source sits in the cleaned file whole and in order, and the cleaned
+/// file holds as many.
+bool pngImageDataCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out) {
+  SpanChain chain(layout);
+  std::size_t sourceChunks = 0, writtenChunks = 0;
+  bool carried = true;
+  std::optional<std::int64_t> lastEnd;
+  std::int64_t end = 0;
+  if (walkPngChunksToIend(
+          in,
+          [&](const PngChunk& c, ByteSpan) {
+            if (c.type != "IDAT") return;
+            ++sourceChunks;
+            // Consecutive chunks stay consecutive; others keep their order.
+            const bool adjacent = lastEnd && *lastEnd == c.offset;
+            carried = carried &&
+                      chain.next(c.offset, c.offset + c.length, adjacent ? Where::follows : Where::after);
+            lastEnd = c.offset + c.length;
+          },
+          end) != WalkStatus::complete ||
+      !carried)
+    return false;
+  if (walkPngChunks(out, [&](const PngChunk& c, ByteSpan) { writtenChunks += c.type == "IDAT"; }) !=
+      WalkStatus::complete)
+    return false;
+  return sourceChunks == writtenChunks;
+}
+
+}  // namespace
+
+void OutputLayout::addRange(std::int64_t from, std::int64_t length) {
+  if (length <= 0) return;
+  size_ += length;
+  if (!pieces_.empty() && pieces_.back().from >= 0 && pieces_.back().from + pieces_.back().length == from) {
+    pieces_.back().length += length;
+    return;
+  }
+  if (pieces_.size() >= kMaxPieces) {
+    overflowed_ = true;
+    return;
+  }
+  pieces_.push_back({size_ - length, from, length, 0});
+}
+
+void OutputLayout::addInsert(ByteSpan bytes) {
+  if (bytes.empty()) return;
+  size_ += std::ssize(bytes);
+  if (pieces_.size() >= kMaxPieces) {
+    overflowed_ = true;
+    return;
+  }
+  pieces_.push_back({size_ - std::ssize(bytes), -1, std::ssize(bytes), inserted_.size()});
+  inserted_.insert(inserted_.end(), bytes.begin(), bytes.end());
+}
+
+bool OutputLayout::readAt(const ReadAt& source, std::int64_t offset, std::span<std::uint8_t> out) const {
+  if (overflowed_ || offset < 0 || offset > size_ || std::ssize(out) > size_ - offset) return false;
+  if (out.empty()) return true;
+  auto it = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                             [](std::int64_t at, const Piece& p) { return at < p.at; });
+  std::size_t done = 0;
+  for (--it; done < out.size(); ++it) {
+    const std::int64_t within = offset + static_cast<std::int64_t>(done) - it->at;
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(it->length - within, static_cast<std::int64_t>(out.size() - done)));
+    const auto part = out.subspan(done, count);
+    if (it->from < 0) {
+      std::copy_n(
+          inserted_.begin() + static_cast<std::ptrdiff_t>(it->inserted + static_cast<std::size_t>(within)),
+          count, part.begin());
+    } else if (!source(it->from + within, part)) {
+      return false;
+    }
+    done += count;
+  }
+  return true;
+}
+
+std::optional<std::vector<ResidualItem>> leftThroughLayout(const OutputLayout& layout, const ReadAt& source) {
+  if (!layout.whole()) return std::nullopt;
+  ByteSource cleaned = ByteSource::reader(
+      [&](std::int64_t offset, std::span<std::uint8_t> out) { return layout.readAt(source, offset, out); },
+      layout.size());
+  auto report = readResidual(cleaned, ResidualScope::headerAndTail);
+  if (!report) return std::nullopt;
+  return std::move(report->items);
+}
+
+bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_t sourceSize,
+                   const ReadAt& written, const StripOptions& options, std::vector<ResidualItem>& left) {
+  try {
+    if (!layout.whole() || !sameBytes(layout, source, written)) return false;
+    ByteSource in = ByteSource::reader(source, sourceSize, kWalkReadAhead);
+    ByteSource out = ByteSource::reader(written, layout.size(), kWalkReadAhead);
+    const auto probe = in.view(0, 2);
+    if (!probe) return false;
+    const bool jpeg = (*probe)[0] == 0xFF && (*probe)[1] == 0xD8;
+    if (jpeg ? !jpegScansCarried(layout, in, out, options) : !pngImageDataCarried(layout, in, out))
+      return false;
+    auto report = readResidual(out, ResidualScope::wholeFile);
+    if (!report) return false;
+    left = std::move(report->items);
+    return true;
+  } catch (...) {
+    return false;  // out of memory for the buffers: nothing proved
+  }
+}
+
+}  // namespace clarvo::detail
