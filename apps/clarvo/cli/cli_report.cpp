@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace clarvo::cli {
@@ -23,8 +25,81 @@ Json orNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+/// One code point of UTF-8 at the start of `text`: its value and length; absent for a byte that
+/// starts no valid sequence (overlong forms and surrogates included).
+std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() < length) return std::nullopt;
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+    value = value << 6 | (byte(i) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return std::nullopt;
+  return std::pair{value, length};
+}
+
+/// Code points a terminal acts on rather than shows: C0 and C1 controls (U+009B is CSI), DEL, and
+/// the marks, embeddings, overrides and isolates that reorder the text around them.
+bool actsOnTerminal(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = decodeUtf8(text.substr(i));
+    if (!decoded) return false;
+    i += decoded->second;
+  }
+  return true;
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return out;
+}
+
+/// The path, and where it is no valid UTF-8 (which the text then shows as U+FFFD), its exact
+/// bytes as `<key>Bytes` in base64, so that two such names stay apart.
+void putPath(Json& json, const std::string& key, const std::string& path) {
+  json[key] = path;
+  if (!isValidUtf8(path)) json[key + "Bytes"] = base64(path);
+}
+
 std::string dumpLine(const Json& json) {
-  return json.dump(kCompact, ' ', false, Json::error_handler_t::replace);
+  const std::string text = json.dump(kCompact, ' ', false, Json::error_handler_t::replace);
+  // The writer escapes C0 controls only; C1 controls and reordering marks are escaped here too,
+  // so that a line printed to a terminal cannot act on it. Outside strings the line is ASCII.
+  std::string safe;
+  safe.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = decodeUtf8(std::string_view(text).substr(i));
+    const std::size_t length = decoded ? decoded->second : 1;
+    if (decoded && decoded->first >= 0x80 && actsOnTerminal(decoded->first)) {
+      char escaped[16];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(decoded->first));
+      safe += escaped;
+    } else {
+      safe.append(text, i, length);
+    }
+    i += length;
+  }
+  return safe;
 }
 
 // Columns are measured in code points so that accented names line up.
@@ -136,10 +211,19 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 }  // namespace
 
 std::string printable(std::string_view text) {
-  std::string safe(text);
-  for (char& c : safe) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
+  std::string safe;
+  safe.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    // A byte that starts no valid sequence is shown as '?' too: a terminal not in UTF-8 takes a
+    // lone 0x9B for CSI.
+    const auto decoded = decodeUtf8(text.substr(i));
+    if (!decoded || actsOnTerminal(decoded->first)) {
+      safe += '?';
+      i += decoded ? decoded->second : 1;
+      continue;
+    }
+    safe.append(text.substr(i, decoded->second));
+    i += decoded->second;
   }
   return safe;
 }
@@ -178,7 +262,7 @@ std::string residualLabels(std::span<const ResidualItem> items) {
 
 std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, const ResidualReport& residual) {
   Json json;
-  json["path"] = path;
+  putPath(json, "path", path);
   json["unsupported"] = m.unsupported;
   json["isJpeg"] = m.isJpeg;
   json["isPng"] = m.isPng;
@@ -201,10 +285,10 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
 
 std::string stripJsonLine(const StripOutcome& outcome) {
   Json json;
-  json["path"] = outcome.path;
+  putPath(json, "path", outcome.path);
   json["ok"] = outcome.ok;
   json["removedBytes"] = outcome.removedBytes;
-  if (!outcome.output.empty()) json["output"] = outcome.output;
+  if (!outcome.output.empty()) putPath(json, "output", outcome.output);
   if (outcome.ok) json["left"] = residualJson(outcome.left);
   if (isSkipReason(outcome.reason)) json["skipped"] = true;
   if (outcome.reason != StripReason::none) json["reason"] = stripReasonText(outcome.reason);

@@ -27,7 +27,9 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metada
 /// `path`, `ok`, `removedBytes`, `output` (the file written: the path itself in place, the copy's
 /// name in copy mode; only when a file was written), `left` for a file that was handled (what it still
 /// carries, as inspect's `residual`), then `skipped` (true) for a file left as it is because it is no photo
-/// the walks can follow, and `reason` for a skipped or failed file; compact, no newline.
+/// the walks can follow, and `reason` for a skipped or failed file; compact, no newline. A path
+/// or output that is not valid UTF-8 is followed by its exact bytes in base64 (`pathBytes`,
+/// `outputBytes`); C1 controls and bidirectional marks are escaped.
 std::string stripJsonLine(const StripOutcome& outcome);
 
 /// A short label per item, joined by commas ("APP3,image+GPS,after end"); "-" for none.
@@ -37,8 +39,9 @@ std::string residualLabels(std::span<const ResidualItem> items);
 std::string inspectTable(std::span<const InspectRow> rows);
 std::string stripTable(std::span<const StripOutcome> rows, StripMode mode);
 
-/// The path made safe for a terminal: control characters become '?', so a crafted file name
-/// or EXIF text cannot send escape sequences.
+/// The text made safe for a terminal: C0 and C1 control characters, bidirectional marks,
+/// embeddings, overrides and isolates, and bytes that are no valid UTF-8 become '?', so a crafted
+/// file name or EXIF text cannot send escape sequences or reorder what is shown.
 std::string printable(std::string_view text);
 
 }  // namespace clarvo::cli

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_args.hpp"
+#include "cli_report.hpp"
 #include "test_support.hpp"
 
 namespace clarvo::cli {
@@ -120,14 +121,76 @@ TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
       << result.out;
 }
 
-TEST(RunCli, InvalidUtf8InAPathBecomesAReplacementCharacter) {
+/// Strict: padding to whole groups of four, nothing outside the alphabet.
+std::string fromBase64(const Json& json) {
+  const std::string text = json.get<std::string>();
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  if (text.size() % 4 != 0) return "(not whole groups)";
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    std::uint32_t group = 0;
+    int pad = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      const auto at = alphabet.find(c);
+      if (c == '=')
+        ++pad;
+      else if (at == std::string::npos || pad > 0)
+        return "(bad character)";
+      group = group << 6 | static_cast<std::uint32_t>(c == '=' ? 0 : at);
+    }
+    for (int k = 0; k < 3 - pad; ++k) out += static_cast<char>(group >> (16 - 8 * k) & 0xFF);
+  }
+  return out;
+}
+
+TEST(RunCli, ANameThatIsNoUtf8KeepsItsExactBytesBesideTheReadableText) {
   TempDir dir;
-  const std::string odd = (dir / "caf\xE9.jpg").string();
-  fs::copy_file(fixture("camera.jpg"), odd);
-  const auto result = run({"inspect", "--json", odd});
-  EXPECT_EQ(result.status, kExitOk);
-  const Json json = Json::parse(lines(result.out).at(0));
-  EXPECT_NE(json["path"].get<std::string>().find("caf\xEF\xBF\xBD.jpg"), std::string::npos);
+  // Two names that read the same once their stray bytes become U+FFFD.
+  fs::copy_file(fixture("camera.jpg"), dir / "bad\xFF\xFE.jpg");
+  fs::copy_file(fixture("camera.jpg"), dir / "bad\xFE\xFF.jpg");
+  const auto inspected = lines(run({"inspect", "--json", dir.path().string()}).out);
+  ASSERT_EQ(inspected.size(), 2u);
+  const std::string folder = dir.path().string() + "/";
+  const Json first = Json::parse(inspected[0]), second = Json::parse(inspected[1]);
+  EXPECT_EQ(first["path"], folder + "bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg");
+  EXPECT_EQ(second["path"], first["path"]);
+  EXPECT_NE(first["pathBytes"], second["pathBytes"]);
+  EXPECT_EQ(keysOf(first)[1], "pathBytes");
+
+  const auto stripped = run({"strip", "--json", dir.path().string()});
+  const Json row = Json::parse(lines(stripped.out).at(1));  // bad\xFF\xFE.jpg sorts second
+  EXPECT_EQ(fromBase64(row["pathBytes"]), folder + "bad\xFF\xFE.jpg");
+  EXPECT_EQ(fromBase64(row["outputBytes"]), folder + "bad\xFF\xFE_clean.jpg");
+  // A name that is UTF-8 carries no copy of its bytes.
+  EXPECT_FALSE(
+      Json::parse(lines(run({"strip", "--json", fixture("plain.png")}).out).at(0)).contains("pathBytes"));
+}
+
+TEST(TerminalSafety, ControlsAndReorderingMarksNeverReachTheTerminal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\x1B[31mb", "a?[31mb"},  // ESC
+      {"a\xC2\x9B"
+       "31mb",
+       "a?31mb"},                                // CSI as a C1 control
+      {"x\xC2\x85y\x7F", "x?y?"},                // NEL, DEL
+      {"gpj.\xE2\x80\xAEtxt", "gpj.?txt"},       // right-to-left override
+      {"\xE2\x81\xA6iso\xE2\x81\xA9", "?iso?"},  // an isolate and its end
+      {"bad\xFF\x9B", "bad??"},                  // no UTF-8: a lone 0x9B is CSI to some terminals
+      {"\xC0\xAF", "??"},                        // an overlong '/'
+      {"caf\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F \xF0\x9F\x93\xB7",
+       "caf\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F \xF0\x9F\x93\xB7"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(printable(text), shown) << shown;
+
+  const std::string hostile =
+      "/p/a\xC2\x9B"
+      "2J\xE2\x80\xAEgpj.jpg";
+  const std::string line = stripJsonLine({hostile, false, 0, StripReason::notFound});
+  EXPECT_EQ(line.find("\xC2\x9B"), std::string::npos);
+  EXPECT_EQ(line.find("\xE2\x80\xAE"), std::string::npos);
+  EXPECT_NE(line.find(R"(a\u009b2J\u202egpj.jpg)"), std::string::npos) << line;
+  EXPECT_EQ(Json::parse(line)["path"], hostile);  // escaped, not changed
 }
 
 TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
