@@ -87,7 +87,7 @@ std::string shown(const fs::path& path, bool) {
 struct Listed {
   enum Kind { folder, file, other };
   fs::path path;
-  Kind kind = other;  ///< folder: a real one, never a link; file: a regular file or a link to one
+  Kind kind = other;      ///< folder: a real one, never a link; file: a regular file or a link to one
   std::error_code error;  ///< its type could not be told
 };
 
@@ -115,7 +115,7 @@ std::error_code listFolder(const fs::path& folder, std::vector<Listed>& out) {
       // A link to a photo file counts as the photo.
       const DWORD target = ::GetFileAttributesW(entry.path.c_str());
       entry.kind = target != INVALID_FILE_ATTRIBUTES && !(target & FILE_ATTRIBUTE_DIRECTORY) ? Listed::file
-                                                                                            : Listed::other;
+                                                                                             : Listed::other;
     }
     out.push_back(std::move(entry));
   } while (::FindNextFileW(search, &found));
@@ -149,6 +149,34 @@ std::error_code listFolder(const fs::path& folder, std::vector<Listed>& out) {
 }
 #endif
 
+/// A lowercase reason in the words the strip uses for its own failures where it has them.
+std::string reasonOf(const std::error_code& ec) {
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+    return "permission denied";
+  if (ec == std::errc::no_such_file_or_directory) return "no such file";
+  if (ec == std::errc::filename_too_long) return "name too long";
+  if (ec == std::errc::not_a_directory) return "not a folder";
+  if (ec == std::errc::too_many_symbolic_link_levels) return "too many levels of symbolic links";
+  if (ec == std::errc::not_enough_memory) return "out of memory";
+#ifdef _WIN32
+  switch (ec.value()) {  // the system's own codes, which not every runtime maps
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "no such file";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "name too long";
+    default:
+      break;
+  }
+#endif
+  std::string text = ec.message();
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 struct FolderWalk {
   ExpandedPaths& result;
   bool prefixAdded = false;  ///< a long-form prefix on a listed path is the walk's own, not the user's
@@ -156,12 +184,12 @@ struct FolderWalk {
   std::string show(const fs::path& path) const { return shown(path, prefixAdded); }
 
   void problem(const fs::path& path, const std::error_code& ec) {
-    result.problems.push_back(show(path) + ": " + ec.message());
+    result.problems.push_back({show(path), reasonOf(ec)});
   }
 
   void visit(const fs::path& folder, int depth) {
     if (depth > kMaxFolderDepth) {
-      result.problems.push_back(show(folder) + ": folders nested too deeply");
+      result.problems.push_back({show(folder), "folders nested too deeply"});
       return;
     }
     std::vector<Listed> entries;

@@ -8,9 +8,18 @@
 
 namespace clarvo::cli {
 
+/// A folder (or a name in one) the walk could not follow, with a lowercase reason such as
+/// "permission denied" or "name too long".
+struct PathProblem {
+  std::string path;
+  std::string reason;
+
+  friend bool operator==(const PathProblem&, const PathProblem&) = default;
+};
+
 struct ExpandedPaths {
   std::vector<std::string> files;     ///< in argument order; each folder's photos sorted
-  std::vector<std::string> problems;  ///< "PATH: reason" for folders that could not be listed
+  std::vector<PathProblem> problems;  ///< folders that could not be listed, in the order met
 };
 
 /// True for names ending in .jpg, .jpeg or .png, in any letter case.

@@ -295,6 +295,14 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   return dumpLine(json);
 }
 
+std::string problemJsonLine(const PathProblem& problem) {
+  Json json;
+  putPath(json, "path", problem.path);
+  json["ok"] = false;
+  json["reason"] = problem.reason;
+  return dumpLine(json);
+}
+
 std::string inspectTable(std::span<const InspectRow> rows) {
   std::vector<Cells> cells;
   std::size_t withMetadata = 0, clean = 0, unsupported = 0, unreadable = 0;

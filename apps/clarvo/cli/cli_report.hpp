@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "cli_paths.hpp"
 #include "logic/analyzer.hpp"
 #include "logic/operations.hpp"
 #include "logic/residual.hpp"
@@ -31,6 +32,9 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metada
 /// or output that is not valid UTF-8 is followed by its exact bytes in base64 (`pathBytes`,
 /// `outputBytes`); C1 controls and bidirectional marks are escaped.
 std::string stripJsonLine(const StripOutcome& outcome);
+
+/// A folder the walk could not follow: `path`, `ok` (false) and `reason`, as a failed file's row.
+std::string problemJsonLine(const PathProblem& problem);
 
 /// A short label per item, joined by commas ("APP3,image+GPS,after end"); "-" for none.
 std::string residualLabels(std::span<const ResidualItem> items);

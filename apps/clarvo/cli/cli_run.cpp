@@ -248,8 +248,11 @@ int runCli(std::span<const std::string> args, const Console& console) {
   }
 
   const ExpandedPaths expanded = expandPaths(options.paths);
-  for (const std::string& problem : expanded.problems)
-    console.err << kProgramName << ": " << printable(problem) << '\n';
+  for (const PathProblem& problem : expanded.problems) {
+    complain(console, problem.path, problem.reason);
+    // A row like any other failure's, so that a consumer of the lines sees it too.
+    if (options.json && options.command != Command::help) console.out << problemJsonLine(problem) << '\n';
+  }
   int status = kExitOk;
   try {
     status = options.command == Command::inspect ? inspect(options, expanded.files, console)

@@ -69,7 +69,7 @@ TEST_F(ExpandPaths, AnUnreadableSubfolderIsReportedAndTheRestStillListed) {
   const ExpandedPaths expanded = expandPaths(args);
   std::filesystem::permissions(root / "sub", std::filesystem::perms::owner_all);
   ASSERT_EQ(expanded.problems.size(), 1u);
-  EXPECT_EQ(expanded.problems[0].rfind(in("sub") + ": ", 0), 0u) << expanded.problems[0];
+  EXPECT_EQ(expanded.problems[0], (PathProblem{in("sub"), "permission denied"}));
   EXPECT_EQ(expanded.files.size(), 5u);
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -292,6 +296,32 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + tooLong +
                                              R"(","ok":false,"removedBytes":0,"reason":"name too long"})"));
   EXPECT_EQ(result.err, "clarvo-cli: " + tooLong + ": name too long\n");
+}
+
+TEST_F(StripRun, AFolderThatCannotBeListedGetsAFailedRowWithItsReason) {
+  // Folders nested past the system's longest path: listing the deepest one fails.
+  std::string deepest = dir.path().string();
+  int parent = ::open(deepest.c_str(), O_RDONLY | O_DIRECTORY);
+  const std::string name(200, 'd');
+  while (deepest.size() <= PATH_MAX) {
+    ASSERT_EQ(::mkdirat(parent, name.c_str(), 0700), 0);
+    const int child = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(parent);
+    parent = child;
+    deepest += "/" + name;
+  }
+  ::close(parent);
+
+  const auto result = run({"strip", "--json", dir.path().string()});
+  EXPECT_EQ(result.status, kExitFailure);
+  const auto out = lines(result.out);
+  ASSERT_EQ(out.size(), 4u);  // the folder's row first, then the three photos
+  EXPECT_EQ(Json::parse(out[0]), (Json{{"path", deepest}, {"ok", false}, {"reason", "name too long"}}));
+  EXPECT_EQ(Json::parse(out[1])["path"], in("camera.jpg"));
+  EXPECT_EQ(result.err, "clarvo-cli: " + deepest + ": name too long\n");
+  EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
+  // rm walks it relative to each folder; a plain remove_all meets the same limit.
+  EXPECT_EQ(std::system(("rm -rf '" + (dir / name).string() + "'").c_str()), 0);
 }
 
 TEST(ProgressBar, ShowsFilesBytesAndTimeLeft) {
