@@ -1,5 +1,6 @@
 #include "cli_run.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -174,7 +175,12 @@ class StripTracker {
   void finished(const StripOutcome& outcome, const StripProgress& progress) {
     const std::lock_guard lock(mutex_);
     pending_.push_back(outcome);
-    progress_ = progress;
+    advance(progress);
+  }
+  /// Bytes written within files not finished yet.
+  void writing(const StripProgress& progress) {
+    const std::lock_guard lock(mutex_);
+    advance(progress);
   }
   std::vector<StripOutcome> takeFinished() {
     const std::lock_guard lock(mutex_);
@@ -186,6 +192,13 @@ class StripTracker {
   }
 
  private:
+  // A file's report counts only finished files: it never takes the bar back.
+  void advance(const StripProgress& progress) {
+    const std::int64_t bytesDone = std::max(progress_.bytesDone, progress.bytesDone);
+    progress_ = progress;
+    progress_.bytesDone = bytesDone;
+  }
+
   mutable std::mutex mutex_;
   std::vector<StripOutcome> pending_;
   StripProgress progress_;
@@ -220,7 +233,8 @@ int strip(const Options& options, const std::vector<std::string>& files, const C
   stripOptions.verify = options.verify;
   std::future<std::vector<StripOutcome>> run = StripOps::stripWithProgress(
       files, options.mode, stripOptions,
-      [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); });
+      [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); },
+      [tracker](const StripProgress& p) { tracker->writing(p); });
   while (run.wait_for(kProgressInterval) != std::future_status::ready) {
     report(tracker->takeFinished());
     progress.show(progressBar(tracker->progress(), progress.elapsedSeconds()));

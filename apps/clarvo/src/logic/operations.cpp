@@ -73,6 +73,42 @@ struct Job {
   std::int64_t removed = 0;
   std::vector<ResidualItem> left;  ///< what the file still carries, when asked for
   std::string output;              ///< the name the cleaned file took
+  std::int64_t counted = 0;        ///< bytes of it reported as done while it was written
+};
+
+/// Progress within files still being written, for a large file that takes a while.
+class ByteProgress {
+ public:
+  ByteProgress(const StripBytesHandler& handler, const StripProgress& finished)
+      : handler_(handler), finished_(finished) {}
+
+  /// The job's copy has reached `offset` of its source.
+  void reached(Job& job, std::int64_t offset) {
+    if (!handler_) return;
+    const std::int64_t delta = std::min(offset, job.size) - job.counted;
+    if (delta <= 0) return;
+    job.counted += delta;
+    const std::int64_t inFlight = inFlight_ += delta;
+    const std::lock_guard lock(mutex_);
+    StripProgress progress = finished_;  // not changed while files are being prepared
+    progress.bytesDone += inFlight;
+    try {
+      handler_(progress);
+    } catch (...) {
+      // A report that could not be shown changes nothing on disk.
+    }
+  }
+  /// The job is finished: its size counts among the finished files' from now on.
+  void settle(Job& job) {
+    inFlight_ -= job.counted;
+    job.counted = 0;
+  }
+
+ private:
+  const StripBytesHandler& handler_;
+  const StripProgress& finished_;
+  std::atomic<std::int64_t> inFlight_{0};
+  std::mutex mutex_;
 };
 
 /// Sweeps each folder for leftovers once per run, whichever thread comes first.
@@ -124,7 +160,8 @@ const StripReason* failureOf(const Result<T>& result) {
 /// Reads the file's structure, and when there is something to remove writes the kept ranges to
 /// a temporary file beside the one it will replace or stand beside. Leaves the job either done or
 /// holding its finished, unflushed temporary file.
-void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const StripOptions& options) {
+void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const StripOptions& options,
+             ByteProgress& progress) {
   try {
     job.target = job.path;
     if (mode == StripMode::inPlace) {
@@ -197,7 +234,13 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
             return gathered(*bytes);
           }
           writePending();
-          if (copyFailure == StripReason::none) copyFailure = ops.copyRange(in, offset, length, temp.handle);
+          // A long range goes in steps, so that progress moves within a large photo.
+          for (std::int64_t done = 0; done < length && copyFailure == StripReason::none;) {
+            const std::int64_t step = std::min(length - done, kProgressStep);
+            copyFailure = ops.copyRange(in, offset + done, step, temp.handle);
+            done += step;
+            if (length > kProgressStep) progress.reached(job, offset + done);
+          }
         },
         options,
         [&](ByteSpan bytes) {
@@ -452,7 +495,7 @@ std::string folderOf(const std::string& path) {
 
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads,
-                                       const StripOptions& options) {
+                                       const StripOptions& options, const StripBytesHandler& onBytes) {
   std::vector<Job> jobs(paths.size());
   StripProgress progress;
   progress.filesTotal = paths.size();
@@ -465,6 +508,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     }
   }
   Sweeper sweeper(ops);
+  ByteProgress byteProgress(onBytes, progress);
   std::vector<StripOutcome> outcomes;
   outcomes.reserve(paths.size());
   // In place a photo holds two open files until it is named (its source and the cleaned file).
@@ -484,7 +528,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     }
     const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
     forEachParallel(batch.size(), threads,
-                    [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper, options); });
+                    [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper, options, byteProgress); });
     try {
       commit(ops, batch, mode);
     } catch (...) {
@@ -496,6 +540,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
       outcomes.push_back(std::move(*job.outcome));
       ++progress.filesDone;
       progress.bytesDone += job.size;
+      byteProgress.settle(job);
       if (onFileDone) {
         try {
           onFileDone(outcomes.back(), progress);
@@ -568,20 +613,27 @@ std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<s
 std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths,
                                                                    StripMode mode, StripOptions options,
                                                                    StripProgressHandler onFileDone) {
+  return stripWithProgress(std::move(paths), mode, options, std::move(onFileDone), {});
+}
+
+std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths,
+                                                                   StripMode mode, StripOptions options,
+                                                                   StripProgressHandler onFileDone,
+                                                                   StripBytesHandler onBytes) {
   // The worker owns its paths; nothing it touches is shared with the caller.
-  return std::async(
-      std::launch::async, [paths = std::move(paths), mode, options, onFileDone = std::move(onFileDone)] {
-        detail::SystemFileOps ops;
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
-        try {
-          return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options);
-        } catch (...) {
-          // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
-          std::vector<StripOutcome> outcomes;
-          for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
-          return outcomes;
-        }
-      });
+  return std::async(std::launch::async, [paths = std::move(paths), mode, options,
+                                         onFileDone = std::move(onFileDone), onBytes = std::move(onBytes)] {
+    detail::SystemFileOps ops;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
+    try {
+      return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options, onBytes);
+    } catch (...) {
+      // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
+      std::vector<StripOutcome> outcomes;
+      for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
+      return outcomes;
+    }
+  });
 }
 
 StripOutcome StripOps::stripOne(const std::string& path, StripMode mode) {

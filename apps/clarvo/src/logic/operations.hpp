@@ -66,6 +66,10 @@ struct StripProgress {
   std::int64_t bytesTotal = 0;  ///< sizes of all files as found at the start
 };
 using StripProgressHandler = std::function<void(const StripOutcome& finished, const StripProgress& progress)>;
+/// Reported while a large file is written, every few megabytes of it: `bytesDone` then also counts
+/// the bytes of files not finished yet, so it can run ahead of the next file's report. Called from
+/// the worker's threads, one call at a time.
+using StripBytesHandler = std::function<void(const StripProgress& progress)>;
 
 class StripOps {
  public:
@@ -84,6 +88,11 @@ class StripOps {
   static std::future<std::vector<StripOutcome>> stripWithProgress(std::vector<std::string> paths,
                                                                   StripMode mode, StripOptions options,
                                                                   StripProgressHandler onFileDone);
+  /// The same, also calling `onBytes` as bytes within a large file are written.
+  static std::future<std::vector<StripOutcome>> stripWithProgress(std::vector<std::string> paths,
+                                                                  StripMode mode, StripOptions options,
+                                                                  StripProgressHandler onFileDone,
+                                                                  StripBytesHandler onBytes);
 
   /// Cleans one file on the calling thread; never throws.
   static StripOutcome stripOne(const std::string& path, StripMode mode);

@@ -21,7 +21,11 @@ std::string folderOf(const std::string& path);
 /// A whole run with every file call going through `ops`; `threads` prepare files side by side.
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads,
-                                       const StripOptions& options = {});
+                                       const StripOptions& options = {},
+                                       const StripBytesHandler& onBytes = {});
+
+/// A range longer than this is copied in pieces of this size, with progress after each.
+inline constexpr std::int64_t kProgressStep = 8LL * 1024 * 1024;
 
 /// StripOps::stripOne with every file call going through `ops`.
 StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode,
