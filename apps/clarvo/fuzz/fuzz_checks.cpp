@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "logic/analyzer.hpp"
 #include "logic/analyzer_detail.hpp"
@@ -93,6 +94,91 @@ class NoFlushOps : public detail::SystemFileOps {
   StripReason flush(std::span<const detail::FileHandle>) override { return StripReason::none; }
   StripReason syncFolder(const std::string&) override { return StripReason::none; }
   void sweepLeftovers(const std::string&) override {}
+};
+
+/// Files held in memory behind the engine's file calls: the whole strip run, naming included,
+/// without a system call, so that a fuzzer gets through thousands of inputs a second.
+class MemoryFileOps : public detail::FileOps {
+ public:
+  std::map<std::string, Bytes> files;
+
+  detail::Result<std::string> resolveTarget(const std::string& path) override { return path; }
+  detail::Result<detail::SourceFile> openSource(const std::string& path) override {
+    const auto it = files.find(path);
+    if (it == files.end()) return StripReason::notFound;
+    const detail::FileHandle handle = open(it->second);
+    detail::SourceFile source;
+    source.handle = handle;
+    source.identity.size = std::ssize(it->second);
+    return source;
+  }
+  bool readAt(detail::FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override {
+    const Bytes* bytes = find(handle);
+    if (!bytes || offset < 0 || offset > std::ssize(*bytes) || std::ssize(out) > std::ssize(*bytes) - offset)
+      return false;
+    std::copy_n(bytes->begin() + offset, out.size(), out.begin());
+    return true;
+  }
+  detail::Result<detail::TempFile> createTemp(const std::string& folder) override {
+    return detail::TempFile{open({}), folder, {}};
+  }
+  StripReason copyRange(detail::FileHandle from, std::int64_t offset, std::int64_t length,
+                        detail::FileHandle to) override {
+    Bytes chunk(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
+    if (!readAt(from, offset, chunk)) return StripReason::changedWhileCleaning;
+    return appendBytes(to, chunk);
+  }
+  StripReason appendBytes(detail::FileHandle to, ByteSpan bytes) override {
+    Bytes* out = find(to);
+    if (!out) return StripReason::writeFailed;
+    out->insert(out->end(), bytes.begin(), bytes.end());
+    return StripReason::none;
+  }
+  StripReason applyStamp(detail::FileHandle, const detail::SourceFile&, detail::StampKind) override {
+    return StripReason::none;
+  }
+  StripReason flush(std::span<const detail::FileHandle>) override { return StripReason::none; }
+  StripReason checkUnchanged(const std::string& path, const detail::SourceFile& source) override {
+    const auto it = files.find(path);
+    return it != files.end() && std::ssize(it->second) == source.identity.size
+               ? StripReason::none
+               : StripReason::changedWhileCleaning;
+  }
+  StripReason replace(detail::TempFile& temp, const std::string& target) override {
+    Bytes* bytes = find(temp.handle);
+    if (!bytes) return StripReason::writeFailed;
+    files[target] = *bytes;
+    return StripReason::none;
+  }
+  detail::PublishStatus publishNew(detail::TempFile& temp, const std::string& path,
+                                   StripReason& failure) override {
+    if (files.contains(path)) return detail::PublishStatus::nameTaken;
+    if (replace(temp, path) != StripReason::none) {
+      failure = StripReason::writeFailed;
+      return detail::PublishStatus::failed;
+    }
+    return detail::PublishStatus::published;
+  }
+  StripReason syncFolder(const std::string&) override { return StripReason::none; }
+  void discard(detail::TempFile& temp) override {
+    close(temp.handle);
+    temp.handle = -1;
+  }
+  void close(detail::FileHandle handle) override { open_.erase(handle); }
+  void sweepLeftovers(const std::string&) override {}
+
+ private:
+  /// A source's handle holds a copy: the file's name may be replaced while it is open.
+  detail::FileHandle open(Bytes bytes) {
+    open_[next_] = std::move(bytes);
+    return next_++;
+  }
+  Bytes* find(detail::FileHandle handle) {
+    const auto it = open_.find(handle);
+    return it == open_.end() ? nullptr : &it->second;
+  }
+  std::map<detail::FileHandle, Bytes> open_;
+  detail::FileHandle next_ = 3;
 };
 
 /// A private folder, in memory where the system has one, removed at exit.
@@ -233,6 +319,40 @@ Failure checkStream(ByteSpan bytes) {
       }
       if (!same(*out, reference)) return "the streamed strip differs from the in-memory strip";
       if (result.keptBytes != static_cast<std::int64_t>(out->size())) return "kept bytes miscounted";
+    }
+  }
+  return std::nullopt;
+}
+
+Failure checkStreamedInMemory(ByteSpan bytes) {
+  // Names no file on disk: the run's look at sizes and links finds nothing and goes on.
+  const std::string photo = "/nonexistent/clarvo-fuzz/photo.jpg";
+  const StripOptions runs[] = {
+      {.reportLeft = true},
+      {.reportLeft = true, .verify = true},
+      {.thorough = true, .keepOrientation = true, .reportLeft = true, .verify = true}};
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    for (const StripOptions& options : runs) {
+      MemoryFileOps ops;
+      ops.files[photo] = Bytes(bytes.begin(), bytes.end());
+      const Bytes reference = StripOps::stripByType(bytes, options);
+      const StripOutcome outcome = detail::stripOneWith(ops, photo, mode, options);
+      if (!outcome.ok)
+        return "the file could not be cleaned (" + std::string(stripReasonText(outcome.reason)) + ")";
+      const bool written = reference.size() < bytes.size();
+      const std::string expectedOutput = !written                     ? ""
+                                         : mode == StripMode::inPlace ? photo
+                                                                      : detail::copyCandidate(photo, 1);
+      if (outcome.output != expectedOutput) return "the outcome names another file than the one written";
+      const Bytes& after = ops.files[written ? expectedOutput : photo];
+      if (!same(after, written ? reference : Bytes(bytes.begin(), bytes.end())))
+        return "the cleaned file differs from the in-memory strip";
+      if (mode == StripMode::copy && !same(ops.files[photo], bytes)) return "copy mode changed the source";
+      ByteSource read = ByteSource::memory(after);
+      // The report without reading the written file is the bounded one; proved, the complete one.
+      const auto left =
+          readResidual(read, options.verify ? ResidualScope::wholeFile : ResidualScope::headerAndTail);
+      if (!left || outcome.left != left->items) return "what is left is not what the file holds";
     }
   }
   return std::nullopt;

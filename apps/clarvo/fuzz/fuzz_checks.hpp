@@ -16,6 +16,9 @@ std::optional<std::string> checkAnalysis(ByteSpan bytes);
 /// The streamed strip's kept ranges against the in-memory strip, byte for byte, with and without
 /// each strip option.
 std::optional<std::string> checkStream(ByteSpan bytes);
+/// The whole strip run through a file layer in memory, in both modes, with and without proving
+/// the written file: it holds the in-memory strip, the outcome names it, and `left` is what it holds.
+std::optional<std::string> checkStreamedInMemory(ByteSpan bytes);
 /// The same through the real file calls: a file cleaned in place holds the in-memory strip.
 std::optional<std::string> checkStreamedFile(ByteSpan bytes);
 
