@@ -12,7 +12,11 @@
 #   exiftool -all=              ExifTool, one process for the batch
 #   clarvo-cli strip --in-place and --copy, each cleaned file and its name on disk before it is reported
 #   clarvo-cli strip --in-place --thorough, which also walks every scan
-# then prints ratios measured in the same run. Last, peak memory (RSS) of clarvo-cli inspect and
+#   clarvo-cli strip --in-place --verify, which reads each written file back and proves it
+# then prints ratios measured in the same run against the goals (large set: in place at most 0.9x
+# the faster peer and 1.3x the floor; tiny set: in place at most 0.5x the faster peer, copy at most
+# 2x the floor; --verify at most 1.5x the default in place). The machine may be shared: a ratio is
+# only as steady as the runs under it. Last, peak memory (RSS) of clarvo-cli inspect and
 # strip on a 4 GB photo and on hostile files: 8 MB of FF D0 markers, 1.3 GB of APP1 segments.
 # CLARVO_CLI=path/to/clarvo-cli skips building build/.
 set -euo pipefail
@@ -121,13 +125,18 @@ copy_only() { cp -r . ../copy && rm -rf ../copy; }
 copy_durable() { cp -r . ../copy && sync -f ../copy && rm -rf ../copy; }
 export -f copy_only copy_durable
 
+# goal NAME RATIO TARGET: one line saying whether the ratio holds its goal.
+goal() {
+  awk -v n="$1" -v r="$2" -v t="$3" 'BEGIN { printf "  goal %-24s %5.2f <= %-4s %s\n", n, r, t, (r <= t ? "held" : "MISSED") }'
+}
+
 run_set() {
-  local name=$1 src=$2 peer_target=$3 floor_target=$4
+  local name=$1 src=$2 peer_target=$3 floor_target=$4 copy_target=$5
   local files mb
   files=$(find "$src" -type f ! -name .done | wc -l)
   mb=$(du -sm "$src" | cut -f1)
   echo "== $name: $files files, $mb MB, median of $repeats runs"
-  local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy t_thorough
+  local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy t_thorough t_verify
   t_cp=$(measure "$src" bash -c copy_only)
   t_floor=$(measure "$src" bash -c copy_durable)
   t_exiv2=$(measure "$src" bash -c 'exiv2 rm ./*')
@@ -135,6 +144,7 @@ run_set() {
   t_inplace=$(measure "$src" "$cli" strip --in-place .)
   t_copy=$(measure "$src" "$cli" strip --copy .)
   t_thorough=$(measure "$src" "$cli" strip --in-place --thorough .)
+  t_verify=$(measure "$src" "$cli" strip --in-place --verify .)
   printf '  cp -r                        %7.2f s\n' "$t_cp"
   printf '  cp -r; sync -f (floor)       %7.2f s\n' "$t_floor"
   printf '  exiv2 rm                     %7.2f s\n' "$t_exiv2"
@@ -142,15 +152,20 @@ run_set() {
   printf '  clarvo-cli strip --in-place  %7.2f s\n' "$t_inplace"
   printf '  clarvo-cli strip --copy      %7.2f s\n' "$t_copy"
   printf '  clarvo-cli strip --thorough  %7.2f s\n' "$t_thorough"
+  printf '  clarvo-cli strip --verify    %7.2f s\n' "$t_verify"
   local peer
   peer=$(min "$t_exiv2" "$t_exiftool")
-  echo "  in-place / faster peer = $(ratio "$t_inplace" "$peer")   copy / faster peer = $(ratio "$t_copy" "$peer")   (goal: at most $peer_target)"
-  echo "  in-place / floor       = $(ratio "$t_inplace" "$t_floor")   copy / floor       = $(ratio "$t_copy" "$t_floor")   (goal: at most $floor_target)"
-  echo "  thorough / in-place    = $(ratio "$t_thorough" "$t_inplace")"
+  echo "  in-place / faster peer = $(ratio "$t_inplace" "$peer")   copy / faster peer = $(ratio "$t_copy" "$peer")"
+  echo "  in-place / floor       = $(ratio "$t_inplace" "$t_floor")   copy / floor       = $(ratio "$t_copy" "$t_floor")"
+  echo "  thorough / in-place    = $(ratio "$t_thorough" "$t_inplace")   verify / in-place  = $(ratio "$t_verify" "$t_inplace")"
+  goal "in place / faster peer" "$(ratio "$t_inplace" "$peer")" "$peer_target"
+  [ -n "$floor_target" ] && goal "in place / floor" "$(ratio "$t_inplace" "$t_floor")" "$floor_target"
+  [ -n "$copy_target" ] && goal "copy / floor" "$(ratio "$t_copy" "$t_floor")" "$copy_target"
+  goal "verify / in place" "$(ratio "$t_verify" "$t_inplace")" 1.5
 }
 
-run_set "large" "$large" 0.9 1.3
-run_set "tiny" "$tiny" 0.5 2
+run_set "large" "$large" 0.9 1.3 ""
+run_set "tiny" "$tiny" 0.5 "" 2
 rm -rf "$work"
 
 echo "== peak memory (maximum resident set)"

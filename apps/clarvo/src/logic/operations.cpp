@@ -412,8 +412,13 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
   std::vector<char> published(waiting.size(), 0);
   std::vector<std::pair<std::string, std::vector<Job*>>> folders;
   {
-    // In place, a renamed-over file is let go of as soon as it has lost its name.
-    Releaser releaser(ops, mode == StripMode::inPlace && kKeepSourceUntilNamed ? kReleaseThreads : 0);
+    // In place, a renamed-over file is let go of as soon as it has lost its name; a lone file is
+    // closed inline, where starting threads would cost more than they overlap.
+    const unsigned releaseThreads =
+        mode == StripMode::inPlace && kKeepSourceUntilNamed && waiting.size() > 1
+            ? static_cast<unsigned>(std::min<std::size_t>(kReleaseThreads, waiting.size()))
+            : 0;
+    Releaser releaser(ops, releaseThreads);
     for (std::size_t i = 0; i < waiting.size(); ++i) {
       try {
         published[i] = publish(ops, *waiting[i], mode);
