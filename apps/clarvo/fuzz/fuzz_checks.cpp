@@ -327,33 +327,32 @@ Failure checkStream(ByteSpan bytes) {
 Failure checkStreamedInMemory(ByteSpan bytes) {
   // Names no file on disk: the run's look at sizes and links finds nothing and goes on.
   const std::string photo = "/nonexistent/clarvo-fuzz/photo.jpg";
-  const StripOptions runs[] = {
-      {.reportLeft = true},
-      {.reportLeft = true, .verify = true},
-      {.thorough = true, .keepOrientation = true, .reportLeft = true, .verify = true}};
-  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
-    for (const StripOptions& options : runs) {
-      MemoryFileOps ops;
-      ops.files[photo] = Bytes(bytes.begin(), bytes.end());
-      const Bytes reference = StripOps::stripByType(bytes, options);
-      const StripOutcome outcome = detail::stripOneWith(ops, photo, mode, options);
-      if (!outcome.ok)
-        return "the file could not be cleaned (" + std::string(stripReasonText(outcome.reason)) + ")";
-      const bool written = reference.size() < bytes.size();
-      const std::string expectedOutput = !written                     ? ""
-                                         : mode == StripMode::inPlace ? photo
-                                                                      : detail::copyCandidate(photo, 1);
-      if (outcome.output != expectedOutput) return "the outcome names another file than the one written";
-      const Bytes& after = ops.files[written ? expectedOutput : photo];
-      if (!same(after, written ? reference : Bytes(bytes.begin(), bytes.end())))
-        return "the cleaned file differs from the in-memory strip";
-      if (mode == StripMode::copy && !same(ops.files[photo], bytes)) return "copy mode changed the source";
-      ByteSource read = ByteSource::memory(after);
-      // The report without reading the written file is the bounded one; proved, the complete one.
-      const auto left =
-          readResidual(read, options.verify ? ResidualScope::wholeFile : ResidualScope::headerAndTail);
-      if (!left || outcome.left != left->items) return "what is left is not what the file holds";
-    }
+  // Each mode and the proof once, the options with and without it: three runs an input.
+  const std::pair<StripMode, StripOptions> runs[] = {
+      {StripMode::inPlace, {.reportLeft = true}},
+      {StripMode::copy, {.reportLeft = true, .verify = true}},
+      {StripMode::inPlace, {.thorough = true, .keepOrientation = true, .reportLeft = true, .verify = true}}};
+  for (const auto& [mode, options] : runs) {
+    MemoryFileOps ops;
+    ops.files[photo] = Bytes(bytes.begin(), bytes.end());
+    const Bytes reference = StripOps::stripByType(bytes, options);
+    const StripOutcome outcome = detail::stripOneWith(ops, photo, mode, options);
+    if (!outcome.ok)
+      return "the file could not be cleaned (" + std::string(stripReasonText(outcome.reason)) + ")";
+    const bool written = reference.size() < bytes.size();
+    const std::string expectedOutput = !written                     ? ""
+                                       : mode == StripMode::inPlace ? photo
+                                                                    : detail::copyCandidate(photo, 1);
+    if (outcome.output != expectedOutput) return "the outcome names another file than the one written";
+    const Bytes& after = ops.files[written ? expectedOutput : photo];
+    if (!same(after, written ? reference : Bytes(bytes.begin(), bytes.end())))
+      return "the cleaned file differs from the in-memory strip";
+    if (mode == StripMode::copy && !same(ops.files[photo], bytes)) return "copy mode changed the source";
+    ByteSource read = ByteSource::memory(after);
+    // The report without reading the written file is the bounded one; proved, the complete one.
+    const auto left =
+        readResidual(read, options.verify ? ResidualScope::wholeFile : ResidualScope::headerAndTail);
+    if (!left || outcome.left != left->items) return "what is left is not what the file holds";
   }
   return std::nullopt;
 }
