@@ -74,8 +74,7 @@ class ConsoleBuffer : public std::streambuf {
     std::size_t end = pending_.size();
     if (!all) {
       std::size_t lead = end;
-      while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80)
-        --lead;
+      while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80) --lead;
       if (lead > 0) {
         const auto first = static_cast<unsigned char>(pending_[lead - 1]);
         const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
@@ -88,8 +87,7 @@ class ConsoleBuffer : public std::streambuf {
     ::MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(end), wide.data(), units);
     for (std::size_t done = 0; done < wide.size();) {
       DWORD written = 0;
-      if (!::WriteConsoleW(console_, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written,
-                           nullptr) ||
+      if (!::WriteConsoleW(console_, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written, nullptr) ||
           written == 0)
         break;
       done += written;
