@@ -391,6 +391,12 @@ void listExif(ByteSpan exifPayload, InventoryCollector& out) {
       if (const ExifEntry* entry = content->entries[i]) listEntry(*entry, d.ifd, d.group, order, out);
     }
   }
+  // libexif takes the thumbnail's offset and length tags out of the directory and keeps the image;
+  // the picture it shows (perhaps one from before a crop) is what matters.
+  if (data->data && data->size > 0) {
+    out.addOpaque(InventoryGroup::exifThumbnail, InventoryKind::other, "JPEGInterchangeFormat",
+                  InventoryValueForm::binary, data->size);
+  }
   if (!out.inventory().gps) out.inventory().gps = gpsPositionOf(data->ifd[EXIF_IFD_GPS], order);
 }
 

@@ -202,6 +202,18 @@ TEST(PhotoInventory, AMakerNoteIsNamedWithItsSizeButNotShown) {
   EXPECT_EQ(it->size, 40);
 }
 
+TEST(PhotoInventory, TheExifThumbnailIsNamedWithItsSize) {
+  const auto inventory = listPhotoMetadataBytes(readFixture("camera.jpg"));
+  const auto rows = rowsIn(inventory, InventoryGroup::exifThumbnail);
+  EXPECT_THAT(rows, Contains(Row{InventoryGroup::exifThumbnail, kOther, "XResolution", "72"}));
+  const auto it = std::find_if(inventory.items.begin(), inventory.items.end(),
+                               [](const auto& i) { return i.name == "JPEGInterchangeFormat"; });
+  ASSERT_NE(it, inventory.items.end());
+  EXPECT_EQ(it->group, InventoryGroup::exifThumbnail);
+  EXPECT_EQ(it->form, InventoryValueForm::binary);
+  EXPECT_EQ(it->size, 360);
+}
+
 TEST(PhotoInventory, NothingIsInventedForATagTheFileLacks) {
   // libexif, left to follow the standard, adds ExifVersion, ColorSpace and more to a bare block.
   const auto inventory = inventoryOfJpeg(exifPayload({asciiEntry(0x010F, "OnlyMake")}));
