@@ -167,6 +167,47 @@ TEST(PhotoInventory, PngTextHoldingXmpIsListedAsXmp) {
                               {InventoryGroup::pngText, InventoryKind::owner, "Author", "Caf\xC3\xA9"}}));
 }
 
+TEST(PhotoInventory, PngChunksAreReadOnlyAsFarAsTheyAreShownOrParsed) {
+  // A text chunk of 8 MB costs its keyword and a shown value's worth; an XMP packet larger than the
+  // source's window is read whole, up to the chunk limit.
+  Bytes text = bytesOf("Comment");
+  text.push_back(0);
+  text.resize(8 << 20, 'x');
+  Bytes itxt = bytesOf("XML:com.adobe.xmp");
+  append(itxt, Bytes{0, 0, 0, 0, 0});
+  append(itxt,
+         bytesOf("<rdf:Description>" + std::string(200000, ' ') + "<a:last>1</a:last></rdf:Description>"));
+  Bytes beyond = bytesOf("XML:com.adobe.xmp");
+  append(beyond, Bytes{0, 0, 0, 0, 0});
+  append(beyond,
+         bytesOf("<rdf:Description>" + std::string(kMaxInventoryChunkBytes, ' ') + "<a:beyond>1</a:beyond>"));
+  const Bytes png = PngBuilder()
+                        .ihdr(1, 1)
+                        .chunk("tEXt", text)
+                        .chunk("iTXt", itxt)
+                        .chunk("iTXt", beyond)
+                        .chunk("IDAT", "x")
+                        .iend()
+                        .build();
+
+  std::int64_t read = 0;
+  ByteSource source = ByteSource::reader(
+      [&](std::int64_t offset, std::span<std::uint8_t> out) {
+        if (static_cast<std::size_t>(offset) + out.size() > png.size()) return false;
+        std::copy_n(png.begin() + offset, out.size(), out.begin());
+        read += static_cast<std::int64_t>(out.size());
+        return true;
+      },
+      static_cast<std::int64_t>(png.size()), 512);
+  const auto inventory = listPhotoMetadata(source);
+  ASSERT_TRUE(inventory);
+  EXPECT_EQ(rowsOf(*inventory),
+            (std::vector<Row>{{kXmp, kOther, "a:last", "1"},
+                              {InventoryGroup::pngText, kOther, "Comment",
+                               std::string(kMaxInventoryValueBytes, 'x') + "\xE2\x80\xA6"}}));
+  EXPECT_LT(read, static_cast<std::int64_t>(itxt.size() + kMaxInventoryChunkBytes + 64 * 1024));
+}
+
 TEST(PhotoInventory, FilesItCannotFollowListNothing) {
   for (const char* name : {"text.jpg", "truncated.jpg", "truncated.png", "plain.jpg", "plain.png"}) {
     const auto inventory = listPhotoMetadataBytes(readFixture(name));
