@@ -78,7 +78,7 @@ struct GpsCoordinate {
   friend bool operator==(const GpsCoordinate&, const GpsCoordinate&) = default;
 };
 
-/// The EXIF GPS position, decoded; a part is absent when the file lacks it or it cannot be
+/// The GPS position, decoded; a part is absent when the file lacks it or it cannot be
 /// decoded (a zero denominator, no hemisphere, a value out of range).
 struct GpsPosition {
   std::optional<GpsCoordinate> latitude;
@@ -99,8 +99,9 @@ inline constexpr std::size_t kMaxInventoryChunkBytes = 1 << 20;
 struct PhotoInventory {
   /// By group in InventoryGroup order, in file order within a group; at most kMaxInventoryItems.
   std::vector<InventoryItem> items{};
-  std::size_t omitted = 0;           ///< items found beyond the list's limit
-  std::optional<GpsPosition> gps{};  ///< present when the EXIF GPS directory gives any part
+  std::size_t omitted = 0;  ///< items found beyond the list's limit
+  /// Present when the EXIF GPS directory gives any part, or else XMP's exif:GPS properties do.
+  std::optional<GpsPosition> gps{};
 
   friend bool operator==(const PhotoInventory&, const PhotoInventory&) = default;
 };

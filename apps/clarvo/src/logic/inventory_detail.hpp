@@ -51,6 +51,14 @@ struct Rational {
 std::optional<GpsCoordinate> decodeGpsCoordinate(std::span<const Rational> dms, std::string_view ref,
                                                  bool latitude);
 
+/// A coordinate from degrees and its hemisphere letter (N, S for a latitude; E, W for a longitude);
+/// absent for another letter or degrees out of range.
+std::optional<GpsCoordinate> gpsCoordinateOf(double degrees, char letter, bool latitude);
+
+/// An XMP GPS coordinate, "DDD,MM,SSk" or "DDD,MM.mmk" with k the hemisphere letter; absent when
+/// malformed or out of range.
+std::optional<GpsCoordinate> decodeXmpGpsCoordinate(std::string_view text, bool latitude);
+
 /// Metres from GPSAltitude and GPSAltitudeRef (0 above sea level, 1 below; absent means above).
 std::optional<double> decodeGpsAltitude(Rational altitude, std::optional<std::uint8_t> ref);
 
@@ -60,6 +68,7 @@ void listExif(ByteSpan exifPayload, InventoryCollector& out);
 
 /// The properties of an XMP packet: attributes and simple elements of each rdf:Description, the
 /// items of rdf:Seq, rdf:Bag and rdf:Alt joined, the fields of structures under "outer/inner".
+/// Its exif:GPS position gives the inventory's when no EXIF block gave one.
 void listXmp(std::string_view packet, InventoryCollector& out);
 
 /// The IPTC fields of a Photoshop image-resource block (what follows "Photoshop 3.0" and its

@@ -341,11 +341,8 @@ std::optional<GpsPosition> gpsPositionOf(ExifContent* gps, ExifByteOrder order) 
 
 }  // namespace
 
-std::optional<GpsCoordinate> decodeGpsCoordinate(std::span<const Rational> dms, std::string_view ref,
-                                                 bool latitude) {
-  if (dms.empty() || dms.size() > 3 || ref.empty()) return std::nullopt;
+std::optional<GpsCoordinate> gpsCoordinateOf(double degrees, char letter, bool latitude) {
   Hemisphere hemisphere{};
-  const char letter = ref.front();
   if (latitude && (letter == 'N' || letter == 'n')) {
     hemisphere = Hemisphere::north;
   } else if (latitude && (letter == 'S' || letter == 's')) {
@@ -357,6 +354,13 @@ std::optional<GpsCoordinate> decodeGpsCoordinate(std::span<const Rational> dms, 
   } else {
     return std::nullopt;
   }
+  if (!std::isfinite(degrees) || degrees < 0 || degrees > (latitude ? 90.0 : 180.0)) return std::nullopt;
+  return GpsCoordinate{degrees, hemisphere};
+}
+
+std::optional<GpsCoordinate> decodeGpsCoordinate(std::span<const Rational> dms, std::string_view ref,
+                                                 bool latitude) {
+  if (dms.empty() || dms.size() > 3 || ref.empty()) return std::nullopt;
   double degrees = 0;
   double unit = 1;
   for (const Rational& r : dms) {
@@ -364,8 +368,7 @@ std::optional<GpsCoordinate> decodeGpsCoordinate(std::span<const Rational> dms, 
     degrees += static_cast<double>(r.numerator) / r.denominator / unit;
     unit *= 60;
   }
-  if (!std::isfinite(degrees) || degrees > (latitude ? 90.0 : 180.0)) return std::nullopt;
-  return GpsCoordinate{degrees, hemisphere};
+  return gpsCoordinateOf(degrees, ref.front(), latitude);
 }
 
 std::optional<double> decodeGpsAltitude(Rational altitude, std::optional<std::uint8_t> ref) {

@@ -3,6 +3,7 @@
 // most kMaxXmpDepth elements and no more than a shown value's worth of text per element, so a
 // hostile packet costs time in proportion to its size and memory bounded by the stack.
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -216,9 +217,44 @@ InventoryKind kindOfProperty(std::string_view path) {
   return InventoryKind::other;
 }
 
+/// The position XMP writers copy from EXIF, as the packet gives it.
+struct XmpGps {
+  std::string latitude, longitude, altitude, altitudeRef;
+};
+
+/// "125/10" or "12": the form XMP gives EXIF's rationals.
+std::optional<Rational> rationalOf(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  const std::string_view num = text.substr(0, slash);
+  const std::string_view den =
+      slash == std::string_view::npos ? std::string_view("1") : text.substr(slash + 1);
+  Rational r;
+  const auto a = std::from_chars(num.data(), num.data() + num.size(), r.numerator);
+  const auto b = std::from_chars(den.data(), den.data() + den.size(), r.denominator);
+  if (num.empty() || a.ec != std::errc() || a.ptr != num.data() + num.size()) return std::nullopt;
+  if (den.empty() || b.ec != std::errc() || b.ptr != den.data() + den.size()) return std::nullopt;
+  return r;
+}
+
+std::optional<GpsPosition> positionOf(const XmpGps& gps) {
+  GpsPosition p;
+  p.latitude = decodeXmpGpsCoordinate(gps.latitude, true);
+  p.longitude = decodeXmpGpsCoordinate(gps.longitude, false);
+  if (const auto altitude = rationalOf(gps.altitude)) {
+    std::optional<std::uint8_t> ref;
+    if (gps.altitudeRef == "0" || gps.altitudeRef == "1")
+      ref = static_cast<std::uint8_t>(gps.altitudeRef[0] - '0');
+    if (gps.altitudeRef.empty() || ref) p.altitudeMetres = decodeGpsAltitude(*altitude, ref);
+  }
+  if (!p.latitude && !p.longitude && !p.altitudeMetres) return std::nullopt;
+  return p;
+}
+
 class XmpReader {
  public:
   explicit XmpReader(InventoryCollector& out) : out_(out) {}
+
+  const XmpGps& gps() const { return gps_; }
 
   void read(std::string_view x) {
     std::size_t i = 0;
@@ -325,7 +361,9 @@ class XmpReader {
         f.text = decoded(a.rawValue);
       } else if (!isSyntaxAttribute(a.name) && f.role != Role::collection && f.role != Role::container) {
         const std::string path = joinPath(f.path, a.name.substr(0, kMaxPathBytes));
-        out_.addText(InventoryGroup::xmp, kindOfProperty(path), path, decoded(a.rawValue));
+        const std::string value = decoded(a.rawValue);
+        out_.addText(InventoryGroup::xmp, kindOfProperty(path), path, value);
+        keepGps(path, trimmedView(value));
       }
     }
     if (selfClosing) {
@@ -361,6 +399,7 @@ class XmpReader {
     if (f.role == Role::property) {
       const std::string_view value = !isBlank(f.text) ? std::string_view(f.text) : std::string_view(f.list);
       if (!isBlank(value)) out_.addText(InventoryGroup::xmp, kindOfProperty(f.path), f.path, value);
+      keepGps(f.path, trimmedView(value));
     } else if (f.role == Role::item && !isBlank(f.text) && f.owner >= 0 &&
                static_cast<std::size_t>(f.owner) < stack_.size()) {
       std::string& list = stack_[static_cast<std::size_t>(f.owner)].list;
@@ -369,7 +408,15 @@ class XmpReader {
     }
   }
 
+  void keepGps(std::string_view path, std::string_view value) {
+    if (path == "exif:GPSLatitude") gps_.latitude = value;
+    if (path == "exif:GPSLongitude") gps_.longitude = value;
+    if (path == "exif:GPSAltitude") gps_.altitude = value;
+    if (path == "exif:GPSAltitudeRef") gps_.altitudeRef = value;
+  }
+
   InventoryCollector& out_;
+  XmpGps gps_;
   std::vector<Frame> stack_;
   std::vector<Attribute> attributes_;
   std::size_t skipDepth_ = 0;
@@ -377,8 +424,35 @@ class XmpReader {
 
 }  // namespace
 
+std::optional<GpsCoordinate> decodeXmpGpsCoordinate(std::string_view text, bool latitude) {
+  text = trimmedView(text);
+  if (text.size() < 2) return std::nullopt;
+  const char letter = text.back();
+  std::string_view rest = text.substr(0, text.size() - 1);
+  double degrees = 0;
+  double unit = 1;
+  for (int part = 0; !rest.empty(); ++part) {
+    if (part == 3) return std::nullopt;
+    const std::size_t comma = rest.find(',');
+    const std::string_view number = rest.substr(0, comma);
+    double value = 0;
+    const auto r =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
+    if (number.empty() || r.ec != std::errc() || r.ptr != number.data() + number.size() || value < 0) {
+      return std::nullopt;
+    }
+    degrees += value / unit;
+    unit *= 60;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (comma != std::string_view::npos && rest.empty()) return std::nullopt;
+  }
+  return gpsCoordinateOf(degrees, letter, latitude);
+}
+
 void listXmp(std::string_view packet, InventoryCollector& out) {
-  XmpReader(out).read(packet);
+  XmpReader reader(out);
+  reader.read(packet);
+  if (!out.inventory().gps) out.inventory().gps = positionOf(reader.gps());
 }
 
 }  // namespace clarvo::detail

@@ -336,6 +336,50 @@ TEST(PhotoInventory, APositionThatCannotBeDecodedKeepsItsTagsButGivesNoCoordinat
   EXPECT_THAT(rowsOf(inventory), Contains(Row{kGps, InventoryKind::location, "GPSLatitude", "48/0, 0, 0"}));
 }
 
+TEST(PhotoInventory, XmpGivesThePositionWhenExifDoesNot) {
+  const struct {
+    const char* text;
+    bool latitude;
+    std::optional<double> signedDegrees;
+  } cases[] = {
+      {"33,51.408S", true, -33.8568}, {"151,12,55.08W", false, -151.2153}, {" 48,51.504N ", true, 48.8584},
+      {"48.8584N", true, 48.8584},    {"48,51.504E", true, std::nullopt},  {"48,51.504", true, std::nullopt},
+      {"48,,1N", true, std::nullopt}, {"48,51,1,2N", true, std::nullopt},  {"-48,51N", true, std::nullopt},
+      {"91,0N", true, std::nullopt},  {"1e3,0E", false, std::nullopt},     {"N", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto coordinate = detail::decodeXmpGpsCoordinate(c.text, c.latitude);
+    ASSERT_EQ(coordinate.has_value(), c.signedDegrees.has_value()) << c.text;
+    if (coordinate) {
+      EXPECT_NEAR(coordinate->signedDegrees(), *c.signedDegrees, 1e-6) << c.text;
+    }
+  }
+
+  const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                          R"(<rdf:Description exif:GPSLatitude="33,51.408S" exif:GPSLongitude="151,12.918W">
+                               <exif:GPSAltitude>125/10</exif:GPSAltitude><exif:GPSAltitudeRef>1</exif:GPSAltitudeRef>
+                             </rdf:Description>)";
+  const auto fromXmp = listPhotoMetadataBytes(JpegBuilder().segment(0xE1, xmp).frame(8, 8).scan().build());
+  ASSERT_TRUE(fromXmp.gps && fromXmp.gps->latitude && fromXmp.gps->longitude);
+  EXPECT_NEAR(fromXmp.gps->latitude->signedDegrees(), -33.8568, 1e-6);
+  EXPECT_NEAR(fromXmp.gps->longitude->signedDegrees(), -151.2153, 1e-6);
+  EXPECT_EQ(fromXmp.gps->altitudeMetres, -12.5);
+  EXPECT_THAT(rowsOf(fromXmp),
+              Contains(Row{kXmp, InventoryKind::location, "exif:GPSLatitude", "33,51.408S"}));
+
+  // Where both carry one, the camera's EXIF position is the one given.
+  const auto both = listPhotoMetadataBytes(
+      JpegBuilder()
+          .segment(0xE1, exifPayload({}, {}, {asciiEntry(0x0001, "N"), rationals(0x0002, {{10, 1}})}))
+          .segment(0xE1, xmp)
+          .frame(8, 8)
+          .scan()
+          .build());
+  ASSERT_TRUE(both.gps && both.gps->latitude);
+  EXPECT_EQ(both.gps->latitude->signedDegrees(), 10.0);
+  EXPECT_FALSE(both.gps->longitude);
+}
+
 TEST(PhotoInventory, XmpPropertiesComeFromAttributesElementsListsAndStructures) {
   const auto rows = xmpRows(R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>
 <x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="Toolkit"><rdf:RDF xmlns:rdf="r">
