@@ -100,6 +100,28 @@ Pane {
             }
         }
 
+        ColumnLayout {
+            objectName: "runOptions"
+            Layout.fillWidth: true
+            spacing: 0
+            enabled: panelModel.modeEnabled
+
+            RunOption {
+                objectName: "optionThorough"
+                Layout.fillWidth: true
+                text: panel.texts.optionThorough || ""
+                selected: panelModel.thorough
+                onToggledTo: (on) => panelModel.chooseThorough(on)
+            }
+            RunOption {
+                objectName: "optionKeepOrientation"
+                Layout.fillWidth: true
+                text: panel.texts.optionKeepOrientation || ""
+                selected: panelModel.keepOrientation
+                onToggledTo: (on) => panelModel.chooseKeepOrientation(on)
+            }
+        }
+
         TolvarCard {
             objectName: "infoBox"
             Layout.fillWidth: true
