@@ -373,7 +373,7 @@ const AppStrings& appStringsFor(tolvar::TolvarLocale locale) {
 }
 
 AppStringKeys appStringKeys() {
-  static constexpr std::array<AppStringTextKey, 41> texts = {{
+  static constexpr std::array<AppStringTextKey, 28> texts = {{
       {"filesHeader", &AppStrings::filesHeader},
       {"addFiles", &AppStrings::addFiles},
       {"clearList", &AppStrings::clearList},
@@ -413,7 +413,7 @@ AppStringKeys appStringKeys() {
 }
 
 AppStringKeys appStringMoreKeys() {
-  static constexpr std::array<AppStringTextKey, 19> texts = {{
+  static constexpr std::array<AppStringTextKey, 32> texts = {{
       {"optionThorough", &AppStrings::optionThorough},
       {"optionKeepOrientation", &AppStrings::optionKeepOrientation},
       {"showInFolder", &AppStrings::showInFolder},

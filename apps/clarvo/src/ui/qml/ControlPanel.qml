@@ -34,6 +34,13 @@ Pane {
     }
 
     function _addFiles() { fileDialog.open() }
+
+    Shortcut {
+        objectName: "openShortcut"
+        sequences: [StandardKey.Open]
+        enabled: panelModel.addEnabled
+        onActivated: panel._addFiles()
+    }
     function _apply() { panelModel.apply() }
 
     ColumnLayout {
