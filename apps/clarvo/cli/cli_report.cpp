@@ -118,6 +118,17 @@ Json residualJson(std::span<const ResidualItem> items) {
   return list;
 }
 
+/// The last component of a path: a copy is always written beside its original, so its name is
+/// all the table needs to show.
+std::string_view fileNameOf(std::string_view path) {
+#ifdef _WIN32
+  const auto cut = path.find_last_of("/\\:");
+#else
+  const auto cut = path.rfind('/');
+#endif
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 std::string plural(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -193,6 +204,7 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   json["path"] = outcome.path;
   json["ok"] = outcome.ok;
   json["removedBytes"] = outcome.removedBytes;
+  if (!outcome.output.empty()) json["output"] = outcome.output;
   if (outcome.ok) json["left"] = residualJson(outcome.left);
   if (isSkipReason(outcome.reason)) json["skipped"] = true;
   if (outcome.reason != StripReason::none) json["reason"] = stripReasonText(outcome.reason);
@@ -256,10 +268,12 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
       ++unchanged;
       result = "nothing to remove";
     }
-    cells.push_back({printable(o.path), std::to_string(o.removedBytes), result, residualLabels(o.left)});
+    cells.push_back({printable(o.path), std::to_string(o.removedBytes), result, residualLabels(o.left),
+                     o.output.empty() ? std::string(kAbsent) : printable(fileNameOf(o.output))});
   }
-  std::string text = rows.empty() ? std::string()
-                                  : renderTable({"FILE", "REMOVED", "RESULT", "LEFT"}, cells, kMaxPathColumn);
+  std::string text =
+      rows.empty() ? std::string()
+                   : renderTable({"FILE", "REMOVED", "RESULT", "LEFT", "WRITTEN"}, cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(cleaned) + " cleaned (" +
           plural(static_cast<std::size_t>(removed), "byte", "bytes") + " removed), " +
           std::to_string(unchanged) + " without metadata, " + std::to_string(skipped) + " skipped, " +

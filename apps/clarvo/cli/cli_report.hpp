@@ -24,10 +24,10 @@ struct InspectRow {
 std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metadata,
                             const ResidualReport& residual = {});
 
-/// `path`, `ok`, `removedBytes`, `left` for a file that was handled (what it still carries, as
-/// inspect's `residual`),
-/// then `skipped` (true) for a file left as it is because it is no photo the walks can follow, and
-/// `reason` for a skipped or failed file; compact, no newline.
+/// `path`, `ok`, `removedBytes`, `output` (the file written: the path itself in place, the copy's
+/// name in copy mode; only when a file was written), `left` for a file that was handled (what it still
+/// carries, as inspect's `residual`), then `skipped` (true) for a file left as it is because it is no photo
+/// the walks can follow, and `reason` for a skipped or failed file; compact, no newline.
 std::string stripJsonLine(const StripOutcome& outcome);
 
 /// A short label per item, joined by commas ("APP3,image+GPS,after end"); "-" for none.

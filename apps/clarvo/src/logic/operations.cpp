@@ -71,6 +71,7 @@ struct Job {
   std::optional<TempFile> temp;  ///< a cleaned file waiting for its flush and its name
   std::int64_t removed = 0;
   std::vector<ResidualItem> left;  ///< what the file still carries, when asked for
+  std::string output;              ///< the name the cleaned file took
 };
 
 /// Sweeps each folder for leftovers once per run, whichever thread comes first.
@@ -247,11 +248,14 @@ bool publish(FileOps& ops, Job& job, StripMode mode) {
   StripReason failure = StripReason::none;
   if (mode == StripMode::inPlace) {
     failure = ops.replace(*job.temp, job.target);
+    job.output = job.path;  // a link stays the name the user gave
   } else {
     for (std::int64_t k = 1;; ++k) {
-      const PublishStatus status = ops.publishNew(*job.temp, copyCandidate(job.path, k), failure);
+      std::string candidate = copyCandidate(job.path, k);
+      const PublishStatus status = ops.publishNew(*job.temp, candidate, failure);
       if (status == PublishStatus::nameTaken) continue;
       if (status == PublishStatus::failed && failure == StripReason::none) failure = StripReason::writeFailed;
+      job.output = std::move(candidate);
       break;
     }
   }
@@ -373,7 +377,9 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
   }  // every replaced file let go of before the batch is reported
   for (auto& [folder, jobs] : folders)
     for (Job* job : jobs)
-      finish(ops, *job, {job->path, true, job->removed, StripReason::none, std::move(job->left)});
+      finish(
+          ops, *job,
+          {job->path, true, job->removed, StripReason::none, std::move(job->left), std::move(job->output)});
 }
 
 std::int64_t sizeOnDisk(const std::string& path) {

@@ -50,6 +50,9 @@ struct StripOutcome {
   /// What the file still carries after its turn (StripOptions::reportLeft): read back from the
   /// cleaned file, or from the file left as it was; empty when not asked for or not readable.
   std::vector<ResidualItem> left{};
+  /// The file actually written: in place the path itself, in copy mode the copy's name as taken
+  /// (`_clean (2)` included); empty when nothing was written.
+  std::string output{};
 
   friend bool operator==(const StripOutcome&, const StripOutcome&) = default;
 };

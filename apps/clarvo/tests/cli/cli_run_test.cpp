@@ -92,7 +92,7 @@ TEST(RunCli, InspectTellsWhatAStripWouldLeaveAndStripWhatItLeft) {
   const auto rows = lines(thorough.out);
   EXPECT_NE(rows.at(0).find("LEFT"), std::string::npos) << rows[0];
   EXPECT_NE(rows.at(1).find("cleaned"), std::string::npos) << rows[1];
-  EXPECT_EQ(rows.at(1).substr(rows[1].size() - 1), "-") << rows[1];  // nothing left
+  EXPECT_TRUE(rows.at(1).ends_with("  -     appended.jpg")) << rows[1];  // nothing left, written in place
   EXPECT_EQ(fs::file_size(photo), fs::file_size(fixture("camera.jpg")) - 814);
 }
 
@@ -159,9 +159,10 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   const auto out = lines(result.out);
   ASSERT_EQ(out.size(), 3u);
   const Json first = Json::parse(out[0]);
-  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"path", "ok", "removedBytes", "left"}));
+  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"path", "ok", "removedBytes", "output", "left"}));
   EXPECT_EQ(first,
-            Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814,"left":[]})"));
+            Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814,"output":")" +
+                        in("camera_clean.jpg") + R"(","left":[]})"));
   EXPECT_EQ(Json::parse(out[1])["path"], in("plain.png"));
   EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
   EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + in("truncated.jpg") +
@@ -172,9 +173,21 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
 }
 
+TEST_F(StripRun, TheCopyWrittenIsNamedWhenTheFirstNameIsTaken) {
+  fs::copy_file(fixture("plain.png"), dir / "camera_clean.jpg");
+  const auto json = run({"strip", "--json", in("camera.jpg")});
+  EXPECT_EQ(Json::parse(lines(json.out).at(0))["output"], in("camera_clean (2).jpg"));
+  const auto table = lines(run({"strip", in("camera.jpg"), in("plain.png")}).out);
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_TRUE(table[0].ends_with("WRITTEN")) << table[0];
+  EXPECT_TRUE(table[1].ends_with("  camera_clean (3).jpg")) << table[1];
+  EXPECT_TRUE(table[2].ends_with("  -")) << table[2];  // nothing written
+}
+
 TEST_F(StripRun, InPlaceReplacesTheFileAndASecondRunFindsNothing) {
   const auto first = run({"strip", "--in-place", "--json", in("camera.jpg")});
   EXPECT_EQ(first.status, kExitOk);
+  EXPECT_EQ(Json::parse(lines(first.out).at(0))["output"], in("camera.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")) - 814);
   const auto second = run({"strip", "--in-place", "--json", in("camera.jpg")});
   EXPECT_EQ(Json::parse(lines(second.out).at(0))["removedBytes"], 0);

@@ -36,6 +36,11 @@ Bytes jpegWithMetadata() {
       .build();
 }
 
+/// The outcome of a file cleaned and written under `output`.
+StripOutcome cleanedAs(const std::string& path, std::int64_t removed, const std::string& output) {
+  return {path, true, removed, StripReason::none, {}, output};
+}
+
 class StripFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,8 +145,8 @@ TEST_F(StripFiles, OutcomesComeInOrderOnePerPath) {
       {text, true, 0, skipped},
       {noMeta, true, 0},
       {badPng, true, 0, skipped},
-      {fill, true, 3},
-      {photo, true, jpegMetadataBytes(meta)},
+      cleanedAs(fill, 3, fill),
+      cleanedAs(photo, jpegMetadataBytes(meta), photo),
       {photo, true, 0},  // the second visit finds nothing left
       {dir_.string(), false, 0, StripReason::notRegularFile},
   };
@@ -161,10 +166,13 @@ TEST_F(StripFiles, CopyModeTakesTheFirstFreeNameAndLeavesTheSource) {
   put("beach_clean (2).jpg", {2});
   const std::string plain = put("plain.png", PngBuilder().ihdr(1, 1).iend().build());
 
+  // The outcome names the copy it wrote, not the first candidate.
+  const std::string third = (dir_ / "beach_clean (3).jpg").string();
   EXPECT_EQ(run({beach, plain}, StripMode::copy),
-            (std::vector<StripOutcome>{{beach, true, jpegMetadataBytes(meta)}, {plain, true, 0}}));
+            (std::vector<StripOutcome>{cleanedAs(beach, jpegMetadataBytes(meta), third), {plain, true, 0}}));
   EXPECT_EQ(run({beach}, StripMode::copy),
-            (std::vector<StripOutcome>{{beach, true, jpegMetadataBytes(meta)}}));
+            (std::vector<StripOutcome>{
+                cleanedAs(beach, jpegMetadataBytes(meta), (dir_ / "beach_clean (4).jpg").string())}));
   EXPECT_EQ(read(beach), meta);
   EXPECT_EQ(read((dir_ / "beach_clean.jpg").string()), Bytes{1});
   EXPECT_EQ(read((dir_ / "beach_clean (3).jpg").string()), stripJpegMetadata(meta));
@@ -179,8 +187,7 @@ TEST_F(StripFiles, InPlaceKeepsPermissionsAndDates) {
   const auto past = fs::last_write_time(photo) - std::chrono::hours(24 * 400);
   fs::last_write_time(photo, past);
 
-  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
-            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), cleanedAs(photo, jpegMetadataBytes(meta), photo));
   EXPECT_EQ(read(photo), stripJpegMetadata(meta));
   EXPECT_EQ(modeOf(photo), 0640u);
   EXPECT_EQ(fs::last_write_time(photo), past);
@@ -204,8 +211,7 @@ TEST_F(StripFiles, ANameLeftUnderTheOldTemporaryNameIsNeverWrittenThrough) {
 TEST_F(StripFiles, APhotoWhoseNameFillsTheFolderLimitIsCleanedInPlace) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put(std::string(251, 'n') + ".jpg", meta);  // 255 bytes
-  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
-            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), cleanedAs(photo, jpegMetadataBytes(meta), photo));
   // A copy's name is six bytes longer and cannot exist; the reason says so.
   const std::string copySource = put(std::string(250, 'c') + ".jpg", meta);
   EXPECT_EQ(StripOps::stripOne(copySource, StripMode::copy),
@@ -256,8 +262,7 @@ TEST_F(StripFiles, RunByRootInPlaceKeepsOwnerGroupSetIdBitsAndTheAcl) {
       ::setxattr(photo.c_str(), "user.xdg.origin.url", "https://x.example/", 18, 0) == 0;
   const auto modeBefore = modeOf(photo);
 
-  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
-            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), cleanedAs(photo, jpegMetadataBytes(meta), photo));
   struct stat st {};
   ASSERT_EQ(::stat(photo.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 4321u);
@@ -448,7 +453,7 @@ TEST_F(StripFiles, TwoRunsOnOnePhotoAtOnceNeverLeaveItEmptyOrHalfWritten) {
     if (step != Step::copy || started) return;
     started = true;
     EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace),
-              (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+              cleanedAs(photo, jpegMetadataBytes(meta), photo));
   };
   const StripOutcome first = detail::stripOneWith(a, photo, StripMode::inPlace);
   // A read the photo B replaced: it must not put its bytes over B's file, nor claim to have.
@@ -506,11 +511,11 @@ TEST_F(StripFiles, NamedTemporaryFilesServeWhereUnnamedOnesAreMissing) {
   put("photo_clean.jpg", {1});
   HookedOps ops = HookedOps::named();
   EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::copy),
-            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+            cleanedAs(photo, jpegMetadataBytes(meta), (dir_ / "photo_clean (2).jpg").string()));
   EXPECT_EQ(read((dir_ / "photo_clean.jpg").string()), Bytes{1});  // taken: never replaced
   EXPECT_EQ(read((dir_ / "photo_clean (2).jpg").string()), stripJpegMetadata(meta));
   EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
-            (StripOutcome{photo, true, jpegMetadataBytes(meta)}));
+            cleanedAs(photo, jpegMetadataBytes(meta), photo));
   EXPECT_EQ(read(photo), stripJpegMetadata(meta));
   EXPECT_EQ(names(), (std::vector<std::string>{"photo.jpg", "photo_clean (2).jpg", "photo_clean.jpg"}));
 }
@@ -613,7 +618,8 @@ TEST_F(StripFiles, OptionsReachTheFileAndWhatIsLeftIsReadBackFromIt) {
     const std::string photo = put("photo.jpg", original);
     const StripOutcome outcome = StripOps::stripOne(photo, mode, everything);
     const Bytes expected = StripOps::stripByType(original, everything);
-    EXPECT_EQ(outcome, (StripOutcome{photo, true, std::ssize(original) - std::ssize(expected)}));
+    EXPECT_EQ(outcome, cleanedAs(photo, std::ssize(original) - std::ssize(expected),
+                                 mode == StripMode::copy ? (dir_ / "photo_clean.jpg").string() : photo));
     EXPECT_EQ(read(mode == StripMode::copy ? (dir_ / "photo_clean.jpg").string() : photo), expected);
     if (mode == StripMode::copy) {
       EXPECT_EQ(read(photo), original);
