@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,8 @@
 
 #include "logic/analyzer.hpp"
 #include "logic/analyzer_detail.hpp"
+#include "logic/exif_reader.hpp"
+#include "logic/inventory.hpp"
 #include "logic/operations.hpp"
 #include "logic/operations_detail.hpp"
 #include "logic/png.hpp"
@@ -262,6 +265,53 @@ Failure checkStreamedFile(ByteSpan bytes) {
     if (options.reportLeft && (!left || outcome.left != left->items))
       return "what is left is not what the file holds";
   }
+  return std::nullopt;
+}
+
+namespace {
+
+/// Valid UTF-8 without control characters, short enough to show.
+bool isShowable(std::string_view text) {
+  if (!detail::isValidUtf8(text) || text.size() > kMaxInventoryValueBytes + 3) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7F) return false;
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return false;
+  }
+  return true;
+}
+
+bool inRange(const std::optional<GpsCoordinate>& c, double limit) {
+  return !c || (std::isfinite(c->degrees) && c->degrees >= 0 && c->degrees <= limit);
+}
+
+}  // namespace
+
+Failure checkInventory(ByteSpan bytes) {
+  const PhotoInventory inventory = listPhotoMetadataBytes(bytes);
+  if (inventory.items.size() > kMaxInventoryItems) return "more items than the limit";
+  if (inventory.omitted > 0 && inventory.items.size() != kMaxInventoryItems)
+    return "items omitted below the limit";
+  for (std::size_t i = 0; i < inventory.items.size(); ++i) {
+    const InventoryItem& item = inventory.items[i];
+    if (!isShowable(item.name) || !isShowable(item.value)) return "an item's text cannot be shown as it is";
+    if (item.form != InventoryValueForm::text && !item.value.empty()) return "a binary value with text";
+    if (item.shortened && !item.value.ends_with("\xE2\x80\xA6")) return "a shortened value without its mark";
+    if (item.size < 0) return "a negative size";
+    if (i > 0 && item.group < inventory.items[i - 1].group) return "groups out of order";
+  }
+  if (inventory.gps) {
+    if (!inRange(inventory.gps->latitude, 90) || !inRange(inventory.gps->longitude, 180))
+      return "GPS out of range";
+    if (inventory.gps->altitudeMetres && !std::isfinite(*inventory.gps->altitudeMetres))
+      return "GPS altitude";
+  }
+  ByteSource reader = readerOf(bytes);
+  const auto fromReader = listPhotoMetadata(reader);
+  if (!fromReader || *fromReader != inventory)
+    return "the inventory through a reader differs from the bytes'";
+  const PhotoInventory after = listPhotoMetadataBytes(StripOps::stripByType(bytes));
+  if (!after.items.empty() || after.gps || after.omitted) return "stripped output still lists metadata";
   return std::nullopt;
 }
 

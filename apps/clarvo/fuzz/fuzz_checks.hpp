@@ -13,6 +13,8 @@ namespace clarvo::fuzz {
 std::optional<std::string> checkJpeg(ByteSpan bytes);
 std::optional<std::string> checkPng(ByteSpan bytes);
 std::optional<std::string> checkAnalysis(ByteSpan bytes);
+/// The inventory: bounded, readable, the same through a reader, and empty after a strip.
+std::optional<std::string> checkInventory(ByteSpan bytes);
 /// The streamed strip's kept ranges against the in-memory strip, byte for byte, with and without
 /// each strip option.
 std::optional<std::string> checkStream(ByteSpan bytes);

@@ -1,14 +1,376 @@
 #include "inventory.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "inventory_detail.hpp"
+#include "jpeg.hpp"
+#include "png.hpp"
 
 namespace clarvo {
+namespace detail {
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+/// A control character (C0, DEL or C1) at s[i] of valid UTF-8, and its length in bytes.
+std::size_t controlLength(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x20 || b == 0x7F) return 1;
+  if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) return 2;
+  return 0;
+}
+
+bool isContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+ReadableText readableText(std::string_view utf8, std::size_t limit) {
+  // Only a bounded head of a long value is looked at: what is shown is cut anyway. The margin keeps
+  // a character split at the cut (turned into U+FFFD) beyond what is shown.
+  constexpr std::size_t kMargin = 8;
+  bool shortened = false;
+  if (utf8.size() > limit + kMargin) {
+    utf8 = utf8.substr(0, limit + kMargin);
+    shortened = true;
+  }
+  const std::string valid = toValidUtf8(utf8);
+  std::string text;
+  text.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size();) {
+    if (const std::size_t n = controlLength(valid, i)) {
+      text.push_back(' ');
+      i += n;
+    } else {
+      text.push_back(valid[i++]);
+    }
+  }
+  const std::size_t first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  if (text.size() > limit) {
+    std::size_t cut = limit;
+    while (cut > 0 && isContinuationByte(text[cut])) --cut;
+    text.resize(cut);
+    shortened = true;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (shortened) text.append(kEllipsis);
+  return {std::move(text), shortened};
+}
+
+std::string legacyTextToUtf8(std::string_view bytes) {
+  if (isValidUtf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+void InventoryCollector::add(InventoryItem item) {
+  if (full()) {
+    ++inventory_.omitted;
+  } else {
+    inventory_.items.push_back(std::move(item));
+  }
+}
+
+void InventoryCollector::addText(InventoryGroup group, InventoryKind kind, std::string_view name,
+                                 std::string_view utf8) {
+  if (full()) {
+    ++inventory_.omitted;
+    return;
+  }
+  ReadableText value = readableText(utf8);
+  InventoryItem item{group, kind, readableText(name).text, std::move(value.text)};
+  item.shortened = value.shortened;
+  item.size = static_cast<std::int64_t>(utf8.size());
+  add(std::move(item));
+}
+
+void InventoryCollector::addOpaque(InventoryGroup group, InventoryKind kind, std::string_view name,
+                                   InventoryValueForm form, std::int64_t size) {
+  if (full()) {
+    ++inventory_.omitted;
+    return;
+  }
+  InventoryItem item{group, kind, readableText(name).text, {}};
+  item.form = form;
+  item.size = size;
+  add(std::move(item));
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::InventoryCollector;
+
+constexpr int kApp1 = 0xE1;
+constexpr int kApp13 = 0xED;
+constexpr int kCom = 0xFE;
+constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
+constexpr std::array<std::uint8_t, 6> kExifStart = {'E', 'x', 'i', 'f', 0, 0};
+// The standard XMP packet's namespace and its zero byte; extended XMP parts cannot be read alone.
+constexpr std::string_view kXmpHead{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kPhotoshopHead{"Photoshop 3.0\0", 14};
+constexpr std::string_view kPngXmpKeyword = "XML:com.adobe.xmp";
+// A PNG keyword is 1 to 79 bytes and ends with a zero byte.
+constexpr std::size_t kMaxPngKeyword = 80;
+// Segments and chunks whose content is read; any beyond are counted, not read, so a header area
+// of thousands of tiny segments costs one walk.
+constexpr std::size_t kMaxBlocksRead = kMaxInventoryItems;
+
+enum class BlockKind {
+  exif,
+  xmp,
+  photoshop,
+  comment,
+  pngText,
+  pngCompressedText,
+  pngInternationalText,
+  pngExif
+};
+
+struct Block {
+  BlockKind kind;
+  std::int64_t offset = 0;  ///< first byte of the content
+  std::int64_t size = 0;    ///< bytes of content
+};
+
+bool startsWith(ByteSpan bytes, std::span<const std::uint8_t> start) {
+  return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+}
+
+std::string_view asText(ByteSpan bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+/// Up to `count` bytes at `offset`, read through the source's window in pieces; absent when a read
+/// fails.
+std::optional<Bytes> readBytes(ByteSource& source, std::int64_t offset, std::size_t count) {
+  Bytes out;
+  out.reserve(count);
+  while (out.size() < count) {
+    const std::size_t piece = std::min(count - out.size(), ByteSource::kMaxView);
+    const auto view = source.viewUpTo(offset + static_cast<std::int64_t>(out.size()), piece);
+    if (!view) return std::nullopt;
+    if (view->empty()) break;
+    out.insert(out.end(), view->begin(), view->end());
+  }
+  return out;
+}
+
+InventoryKind kindOfPngKeyword(std::string_view keyword) {
+  struct Known {
+    std::string_view keyword;
+    InventoryKind kind;
+  };
+  static constexpr Known kKnown[] = {
+      {"Author", InventoryKind::owner},      {"Copyright", InventoryKind::owner},
+      {"Software", InventoryKind::software}, {"Creation Time", InventoryKind::date},
+      {"Source", InventoryKind::camera},     {"date:create", InventoryKind::date},
+      {"date:modify", InventoryKind::date},  {"date:timestamp", InventoryKind::date},
+  };
+  for (const auto& k : kKnown) {
+    if (k.keyword == keyword) return k.kind;
+  }
+  return InventoryKind::other;
+}
+
+/// A PNG text chunk's content: the keyword, then what each type puts after its zero byte.
+void listPngText(const Block& block, ByteSpan data, InventoryCollector& out) {
+  const std::string_view text = asText(data);
+  const std::size_t zero = text.find('\0');
+  if (zero == std::string_view::npos) return;  // no keyword end: not a text chunk this program reads
+  const std::string keyword = detail::legacyTextToUtf8(text.substr(0, zero));
+  const InventoryKind kind = kindOfPngKeyword(keyword);
+  const std::string_view rest = text.substr(zero + 1);
+  switch (block.kind) {
+    case BlockKind::pngText:
+      out.addText(InventoryGroup::pngText, kind, keyword, detail::legacyTextToUtf8(rest));
+      return;
+    case BlockKind::pngCompressedText:
+      out.addOpaque(InventoryGroup::pngText, kind, keyword, InventoryValueForm::compressed,
+                    block.size - static_cast<std::int64_t>(zero) - 1);
+      return;
+    case BlockKind::pngInternationalText: {
+      // Compression flag, method, language tag, translated keyword, then the text.
+      if (rest.size() < 2) return;
+      const bool compressed = rest[0] != 0;
+      const std::size_t languageEnd = rest.find('\0', 2);
+      if (languageEnd == std::string_view::npos) return;
+      const std::size_t translatedEnd = rest.find('\0', languageEnd + 1);
+      if (translatedEnd == std::string_view::npos) return;
+      const std::string_view value = rest.substr(translatedEnd + 1);
+      const auto valueSize = block.size - static_cast<std::int64_t>(zero + 1 + translatedEnd + 1);
+      if (compressed) {
+        out.addOpaque(InventoryGroup::pngText, kind, keyword, InventoryValueForm::compressed, valueSize);
+      } else if (keyword == kPngXmpKeyword) {
+        detail::listXmp(value, out);
+      } else {
+        out.addText(InventoryGroup::pngText, kind, keyword, value);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+/// Bytes of a block worth reading: a text's head where only its start is shown, whole blocks that
+/// are parsed (up to the chunk limit).
+std::size_t bytesToRead(const Block& b) {
+  const auto size = static_cast<std::size_t>(b.size);
+  switch (b.kind) {
+    case BlockKind::pngText:
+      return std::min(size, kMaxPngKeyword + kMaxInventoryValueBytes * 2);
+    case BlockKind::pngCompressedText:
+      return std::min(size, kMaxPngKeyword);
+    default:
+      return std::min(size, kMaxInventoryChunkBytes);
+  }
+}
+
+/// Reads each block and lists what it holds; false when a read fails.
+bool listBlocks(ByteSource& source, const std::vector<Block>& blocks, InventoryCollector& out) {
+  for (const Block& block : blocks) {
+    const auto data = readBytes(source, block.offset, bytesToRead(block));
+    if (!data) return false;
+    const ByteSpan bytes(*data);
+    switch (block.kind) {
+      case BlockKind::exif:
+        detail::listExif(bytes, out);
+        break;
+      case BlockKind::pngExif: {
+        // libexif takes a block with the APP1 head; an eXIf chunk holds the TIFF data alone (some
+        // early writers kept the head).
+        Bytes payload(kExifStart.begin(), kExifStart.end());
+        if (startsWith(bytes, kExifStart)) payload.clear();
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        detail::listExif(payload, out);
+        break;
+      }
+      case BlockKind::xmp:
+        detail::listXmp(asText(bytes.subspan(std::min(bytes.size(), kXmpHead.size()))), out);
+        break;
+      case BlockKind::photoshop:
+        detail::listPhotoshopResources(bytes.subspan(std::min(bytes.size(), kPhotoshopHead.size())), out);
+        break;
+      case BlockKind::comment:
+        out.addText(InventoryGroup::comment, InventoryKind::other, {},
+                    detail::legacyTextToUtf8(asText(bytes)));
+        break;
+      default:
+        listPngText(block, bytes, out);
+        break;
+    }
+  }
+  return true;
+}
+
+/// Keeps the blocks to read, counting those beyond the limit as one item each.
+void keep(std::vector<Block>& blocks, Block block, InventoryCollector& out) {
+  if (blocks.size() < kMaxBlocksRead) {
+    blocks.push_back(block);
+  } else {
+    out.omit(1);
+  }
+}
+
+std::optional<PhotoInventory> listJpeg(ByteSource& source) {
+  PhotoInventory inventory;
+  InventoryCollector out(inventory);
+  std::optional<Block> exif;
+  std::vector<Block> blocks;
+  const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan start) {
+    if (s.length < kSegmentHeader) return;
+    const Block content{BlockKind::comment, s.offset + kSegmentHeader, s.length - kSegmentHeader};
+    // The walk's view runs on into the next segment when a payload is short: cut it at this one.
+    const auto payloadSize = static_cast<std::size_t>(content.size);
+    const ByteSpan payload =
+        start.size() > kSegmentHeader
+            ? start.subspan(kSegmentHeader, std::min(start.size() - kSegmentHeader, payloadSize))
+            : ByteSpan();
+    const std::string_view head = asText(payload);
+    if (s.marker == kApp1 && startsWith(payload, kExifStart)) {
+      // The first block is the one cameras write and readers use; a second is usually a copy.
+      if (!exif) exif = Block{BlockKind::exif, content.offset, content.size};
+    } else if (s.marker == kApp1 && head.starts_with(kXmpHead)) {
+      keep(blocks, {BlockKind::xmp, content.offset, content.size}, out);
+    } else if (s.marker == kApp13 && head.starts_with(kPhotoshopHead)) {
+      keep(blocks, {BlockKind::photoshop, content.offset, content.size}, out);
+    } else if (s.marker == kCom) {
+      keep(blocks, content, out);
+    }
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return PhotoInventory{};
+  // EXIF first: when the list is full, what a camera wrote matters most.
+  if (exif) blocks.insert(blocks.begin(), *exif);
+  if (!listBlocks(source, blocks, out)) return std::nullopt;
+  return inventory;
+}
+
+std::optional<PhotoInventory> listPng(ByteSource& source) {
+  PhotoInventory inventory;
+  InventoryCollector out(inventory);
+  std::vector<Block> blocks;
+  const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan) {
+    constexpr std::int64_t kFraming = 12;  // length, type, CRC
+    const Block content{BlockKind::pngText, c.offset + 8, c.length - kFraming};
+    if (c.type == "tEXt") {
+      keep(blocks, content, out);
+    } else if (c.type == "zTXt") {
+      keep(blocks, {BlockKind::pngCompressedText, content.offset, content.size}, out);
+    } else if (c.type == "iTXt") {
+      keep(blocks, {BlockKind::pngInternationalText, content.offset, content.size}, out);
+    } else if (c.type == "eXIf") {
+      keep(blocks, {BlockKind::pngExif, content.offset, content.size}, out);
+    }
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return PhotoInventory{};
+  // EXIF first, as in a JPEG.
+  std::stable_partition(blocks.begin(), blocks.end(),
+                        [](const Block& b) { return b.kind == BlockKind::pngExif; });
+  if (!listBlocks(source, blocks, out)) return std::nullopt;
+  return inventory;
+}
+
+}  // namespace
 
 std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source) {
   try {
-    if (source.size() < 2) return PhotoInventory{};
-    if (!source.view(0, 2)) return std::nullopt;
-    return PhotoInventory{};
+    const std::int64_t n = source.size();
+    if (n < 2) return PhotoInventory{};
+    const auto probe = source.view(0, 2);
+    if (!probe) return std::nullopt;
+    std::optional<PhotoInventory> inventory;
+    if ((*probe)[0] == 0xFF && (*probe)[1] == 0xD8) {
+      inventory = listJpeg(source);
+    } else if (n >= 8 && (*probe)[0] == 0x89 && (*probe)[1] == 0x50) {
+      inventory = listPng(source);
+    } else {
+      return PhotoInventory{};
+    }
+    if (inventory) {
+      std::stable_sort(inventory->items.begin(), inventory->items.end(),
+                       [](const InventoryItem& a, const InventoryItem& b) { return a.group < b.group; });
+    }
+    return inventory;
   } catch (...) {
     return std::nullopt;
   }
