@@ -23,8 +23,7 @@ const typename Map::mapped_type* lookup(const Map& map, const std::string& key) 
 
 /// The file a run wrote for this outcome: the copy's path in copy mode; empty when none was written.
 std::string writtenFile(const StripOutcome& outcome) {
-  (void)outcome;
-  return {};
+  return outcome.output;
 }
 
 bool nonEmpty(const std::optional<std::string>& text) {
@@ -163,7 +162,13 @@ void ClvResultsModel::requestResidual(const std::string& path) const {
     it->second.ready = true;
     it->second.any = any;
     if (!any) return;
-    if (auto row = self->rowOf(path)) emit self->dataChanged(self->index(*row), self->index(*row), {ResidualRole});
+    // Announced from the event loop: a quick read can finish while the view is still asking data().
+    QMetaObject::invokeMethod(
+        self,
+        [self, path] {
+          if (auto row = self->rowOf(path)) emit self->dataChanged(self->index(*row), self->index(*row), {ResidualRole});
+        },
+        Qt::QueuedConnection);
   });
 }
 

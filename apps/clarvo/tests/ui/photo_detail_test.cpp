@@ -163,8 +163,17 @@ TEST(RowResult, SizesInTheLanguagesUnitsAndDecimalMark) {
 
 TEST(RowResult, SaysWhatTheRunDidAndSkippedPhotosGetNoSuccessWord) {
   StripOutcome cleaned{"/p/a.jpg", true, 2048, StripReason::none};
+  cleaned.output = "/p/a.jpg";  // in place: the photo itself, no copy name
   EXPECT_EQ(resultLine(en(), &cleaned), "2.0 KB removed");
   EXPECT_EQ(shownFile("/p/a.jpg", &cleaned), "/p/a.jpg");
+  cleaned.output = "/p/a_clean (2).jpg";
+  EXPECT_EQ(resultLine(en(), &cleaned), "2.0 KB removed \u00B7 Saved as a_clean (2).jpg");
+  EXPECT_EQ(shownFile("/p/a.jpg", &cleaned), "/p/a_clean (2).jpg");
+  EXPECT_EQ(resultLine(appStringsFor(TolvarLocale::ru), &cleaned),
+            "\u0423\u0431\u0440\u0430\u043D\u043E: 2,0 \u041A\u0411 \u00B7 "
+            "\u0421\u043E\u0445\u0440\u0430\u043D\u0435\u043D\u043E \u043A\u0430\u043A a_clean (2).jpg");
+  const StripOutcome missing{"/p/gone.jpg", false, 0, StripReason::notFound};
+  EXPECT_EQ(shownFile("/p/gone.jpg", &missing), "/p/gone.jpg");
   EXPECT_EQ(resultLine(en(), nullptr), "");
   const StripOutcome nothing{"/p/a.jpg", true, 0, StripReason::none};
   EXPECT_EQ(resultLine(en(), &nothing), "");

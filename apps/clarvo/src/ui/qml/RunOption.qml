@@ -15,6 +15,7 @@ CheckBox {
     padding: 4
     topPadding: 2
     bottomPadding: 2
+    Accessible.role: Accessible.CheckBox
     Accessible.name: text
     onClicked: {
         toggledTo(!selected)
