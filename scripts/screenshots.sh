@@ -19,9 +19,10 @@ cp "$fixtures/plain.png" "$photos/screenshot-2024-05-17.png"
 cp "$fixtures/comment.jpg" "$photos/scan_0007.jpg"
 cp "$fixtures/truncated.png" "$photos/half-downloaded.png"
 cp "$fixtures/plain.jpg" "$photos/already-clean.jpg"
+cp "$fixtures/appended.jpg" "$photos/burst-0093.jpg"
 
 mkdir -p docs/screenshots
 xvfb-run -a -s "-screen 0 1280x900x24" build/bin/clarvo-screenshots docs/screenshots \
   "$photos/IMG_2041.jpg" "$photos/harbour-at-dusk.jpg" "$photos/poster-draft.png" \
   "$photos/press-photo-0412.jpg" "$photos/screenshot-2024-05-17.png" "$photos/scan_0007.jpg" \
-  "$photos/half-downloaded.png" "$photos/already-clean.jpg"
+  "$photos/half-downloaded.png" "$photos/already-clean.jpg" "$photos/burst-0093.jpg"

@@ -1,5 +1,7 @@
 // Renders the real window in the states the README shows, into PNG files: an empty list; a list with
-// a selected photo that carries GPS; a run in progress; light and dark; English and Japanese.
+// a selected photo that carries GPS; the card's lists of what a photo gives away and what cleaning
+// leaves; the run options and rows after a real run (bytes removed, copies' names); a run in
+// progress; light and dark; English and Japanese.
 // Usage: clarvo-screenshots OUTPUT_FOLDER PHOTO...  (run under a real X server, e.g. Xvfb)
 #include <chrono>
 #include <cstdio>
@@ -31,6 +33,8 @@ struct Shot {
   bool photos;
   bool running;
   Popup popup = Popup::none;
+  const char* select = nullptr;  ///< the photo whose card is open, by file name; the first when none
+  bool done = false;             ///< after a real run in copy mode, with the thorough option on
 };
 
 constexpr Shot kShots[] = {
@@ -44,6 +48,14 @@ constexpr Shot kShots[] = {
     {"running-dark-ja", "ja", "dark", true, true},
     {"about-light-de", "de", "light", false, false, Popup::about},
     {"languages-dark-ko", "ko", "dark", false, false, Popup::languages},
+    {"card-light-en", "en", "light", true, false, Popup::none, "burst-0093.jpg"},
+    {"card-dark-en", "en", "dark", true, false, Popup::none, "burst-0093.jpg"},
+    {"card-light-ja", "ja", "light", true, false, Popup::none, "burst-0093.jpg"},
+    {"card-dark-ja", "ja", "dark", true, false, Popup::none, "burst-0093.jpg"},
+    {"results-light-en", "en", "light", true, false, Popup::none, "", true},
+    {"results-dark-en", "en", "dark", true, false, Popup::none, "", true},
+    {"results-light-ja", "ja", "light", true, false, Popup::none, "", true},
+    {"results-dark-ja", "ja", "dark", true, false, Popup::none, "", true},
 };
 
 void settle(int ms) {
@@ -85,12 +97,14 @@ int main(int argc, char** argv) {
       });
     };
     clarvo::registerClarvoProviders();
+    // After-run pictures go through the engine's own strip, on copies made for the pictures.
+    const clarvo::ClvStripRunner runner = shot.done ? clarvo::ClvStripRunner{} : heldRunner;
     auto running =
         tolvar::TolvarBootstrap::run(clarvo::clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")),
                                      {tolvar::ProviderOverride::with<clarvo::ClvController>(
-                                         clarvo::clvProvider, [heldRunner](tolvar::TolvarScope& scope) {
+                                         clarvo::clvProvider, [runner](tolvar::TolvarScope& scope) {
                                            return std::make_shared<clarvo::ClvController>(
-                                               scope.share(tolvar::settingsServiceProvider), heldRunner);
+                                               scope.share(tolvar::settingsServiceProvider), runner);
                                          })});
     if (running->failed() || !running->window()) {
       std::fprintf(stderr, "the window did not start: %s\n", running->failure().c_str());
@@ -99,7 +113,19 @@ int main(int argc, char** argv) {
     auto& controller = running->scope()->read(clarvo::clvProvider);
     if (shot.photos) {
       controller.addFiles(photos);
-      controller.select(photos.front());
+      std::string chosen = photos.front();
+      if (shot.select)
+        for (const auto& p : photos)
+          if (std::filesystem::path(p).filename() == shot.select) chosen = p;
+      if (!shot.select || *shot.select) controller.select(chosen);
+    }
+    if (shot.done) {
+      controller.setThorough(true);
+      auto finished = controller.apply();
+      while (!finished.isFinished()) settle(50);
+      // The copies of one picture are gone before the next, so every picture names the same copies.
+      for (const auto& [path, outcome] : controller.state().outcomes())
+        if (!outcome.output.empty() && outcome.output != path) std::filesystem::remove(outcome.output);
     }
     if (shot.running) controller.startRun();
     if (shot.popup == Popup::about) {

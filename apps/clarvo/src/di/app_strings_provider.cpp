@@ -8,8 +8,9 @@ namespace clarvo {
 
 AppStringsObject::AppStringsObject(const AppStrings& strings, QObject* parent)
     : QObject(parent), strings_(strings) {
-  for (const auto& key : appStringKeys().texts)
-    texts_.insert(tolvar::toQString(key.name), tolvar::toQString((strings_.*key.get)()));
+  for (const auto& keys : {appStringKeys(), appStringMoreKeys()})
+    for (const auto& key : keys.texts)
+      texts_.insert(tolvar::toQString(key.name), tolvar::toQString((strings_.*key.get)()));
 }
 
 QString AppStringsObject::applyButton(qint64 n) const {

@@ -1,5 +1,6 @@
 #include "di/clv_controller.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include <QPromise>
@@ -16,6 +17,13 @@ namespace {
 
 constexpr const char* kFilesKey = "clv.files";
 constexpr const char* kModeKey = "clv.mode";
+constexpr const char* kThoroughKey = "clv.thorough";
+constexpr const char* kKeepOrientationKey = "clv.keepOrientation";
+
+/// Run options are stored as "true" or "false"; anything else (absent included) is off.
+bool storedFlag(const tolvar::SettingsService& settings, const char* key) {
+  return settings.getString(key) == std::string("true");
+}
 
 /// The form two paths are compared in: the language-independent Unicode lower-case mapping.
 /// A path that is not valid UTF-8 is compared as its bytes, so two such paths never collide.
@@ -38,12 +46,27 @@ PhotoMetadata analyzeOrUnsupported(const std::string& path) {
 
 ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvStripRunner runner,
                              QObject* parent)
+    : ClvController(std::move(settings),
+                    runner ? ClvOptionsStripRunner([runner](std::vector<std::string> paths, StripMode mode,
+                                                            StripOptions) { return runner(std::move(paths), mode); })
+                           : ClvOptionsStripRunner(),
+                    parent) {}
+
+ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvOptionsStripRunner runner,
+                             QObject* parent)
     : QObject(parent), settings_(std::move(settings)), runner_(std::move(runner)) {
-  if (!runner_) runner_ = &StripOps::strip;
+  if (!runner_) {
+    runner_ = [](std::vector<std::string> paths, StripMode mode, StripOptions options) {
+      return StripOps::stripWithProgress(std::move(paths), mode, options, {});
+    };
+  }
   auto files = std::make_shared<const ClvFiles>(decodeFiles(settings_->getString(kFilesKey)));
   const auto storedMode = settings_->getString(kModeKey);
   const StripMode mode = storedMode == std::string("inPlace") ? StripMode::inPlace : StripMode::copy;
-  state_ = ClvState(std::move(files), mode);
+  StripOptions options;
+  options.thorough = storedFlag(*settings_, kThoroughKey);
+  options.keepOrientation = storedFlag(*settings_, kKeepOrientationKey);
+  state_ = ClvState(std::move(files), mode).copyWith({.options = options});
 }
 
 std::vector<std::string> ClvController::decodeFiles(const std::optional<std::string>& text) {
@@ -101,6 +124,38 @@ void ClvController::select(std::optional<std::string> path) {
   publish(state_.copyWith({.selected = std::move(path), .clearSelected = clear}));
 }
 
+void ClvController::setOptions(StripOptions options) {
+  options.reportLeft = false;  // the window reads what is left itself, off the run
+  publish(state_.copyWith({.options = options}));
+  tolvar::reportFailedWrite(settings_->setString(kThoroughKey, options.thorough ? "true" : "false"),
+                            kThoroughKey);
+  tolvar::reportFailedWrite(
+      settings_->setString(kKeepOrientationKey, options.keepOrientation ? "true" : "false"),
+      kKeepOrientationKey);
+}
+
+void ClvController::removeFile(const std::string& path) {
+  const auto& current = state_.files();
+  const auto at = std::find(current.begin(), current.end(), path);
+  if (at == current.end()) return;
+  auto files = std::make_shared<ClvFiles>(current.begin(), at);
+  files->insert(files->end(), std::next(at), current.end());
+  // Duplicates restored from the settings keep their shared analysis and outcome.
+  const bool stillListed = std::find(files->begin(), files->end(), path) != files->end();
+  auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
+  auto outcomes = std::make_shared<ClvOutcomes>(state_.outcomes());
+  if (!stillListed) {
+    metadata->erase(path);
+    outcomes->erase(path);
+  }
+  const bool wasSelected = state_.selected() == path;
+  publish(state_.copyWith({.files = std::move(files),
+                           .metadata = std::move(metadata),
+                           .outcomes = std::move(outcomes),
+                           .clearSelected = wasSelected}));
+  saveFiles();
+}
+
 QFuture<ClvRunCounts> ClvController::apply() {
   if (state_.files().empty() || state_.phase() == ClvPhase::busy)
     return QtFuture::makeReadyFuture(ClvRunCounts{});
@@ -108,10 +163,11 @@ QFuture<ClvRunCounts> ClvController::apply() {
   const std::vector<std::string> runFiles = state_.files();
   publish(state_.copyWith({.phase = ClvPhase::busy}));
   const StripMode mode = state_.mode();
+  const StripOptions options = state_.options();
 
   std::shared_ptr<std::future<std::vector<StripOutcome>>> work;
   try {
-    work = std::make_shared<std::future<std::vector<StripOutcome>>>(runner_(runFiles, mode));
+    work = std::make_shared<std::future<std::vector<StripOutcome>>>(runner_(runFiles, mode, options));
   } catch (...) {
     // The worker could not start: nothing was processed.
     const ClvRunCounts counts = finishRun(runFiles, std::nullopt);
@@ -200,6 +256,22 @@ void ClvController::setMode(const QString& name) {
 
 void ClvController::select(const QString& path) {
   select(path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString()));
+}
+
+void ClvController::setThorough(bool on) {
+  StripOptions options = state_.options();
+  options.thorough = on;
+  setOptions(options);
+}
+
+void ClvController::setKeepOrientation(bool on) {
+  StripOptions options = state_.options();
+  options.keepOrientation = on;
+  setOptions(options);
+}
+
+void ClvController::removeFile(const QString& path) {
+  removeFile(path.toStdString());
 }
 
 void ClvController::startRun() {

@@ -29,6 +29,10 @@ struct ClvRunCounts {
 /// Starts a strip run; StripOps::strip unless a test stands in for it.
 using ClvStripRunner =
     std::function<std::future<std::vector<StripOutcome>>(std::vector<std::string>, StripMode)>;
+/// The same with the run's options; the window's runs go through StripOps::stripWithProgress, the
+/// command line's own path.
+using ClvOptionsStripRunner = std::function<std::future<std::vector<StripOutcome>>(
+    std::vector<std::string>, StripMode, StripOptions)>;
 
 class ClvController : public QObject {
   Q_OBJECT
@@ -36,11 +40,15 @@ class ClvController : public QObject {
   Q_PROPERTY(QString mode READ modeName NOTIFY stateChanged)
   Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
   Q_PROPERTY(QString selected READ selectedForQml NOTIFY stateChanged)
+  Q_PROPERTY(bool thorough READ thorough NOTIFY stateChanged)
+  Q_PROPERTY(bool keepOrientation READ keepOrientation NOTIFY stateChanged)
 
  public:
   /// The first state: list and mode from the settings, nothing analysed, nothing selected, idle.
   explicit ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvStripRunner runner = {},
                          QObject* parent = nullptr);
+  ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvOptionsStripRunner runner,
+                QObject* parent = nullptr);
 
   const ClvState& state() const { return state_; }
 
@@ -52,6 +60,10 @@ class ClvController : public QObject {
   /// Publishes the mode, then saves it; the future completes when the write has.
   std::shared_future<void> setMode(StripMode mode);
   void select(std::optional<std::string> path);
+  /// Publishes the next run's options, then saves them beside the mode.
+  void setOptions(StripOptions options);
+  /// Takes one listed path out of the list (its analysis, outcome and selection with it).
+  void removeFile(const std::string& path);
   /// Strips every listed photo on a background worker. Gives (0, 0) and changes nothing when the
   /// list is empty or a run is in progress.
   QFuture<ClvRunCounts> apply();
@@ -63,10 +75,15 @@ class ClvController : public QObject {
   QString modeName() const;
   bool busy() const { return state_.phase() == ClvPhase::busy; }
   QString selectedForQml() const;
+  bool thorough() const { return state_.options().thorough; }
+  bool keepOrientation() const { return state_.options().keepOrientation; }
 
   Q_INVOKABLE void addFiles(const QStringList& paths);
   Q_INVOKABLE void setMode(const QString& name);
   Q_INVOKABLE void select(const QString& path);
+  Q_INVOKABLE void setThorough(bool on);
+  Q_INVOKABLE void setKeepOrientation(bool on);
+  Q_INVOKABLE void removeFile(const QString& path);
   /// QML's way to start a run; `runFinished` tells the counts.
   Q_INVOKABLE void startRun();
 
@@ -81,7 +98,7 @@ class ClvController : public QObject {
                          const std::optional<std::vector<StripOutcome>>& outcomes);
 
   std::shared_ptr<tolvar::SettingsService> settings_;
-  ClvStripRunner runner_;
+  ClvOptionsStripRunner runner_;
   ClvState state_;
 };
 

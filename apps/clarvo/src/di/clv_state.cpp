@@ -36,12 +36,14 @@ ClvState ClvState::copyWith(ClvChanges c) const {
     next.selected_ = std::move(c.selected);
   if (c.mode) next.mode_ = *c.mode;
   if (c.phase) next.phase_ = *c.phase;
+  if (c.options) next.options_ = *c.options;
   return next;
 }
 
 bool operator==(const ClvState& a, const ClvState& b) {
   return *a.files_ == *b.files_ && *a.metadata_ == *b.metadata_ && *a.outcomes_ == *b.outcomes_ &&
-         a.selected_ == b.selected_ && a.mode_ == b.mode_ && a.phase_ == b.phase_;
+         a.selected_ == b.selected_ && a.mode_ == b.mode_ && a.phase_ == b.phase_ &&
+         a.options_ == b.options_;
 }
 
 }  // namespace clarvo

@@ -10,6 +10,7 @@
 
 #include "logic/analyzer.hpp"
 #include "logic/operations.hpp"
+#include "logic/strip_options.hpp"
 
 namespace clarvo {
 
@@ -32,6 +33,7 @@ struct ClvChanges {
   bool clearSelected = false;  ///< the only way to empty the selection
   std::optional<StripMode> mode = std::nullopt;
   std::optional<ClvPhase> phase = std::nullopt;
+  std::optional<StripOptions> options = std::nullopt;
 };
 
 class ClvState {
@@ -45,6 +47,8 @@ class ClvState {
   const std::optional<std::string>& selected() const { return selected_; }
   StripMode mode() const { return mode_; }
   ClvPhase phase() const { return phase_; }
+  /// The next run's choices beyond the mode (thorough, keep orientation); stored beside the mode.
+  const StripOptions& options() const { return options_; }
 
   const Frozen<ClvFiles>& sharedFiles() const { return files_; }
   const Frozen<ClvMetadata>& sharedMetadata() const { return metadata_; }
@@ -62,6 +66,7 @@ class ClvState {
   std::optional<std::string> selected_;
   StripMode mode_ = StripMode::copy;
   ClvPhase phase_ = ClvPhase::idle;
+  StripOptions options_{};
 };
 
 }  // namespace clarvo

@@ -64,6 +64,51 @@ struct AppStringTable {
   CountForms doneNote;
   CountForms failedNote;
   CountForms photosLine;
+
+  // Run options, row results and the detail card's lists.
+  std::string_view optionThorough;
+  std::string_view optionKeepOrientation;
+  std::string_view showInFolder;
+  std::string_view removeFromList;
+  std::string_view statusSkipped;
+  std::string_view badgeResidual;
+  std::string_view givesAwayTitle;
+  std::string_view leavesTitle;
+  std::string_view leavesNothing;
+  std::string_view leavesHint;
+  std::string_view leavesHintOn;
+  std::string_view residualMaker;  ///< "{segment}" marks the segment's name
+  std::string_view residualThumbnail;
+  std::string_view residualAppendedImage;
+  std::string_view residualAppendedExif;
+  std::string_view residualAppendedGps;
+  std::string_view residualDataAfterEnd;
+  std::string_view residualBetweenScans;
+  std::string_view residualTime;
+  std::string_view readingDetail;
+  std::string_view bytesRemoved;  ///< "{size}" marks the formatted size
+  std::string_view savedAs;       ///< "{name}" marks the file name
+  std::string_view unitByte;
+  std::string_view unitKilo;
+  std::string_view unitMega;
+  std::string_view decimalSeparator;
+  CountForms moreItems;
+  std::string_view groupImage;
+  std::string_view groupCapture;
+  std::string_view groupLocation;
+  std::string_view groupInterop;
+  std::string_view groupThumbnail;
+  std::string_view groupComments;
+  std::string_view groupPngText;
+  std::string_view labelPosition;
+  std::string_view labelAltitude;
+  std::string_view hemisphereNorth;
+  std::string_view hemisphereSouth;
+  std::string_view hemisphereEast;
+  std::string_view hemisphereWest;
+  std::string_view coordinate;  ///< "{deg}" and "{hemi}" mark the degrees and hemisphere
+  std::string_view binaryValue;
+  std::string_view compressedValue;
 };
 
 }  // namespace clarvo

@@ -187,6 +187,152 @@ std::string_view TableAppStrings::labelDimensions() const {
   return table().labelDimensions;
 }
 
+std::string_view TableAppStrings::optionThorough() const {
+  return table().optionThorough;
+}
+std::string_view TableAppStrings::optionKeepOrientation() const {
+  return table().optionKeepOrientation;
+}
+std::string_view TableAppStrings::showInFolder() const {
+  return table().showInFolder;
+}
+std::string_view TableAppStrings::removeFromList() const {
+  return table().removeFromList;
+}
+std::string_view TableAppStrings::statusSkipped() const {
+  return table().statusSkipped;
+}
+std::string_view TableAppStrings::badgeResidual() const {
+  return table().badgeResidual;
+}
+std::string_view TableAppStrings::givesAwayTitle() const {
+  return table().givesAwayTitle;
+}
+std::string_view TableAppStrings::leavesTitle() const {
+  return table().leavesTitle;
+}
+std::string_view TableAppStrings::leavesNothing() const {
+  return table().leavesNothing;
+}
+std::string_view TableAppStrings::leavesHint() const {
+  return table().leavesHint;
+}
+std::string_view TableAppStrings::leavesHintOn() const {
+  return table().leavesHintOn;
+}
+std::string_view TableAppStrings::residualThumbnail() const {
+  return table().residualThumbnail;
+}
+std::string_view TableAppStrings::residualAppendedImage() const {
+  return table().residualAppendedImage;
+}
+std::string_view TableAppStrings::residualAppendedExif() const {
+  return table().residualAppendedExif;
+}
+std::string_view TableAppStrings::residualAppendedGps() const {
+  return table().residualAppendedGps;
+}
+std::string_view TableAppStrings::residualDataAfterEnd() const {
+  return table().residualDataAfterEnd;
+}
+std::string_view TableAppStrings::residualBetweenScans() const {
+  return table().residualBetweenScans;
+}
+std::string_view TableAppStrings::residualTime() const {
+  return table().residualTime;
+}
+std::string_view TableAppStrings::readingDetail() const {
+  return table().readingDetail;
+}
+
+namespace {
+std::string replaced(std::string_view text, std::string_view mark, std::string_view value) {
+  std::string out(text);
+  if (const auto at = out.find(mark); at != std::string::npos) out.replace(at, mark.size(), value);
+  return out;
+}
+}  // namespace
+
+std::string TableAppStrings::residualMaker(std::string_view segment) const {
+  return replaced(table().residualMaker, "{segment}", segment);
+}
+std::string TableAppStrings::bytesRemoved(std::int64_t bytes) const {
+  return replaced(table().bytesRemoved, "{size}", byteSize(bytes));
+}
+std::string TableAppStrings::savedAs(std::string_view name) const {
+  return replaced(table().savedAs, "{name}", name);
+}
+std::string TableAppStrings::moreItems(std::int64_t n) const {
+  return countText(table(), table().moreItems, n);
+}
+std::string TableAppStrings::byteSize(std::int64_t bytes) const {
+  constexpr std::int64_t kKilo = 1024;  // as the Windows file manager counts
+  const AppStringTable& t = table();
+  if (bytes < 0) bytes = 0;
+  if (bytes < kKilo) return std::to_string(bytes) + ' ' + std::string(t.unitByte);
+  const bool mega = bytes >= kKilo * kKilo;
+  // One decimal in tenths, rounded half up, in integers so no locale reaches the digits.
+  const std::int64_t unit = mega ? kKilo * kKilo : kKilo;
+  std::int64_t tenths = (bytes * 10 + unit / 2) / unit;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths < 1000) text += std::string(t.decimalSeparator) + std::to_string(tenths % 10);
+  return text + ' ' + std::string(mega ? t.unitMega : t.unitKilo);
+}
+
+std::string_view TableAppStrings::groupImage() const {
+  return table().groupImage;
+}
+std::string_view TableAppStrings::groupCapture() const {
+  return table().groupCapture;
+}
+std::string_view TableAppStrings::groupLocation() const {
+  return table().groupLocation;
+}
+std::string_view TableAppStrings::groupInterop() const {
+  return table().groupInterop;
+}
+std::string_view TableAppStrings::groupThumbnail() const {
+  return table().groupThumbnail;
+}
+std::string_view TableAppStrings::groupComments() const {
+  return table().groupComments;
+}
+std::string_view TableAppStrings::groupPngText() const {
+  return table().groupPngText;
+}
+std::string_view TableAppStrings::labelPosition() const {
+  return table().labelPosition;
+}
+std::string_view TableAppStrings::labelAltitude() const {
+  return table().labelAltitude;
+}
+std::string_view TableAppStrings::hemisphereNorth() const {
+  return table().hemisphereNorth;
+}
+std::string_view TableAppStrings::hemisphereSouth() const {
+  return table().hemisphereSouth;
+}
+std::string_view TableAppStrings::hemisphereEast() const {
+  return table().hemisphereEast;
+}
+std::string_view TableAppStrings::hemisphereWest() const {
+  return table().hemisphereWest;
+}
+std::string TableAppStrings::coordinate(double degrees, std::string_view hemisphere) const {
+  // Six decimals place a point to about a decimetre; integers keep any locale out of the digits.
+  const auto micro = static_cast<std::int64_t>(degrees * 1e6 + 0.5);
+  std::string fraction = std::to_string(micro % 1000000);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  const std::string text = std::to_string(micro / 1000000) + std::string(table().decimalSeparator) + fraction;
+  return replaced(replaced(table().coordinate, "{deg}", text), "{hemi}", hemisphere);
+}
+std::string TableAppStrings::binaryValue(std::int64_t bytes) const {
+  return replaced(table().binaryValue, "{size}", byteSize(bytes));
+}
+std::string TableAppStrings::compressedValue(std::int64_t bytes) const {
+  return replaced(table().compressedValue, "{size}", byteSize(bytes));
+}
+
 const AppStrings& appStringsFor(tolvar::TolvarLocale locale) {
   using tolvar::TolvarLocale;
   switch (locale) {
@@ -264,6 +410,44 @@ AppStringKeys appStringKeys() {
       {"photosLine", &AppStrings::photosLine},
   }};
   return {texts, counts};
+}
+
+AppStringKeys appStringMoreKeys() {
+  static constexpr std::array<AppStringTextKey, 32> texts = {{
+      {"optionThorough", &AppStrings::optionThorough},
+      {"optionKeepOrientation", &AppStrings::optionKeepOrientation},
+      {"showInFolder", &AppStrings::showInFolder},
+      {"removeFromList", &AppStrings::removeFromList},
+      {"statusSkipped", &AppStrings::statusSkipped},
+      {"badgeResidual", &AppStrings::badgeResidual},
+      {"givesAwayTitle", &AppStrings::givesAwayTitle},
+      {"leavesTitle", &AppStrings::leavesTitle},
+      {"leavesNothing", &AppStrings::leavesNothing},
+      {"leavesHint", &AppStrings::leavesHint},
+      {"leavesHintOn", &AppStrings::leavesHintOn},
+      {"residualThumbnail", &AppStrings::residualThumbnail},
+      {"residualAppendedImage", &AppStrings::residualAppendedImage},
+      {"residualAppendedExif", &AppStrings::residualAppendedExif},
+      {"residualAppendedGps", &AppStrings::residualAppendedGps},
+      {"residualDataAfterEnd", &AppStrings::residualDataAfterEnd},
+      {"residualBetweenScans", &AppStrings::residualBetweenScans},
+      {"residualTime", &AppStrings::residualTime},
+      {"readingDetail", &AppStrings::readingDetail},
+      {"groupImage", &AppStrings::groupImage},
+      {"groupCapture", &AppStrings::groupCapture},
+      {"groupLocation", &AppStrings::groupLocation},
+      {"groupInterop", &AppStrings::groupInterop},
+      {"groupThumbnail", &AppStrings::groupThumbnail},
+      {"groupComments", &AppStrings::groupComments},
+      {"groupPngText", &AppStrings::groupPngText},
+      {"labelPosition", &AppStrings::labelPosition},
+      {"labelAltitude", &AppStrings::labelAltitude},
+      {"hemisphereNorth", &AppStrings::hemisphereNorth},
+      {"hemisphereSouth", &AppStrings::hemisphereSouth},
+      {"hemisphereEast", &AppStrings::hemisphereEast},
+      {"hemisphereWest", &AppStrings::hemisphereWest},
+  }};
+  return {texts, {}};
 }
 
 }  // namespace clarvo

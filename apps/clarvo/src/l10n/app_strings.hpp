@@ -53,6 +53,55 @@ class AppStrings {
   virtual std::string_view labelDate() const = 0;
   virtual std::string_view labelDimensions() const = 0;
 
+  // Beside the texts above: run options, what a run did to a row, and the detail card's lists.
+  virtual std::string_view optionThorough() const = 0;
+  virtual std::string_view optionKeepOrientation() const = 0;
+  virtual std::string_view showInFolder() const = 0;
+  virtual std::string_view removeFromList() const = 0;
+  virtual std::string_view statusSkipped() const = 0;
+  virtual std::string_view badgeResidual() const = 0;
+  virtual std::string_view givesAwayTitle() const = 0;
+  virtual std::string_view leavesTitle() const = 0;
+  virtual std::string_view leavesNothing() const = 0;
+  virtual std::string_view leavesHint() const = 0;
+  virtual std::string_view leavesHintOn() const = 0;
+  virtual std::string_view residualThumbnail() const = 0;
+  virtual std::string_view residualAppendedImage() const = 0;
+  virtual std::string_view residualAppendedExif() const = 0;
+  virtual std::string_view residualAppendedGps() const = 0;
+  virtual std::string_view residualDataAfterEnd() const = 0;
+  virtual std::string_view residualBetweenScans() const = 0;
+  virtual std::string_view residualTime() const = 0;
+  virtual std::string_view readingDetail() const = 0;
+  /// A maker segment's line; `segment` names it ("APP12 OLYMPUS").
+  virtual std::string residualMaker(std::string_view segment) const = 0;
+  /// "12.3 KB removed" in the language's units and decimal mark.
+  virtual std::string bytesRemoved(std::int64_t bytes) const = 0;
+  /// The name of the clean copy a run wrote.
+  virtual std::string savedAs(std::string_view name) const = 0;
+  /// What a bounded list leaves out: "{n} more".
+  virtual std::string moreItems(std::int64_t n) const = 0;
+  /// A byte count in the language's units: "980 B", "12.3 KB", "4.1 MB".
+  virtual std::string byteSize(std::int64_t bytes) const = 0;
+  virtual std::string_view groupImage() const = 0;
+  virtual std::string_view groupCapture() const = 0;
+  virtual std::string_view groupLocation() const = 0;
+  virtual std::string_view groupInterop() const = 0;
+  virtual std::string_view groupThumbnail() const = 0;
+  virtual std::string_view groupComments() const = 0;
+  virtual std::string_view groupPngText() const = 0;
+  virtual std::string_view labelPosition() const = 0;
+  virtual std::string_view labelAltitude() const = 0;
+  virtual std::string_view hemisphereNorth() const = 0;
+  virtual std::string_view hemisphereSouth() const = 0;
+  virtual std::string_view hemisphereEast() const = 0;
+  virtual std::string_view hemisphereWest() const = 0;
+  /// One GPS coordinate: degrees with six decimals and the hemisphere's word, in the language's order.
+  virtual std::string coordinate(double degrees, std::string_view hemisphere) const = 0;
+  /// A value the file holds as binary data, or as compressed text, of `bytes` bytes.
+  virtual std::string binaryValue(std::int64_t bytes) const = 0;
+  virtual std::string compressedValue(std::int64_t bytes) const = 0;
+
  protected:
   AppStrings() = default;
   AppStrings(const AppStrings&) = delete;
@@ -97,6 +146,46 @@ class TableAppStrings : public AppStrings {
   std::string_view labelCamera() const override;
   std::string_view labelDate() const override;
   std::string_view labelDimensions() const override;
+  std::string_view optionThorough() const override;
+  std::string_view optionKeepOrientation() const override;
+  std::string_view showInFolder() const override;
+  std::string_view removeFromList() const override;
+  std::string_view statusSkipped() const override;
+  std::string_view badgeResidual() const override;
+  std::string_view givesAwayTitle() const override;
+  std::string_view leavesTitle() const override;
+  std::string_view leavesNothing() const override;
+  std::string_view leavesHint() const override;
+  std::string_view leavesHintOn() const override;
+  std::string_view residualThumbnail() const override;
+  std::string_view residualAppendedImage() const override;
+  std::string_view residualAppendedExif() const override;
+  std::string_view residualAppendedGps() const override;
+  std::string_view residualDataAfterEnd() const override;
+  std::string_view residualBetweenScans() const override;
+  std::string_view residualTime() const override;
+  std::string_view readingDetail() const override;
+  std::string residualMaker(std::string_view segment) const override;
+  std::string bytesRemoved(std::int64_t bytes) const override;
+  std::string savedAs(std::string_view name) const override;
+  std::string moreItems(std::int64_t n) const override;
+  std::string byteSize(std::int64_t bytes) const override;
+  std::string_view groupImage() const override;
+  std::string_view groupCapture() const override;
+  std::string_view groupLocation() const override;
+  std::string_view groupInterop() const override;
+  std::string_view groupThumbnail() const override;
+  std::string_view groupComments() const override;
+  std::string_view groupPngText() const override;
+  std::string_view labelPosition() const override;
+  std::string_view labelAltitude() const override;
+  std::string_view hemisphereNorth() const override;
+  std::string_view hemisphereSouth() const override;
+  std::string_view hemisphereEast() const override;
+  std::string_view hemisphereWest() const override;
+  std::string coordinate(double degrees, std::string_view hemisphere) const override;
+  std::string binaryValue(std::int64_t bytes) const override;
+  std::string compressedValue(std::int64_t bytes) const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;
@@ -151,5 +240,7 @@ struct AppStringKeys {
   std::span<const AppStringCountKey> counts;
 };
 AppStringKeys appStringKeys();
+/// The keys added beside the screen's original catalogue (run options, row results, detail lists).
+AppStringKeys appStringMoreKeys();
 
 }  // namespace clarvo

@@ -139,6 +139,14 @@ void ClvControlPanel::chooseMode(const QString& mode) {
   controller_->setMode(mode == QLatin1String("inPlace") ? QStringLiteral("inPlace") : QStringLiteral("copy"));
 }
 
+void ClvControlPanel::chooseThorough(bool on) {
+  if (controller_) controller_->setThorough(on);
+}
+
+void ClvControlPanel::chooseKeepOrientation(bool on) {
+  if (controller_) controller_->setKeepOrientation(on);
+}
+
 void ClvControlPanel::apply() {
   if (!controller_ || !applyEnabled()) return;
   // The catalogue is taken now: the message comes in the language in force when the run began.

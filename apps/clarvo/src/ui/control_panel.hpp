@@ -56,6 +56,9 @@ class ClvControlPanel : public QObject {
   Q_PROPERTY(QString applyLabel READ applyLabel NOTIFY changed)
   /// "copy" or "inPlace".
   Q_PROPERTY(QString mode READ mode NOTIFY changed)
+  /// The next run's options, beside the mode; changeable whenever the mode is.
+  Q_PROPERTY(bool thorough READ thorough NOTIFY changed)
+  Q_PROPERTY(bool keepOrientation READ keepOrientation NOTIFY changed)
   /// The file dialog's one filter group.
   Q_PROPERTY(QStringList nameFilters READ nameFilters CONSTANT)
 
@@ -74,6 +77,8 @@ class ClvControlPanel : public QObject {
   bool emptyNoteVisible() const { return controls().emptyNote; }
   QString applyLabel() const;
   QString mode() const;
+  bool thorough() const { return controller_ && controller_->thorough(); }
+  bool keepOrientation() const { return controller_ && controller_->keepOrientation(); }
   static QStringList nameFilters();
 
   /// The file dialog's answer: the chosen files in its order; nothing for a cancelled dialog.
@@ -83,6 +88,8 @@ class ClvControlPanel : public QObject {
   Q_INVOKABLE void clear();
   /// A mode option was chosen; an option without a value means copy.
   Q_INVOKABLE void chooseMode(const QString& mode);
+  Q_INVOKABLE void chooseThorough(bool on);
+  Q_INVOKABLE void chooseKeepOrientation(bool on);
   /// Starts a run; `runMessage` tells its result once it has finished.
   Q_INVOKABLE void apply();
 

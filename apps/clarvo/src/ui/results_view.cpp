@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "state/qt_text.hpp"
+#include "show_in_folder.hpp"
 #include "watched.hpp"
 
 namespace clarvo {
@@ -18,8 +21,24 @@ const typename Map::mapped_type* lookup(const Map& map, const std::string& key) 
   return it == map.end() ? nullptr : &it->second;
 }
 
+/// The file a run wrote for this outcome: the copy's path in copy mode; empty when none was written.
+std::string writtenFile(const StripOutcome& outcome) {
+  return outcome.output;
+}
+
 bool nonEmpty(const std::optional<std::string>& text) {
   return text && !text->empty();
+}
+
+/// The row taken out when `after` is `before` without one entry.
+std::optional<int> removedRow(const ClvFiles& before, const ClvFiles& after) {
+  if (after.size() + 1 != before.size()) return std::nullopt;
+  const auto [at, _] = std::mismatch(after.begin(), after.end(), before.begin());
+  const auto k = static_cast<std::size_t>(at - after.begin());
+  if (!std::equal(after.begin() + static_cast<std::ptrdiff_t>(k), after.end(),
+                  before.begin() + static_cast<std::ptrdiff_t>(k) + 1))
+    return std::nullopt;
+  return static_cast<int>(k);
 }
 
 }  // namespace
@@ -51,11 +70,31 @@ bool badgesAlert(const PhotoMetadata* analysis) {
 std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* outcome, StripMode runMode) {
   if (!outcome) return std::nullopt;
   if (!outcome->ok) return RowStatus{std::string(strings.statusFailed()), StatusTone::error};
+  if (isSkipReason(outcome->reason)) return RowStatus{std::string(strings.statusSkipped()), StatusTone::muted};
   if (outcome->removedBytes > 0) {
     const auto word = runMode == StripMode::copy ? strings.statusCopy() : strings.statusReplaced();
     return RowStatus{std::string(word), StatusTone::primary};
   }
   return RowStatus{std::string(strings.statusReplaced()), StatusTone::muted};
+}
+
+std::string resultLine(const AppStrings& strings, const StripOutcome* outcome) {
+  if (!outcome || !outcome->ok || outcome->removedBytes <= 0) return {};
+  std::string line = strings.bytesRemoved(outcome->removedBytes);
+  const std::string written = writtenFile(*outcome);
+  if (!written.empty() && written != outcome->path) {
+    line += kBadgeSeparator;
+    line += strings.savedAs(baseName(written));
+  }
+  return line;
+}
+
+std::string shownFile(const std::string& path, const StripOutcome* outcome) {
+  if (outcome) {
+    const std::string written = writtenFile(*outcome);
+    if (!written.empty()) return written;
+  }
+  return path;
 }
 
 const char* statusToneName(StatusTone tone) {
@@ -98,7 +137,40 @@ std::string dimensionsText(const PhotoMetadata& analysis) {
 
 // ---- ClvResultsModel ------------------------------------------------------------------------------
 
-ClvResultsModel::ClvResultsModel(QObject* parent) : QAbstractListModel(parent) {}
+ClvResultsModel::ClvResultsModel(QObject* parent)
+    : QAbstractListModel(parent), pool_(std::make_unique<QThreadPool>()) {
+  // Rows ask as they come into view; two workers keep scrolling through thousands of rows from
+  // queueing more than the disk can answer, and never touch the UI thread.
+  pool_->setMaxThreadCount(2);
+}
+
+ClvResultsModel::~ClvResultsModel() {
+  pool_->clear();
+  pool_->waitForDone();
+}
+
+void ClvResultsModel::requestResidual(const std::string& path) const {
+  const std::uint64_t token = ++nextToken_;
+  residuals_[path] = ResidualEntry{token, false, false};
+  auto* self = const_cast<ClvResultsModel*>(this);
+  QtConcurrent::run(pool_.get(), [path] {
+    auto report = residualOfFile(path, ResidualScope::headerAndTail);
+    return report && (!report->items.empty() || report->omitted > 0);
+  }).then(self, [self, path, token](bool any) {
+    auto it = self->residuals_.find(path);
+    if (it == self->residuals_.end() || it->second.token != token) return;
+    it->second.ready = true;
+    it->second.any = any;
+    if (!any) return;
+    // Announced from the event loop: a quick read can finish while the view is still asking data().
+    QMetaObject::invokeMethod(
+        self,
+        [self, path] {
+          if (auto row = self->rowOf(path)) emit self->dataChanged(self->index(*row), self->index(*row), {ResidualRole});
+        },
+        Qt::QueuedConnection);
+  });
+}
 
 int ClvResultsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(seen_.files().size());
@@ -112,7 +184,9 @@ QHash<int, QByteArray> ClvResultsModel::roleNames() const {
           {StatusRole, "status"},
           {StatusToneRole, "statusTone"},
           {UnsupportedRole, "unsupported"},
-          {SelectedRole, "selected"}};
+          {SelectedRole, "selected"},
+          {ResultRole, "result"},
+          {ResidualRole, "residual"}};
 }
 
 const AppStrings& ClvResultsModel::appStrings() const {
@@ -144,6 +218,17 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
       return analysis != nullptr && analysis->unsupported;
     case SelectedRole:
       return seen_.selected() == path;
+    case ResultRole:
+      return tolvar::toQString(resultLine(appStrings(), lookup(seen_.outcomes(), path)));
+    case ResidualRole: {
+      if (!analysis || analysis->unsupported) return QString();
+      auto it = residuals_.find(path);
+      if (it == residuals_.end()) {
+        requestResidual(path);
+        return QString();
+      }
+      return it->second.ready && it->second.any ? tolvar::toQString(appStrings().badgeResidual()) : QString();
+    }
     default:
       return {};
   }
@@ -166,7 +251,7 @@ void ClvResultsModel::setController(QObject* controller) {
 void ClvResultsModel::setStrings(QObject* strings) {
   // A language change rewrites every row's words in one announcement, never a reset.
   auto retext = [this] {
-    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {BadgesRole, StatusRole});
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {BadgesRole, StatusRole, ResultRole, ResidualRole});
   };
   if (!rewatch(this, strings_, strings, &AppStringsNotifier::stateChanged, retext)) return;
   retext();
@@ -218,8 +303,16 @@ void ClvResultsModel::follow() {
       beginRemoveRows({}, 0, static_cast<int>(oldFiles.size()) - 1);
       seen_ = next;
       rebuildIndex();
+      residuals_.clear();
       endRemoveRows();
       return;
+    } else if (const auto removed = removedRow(oldFiles, newFiles)) {
+      beginRemoveRows({}, *removed, *removed);
+      seen_ = next;
+      rebuildIndex();
+      endRemoveRows();
+      // The rows after it shifted by one; whatever else changed is announced below.
+      common = newFiles.size();
     } else {
       // The controller only appends and clears; anything else is rebuilt whole.
       beginResetModel();
@@ -244,9 +337,12 @@ void ClvResultsModel::follow() {
       const bool metadataChanged = (before == nullptr) != (after == nullptr) || (before && *before != *after);
       const bool outcomeChanged = (outcomeBefore == nullptr) != (outcomeAfter == nullptr) ||
                                   (outcomeBefore && *outcomeBefore != *outcomeAfter);
+      // A rewritten photo is read again for what it still carries.
+      if (metadataChanged) residuals_.erase(path);
       if (metadataChanged || outcomeChanged) changed.push_back(static_cast<int>(i));
     }
-    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole});
+    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole, ResultRole,
+                           ResidualRole});
   }
 
   if (previous.selected() != next.selected()) {
@@ -257,6 +353,27 @@ void ClvResultsModel::follow() {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     announceRows(rows, {SelectedRole});
   }
+}
+
+int ClvResultsModel::selectedRow() const {
+  return rowOf(seen_.selected()).value_or(-1);
+}
+
+void ClvResultsModel::selectRow(int row) {
+  if (!controller_ || row < 0 || row >= rowCount()) return;
+  const std::string& path = seen_.files()[static_cast<std::size_t>(row)];
+  if (controller_->state().selected() != path) controller_->select(std::optional<std::string>(path));
+}
+
+void ClvResultsModel::showInFolder(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  const std::string& path = seen_.files()[static_cast<std::size_t>(row)];
+  showFileInFolder(shownFile(path, lookup(seen_.outcomes(), path)));
+}
+
+void ClvResultsModel::removeRow(int row) {
+  if (!controller_ || controller_->busy() || row < 0 || row >= rowCount()) return;
+  controller_->removeFile(seen_.files()[static_cast<std::size_t>(row)]);
 }
 
 void ClvResultsModel::tap(int row) {

@@ -2,6 +2,7 @@
 /// What the results view shows, decided here rather than in QML: the badge line, the status word,
 /// the row list as a model whose rows change one by one, and the selected photo's detail card.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "di/app_strings_provider.hpp"
 #include "di/clv_controller.hpp"
@@ -33,7 +35,14 @@ struct RowStatus {
 /// The status word after a run, absent when the photo was not in the last run. Bytes removed say how
 /// the cleaned form was written (`runMode`: replaced in place or a clean copy); nothing removed means
 /// nothing was written, so the photo is reported clean as it is, in the muted colour.
+/// A skipped photo (no JPEG or PNG the walks follow) gets `statusSkipped` in the muted colour, never
+/// a success word.
 std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* outcome, StripMode runMode);
+/// What a run did to a row beside its status word: the bytes removed and, for a clean copy, the name
+/// of the copy written. Empty when nothing was removed or the photo was not in the last run.
+std::string resultLine(const AppStrings& strings, const StripOutcome* outcome);
+/// The file "Show in folder" points at: the copy a run wrote, else the listed photo.
+std::string shownFile(const std::string& path, const StripOutcome* outcome);
 const char* statusToneName(StatusTone tone);
 
 /// The last component of a path by the host platform's rules (on Windows '\' and '/' both separate).
@@ -61,9 +70,12 @@ class ClvResultsModel : public QAbstractListModel {
     StatusToneRole,
     UnsupportedRole,
     SelectedRole,
+    ResultRole,    ///< bytes removed and the copy's name
+    ResidualRole,  ///< the muted extra badge: what the default cleaning leaves; empty when nothing
   };
 
   explicit ClvResultsModel(QObject* parent = nullptr);
+  ~ClvResultsModel() override;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -76,6 +88,14 @@ class ClvResultsModel : public QAbstractListModel {
 
   /// A tap on a row: selects it, or closes the selection when it is already selected.
   Q_INVOKABLE void tap(int row);
+  /// Opens the file manager at the row's file (the copy written, if any) without waiting for it.
+  Q_INVOKABLE void showInFolder(int row);
+  /// Takes the row out of the list; refused while a run is in progress.
+  Q_INVOKABLE void removeRow(int row);
+  /// Whether the row's photo is the selected one; -1 when none is.
+  Q_INVOKABLE int selectedRow() const;
+  /// Selects the row (no toggling): keyboard moves through the list.
+  Q_INVOKABLE void selectRow(int row);
 
  signals:
   void controllerChanged();
@@ -88,11 +108,22 @@ class ClvResultsModel : public QAbstractListModel {
   const AppStrings& appStrings() const;
   std::optional<int> rowOf(const std::optional<std::string>& path) const;
 
+  /// The residual report of a listed photo, read on a worker the first time its row is shown.
+  struct ResidualEntry {
+    std::uint64_t token = 0;  ///< the read whose answer is awaited; answers of dropped reads are ignored
+    bool ready = false;
+    bool any = false;  ///< the default cleaning leaves something
+  };
+  void requestResidual(const std::string& path) const;
+
   QPointer<ClvController> controller_;
   QPointer<AppStringsNotifier> strings_;
   ClvState seen_;
   StripMode runMode_ = StripMode::copy;
   std::unordered_map<std::string, int> rowByPath_;
+  mutable std::unordered_map<std::string, ResidualEntry> residuals_;
+  mutable std::uint64_t nextToken_ = 0;
+  std::unique_ptr<QThreadPool> pool_;
 };
 
 /// The rest of the results view: header line, progress and the selected photo's detail card.

@@ -253,5 +253,96 @@ TEST_F(ClvControllerTest, ARunThatFailsAsAWholeReturnsToIdleAndCountsEveryPhotoA
   }
 }
 
+TEST_F(ClvControllerTest, RunOptionsAreOffUnlessStoredAsTrueAndSurviveARestart) {
+  struct Case {
+    std::optional<std::string> stored;
+    bool expected;
+  } cases[] = {{std::nullopt, false}, {"false", false}, {"TRUE", false}, {"1", false}, {"true", true}};
+  for (const auto& c : cases) {
+    auto settings = openSettings();
+    if (c.stored) {
+      settings->setString("clv.thorough", *c.stored).get();
+      settings->setString("clv.keepOrientation", *c.stored).get();
+    }
+    ClvController controller(settings);
+    EXPECT_EQ(controller.state().options().thorough, c.expected) << c.stored.value_or("<none>");
+    EXPECT_EQ(controller.state().options().keepOrientation, c.expected) << c.stored.value_or("<none>");
+  }
+
+  auto settings = openSettings();
+  {
+    ClvController controller(settings);
+    QSignalSpy published(&controller, &ClvController::stateChanged);
+    controller.setThorough(true);
+    controller.setKeepOrientation(false);
+    EXPECT_EQ(published.count(), 2);
+    EXPECT_TRUE(controller.thorough());
+    EXPECT_EQ(controller.state().mode(), StripMode::copy);  // beside the mode, not instead of it
+  }
+  EXPECT_EQ(settings->getString("clv.thorough"), std::string("true"));
+  EXPECT_EQ(settings->getString("clv.keepOrientation"), std::string("false"));
+  settings->setString("probe", "written").get();  // writes land in call order: the options are on disk
+  ClvController restarted(openSettings());
+  EXPECT_TRUE(restarted.state().options().thorough);
+  EXPECT_FALSE(restarted.state().options().keepOrientation);
+}
+
+TEST_F(ClvControllerTest, TheNextRunTakesTheOptionsThroughTheEnginesOwnStrip) {
+  // A maker segment (APP12) that the default strip keeps and the thorough strip removes.
+  auto withMakerSegment = [] {
+    Bytes b = makeJpeg(true);
+    Bytes segment;
+    appendSegment(segment, 0xEC, "Ducky-like maker data");
+    b.insert(b.begin() + 2, segment.begin(), segment.end());
+    return b;
+  };
+  auto settings = openSettings();
+  settings->setString("clv.mode", "inPlace").get();
+  ClvController controller(settings);
+  writeFile(photo("default.jpg"), withMakerSegment());
+  controller.addFiles({photo("default.jpg")});
+  waitFor(controller.apply());
+  auto hasMakerSegment = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    return bytes.find("Ducky-like") != std::string::npos;
+  };
+  EXPECT_TRUE(hasMakerSegment(photo("default.jpg")));
+
+  controller.setThorough(true);
+  writeFile(photo("thorough.jpg"), withMakerSegment());
+  controller.clearFiles();
+  controller.addFiles({photo("thorough.jpg")});
+  EXPECT_EQ(waitFor(controller.apply()), (ClvRunCounts{1, 0}));
+  EXPECT_FALSE(hasMakerSegment(photo("thorough.jpg")));
+  EXPECT_EQ(controller.state().outcomes().at(photo("thorough.jpg")).output, photo("thorough.jpg"));
+}
+
+TEST_F(ClvControllerTest, RemovingAPhotoTakesItsAnalysisOutcomeAndSelectionAndSavesTheList) {
+  writeFile(photo("a.jpg"), makeJpeg(true));
+  writeFile(photo("b.jpg"), makeJpeg(false));
+  auto settings = openSettings();
+  ClvController controller(settings);
+  controller.addFiles({photo("a.jpg"), photo("b.jpg"), photo("c.jpg")});
+  waitFor(controller.apply());
+  controller.select(photo("b.jpg"));
+
+  QSignalSpy published(&controller, &ClvController::stateChanged);
+  controller.removeFile(photo("nowhere.jpg"));
+  EXPECT_EQ(published.count(), 0);
+  controller.removeFile(photo("b.jpg"));
+  EXPECT_EQ(published.count(), 1);
+  const auto& s = controller.state();
+  EXPECT_EQ(s.files(), (ClvFiles{photo("a.jpg"), photo("c.jpg")}));
+  EXPECT_FALSE(s.metadata().count(photo("b.jpg")));
+  EXPECT_FALSE(s.outcomes().count(photo("b.jpg")));
+  EXPECT_TRUE(s.outcomes().count(photo("a.jpg")));
+  EXPECT_FALSE(s.selected());
+  EXPECT_EQ(ClvController::decodeFiles(settings->getString("clv.files")), s.files());
+  // Taken out, it can be added again.
+  controller.addFiles({photo("B.jpg")});
+  EXPECT_EQ(controller.state().files().back(), photo("B.jpg"));
+}
+
 }  // namespace
 }  // namespace clarvo

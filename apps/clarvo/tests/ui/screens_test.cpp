@@ -1,6 +1,8 @@
 // The real window, driven offscreen: started through the program's entry point (or the same
 // bootstrap with a strip runner the test controls), clicked and read back through object names.
 #include <filesystem>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
+#include <QAccessible>
+#include <QWheelEvent>
 
 #include "app/shell_strings.hpp"
 #include "app/toolkit_strings.hpp"
@@ -865,6 +869,195 @@ TEST_F(Screens, ASettingsFolderThatCannotBeMadeIsReportedInAWindow) {
   const QString message = text(item("failureText"));
   EXPECT_TRUE(message.startsWith("Clarvo cannot start.")) << message.toStdString();
   EXPECT_TRUE(message.contains(QString::fromStdString((root_ / "blocker" / "data").string()))) << message.toStdString();
+}
+
+/// WCAG contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 60; ++i) paths.push_back((root_ / "photos" / ("p" + std::to_string(100 + i) + ".jpg")).string());
+  controller().addFiles(paths);
+  QQuickItem* list = item("photoList");
+  ASSERT_TRUE(list);
+  click(row(0));  // the list takes the keys from here on
+  ASSERT_TRUE(list->hasActiveFocus());
+  auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(window_, k, m); };
+  auto selectedIndex = [&] {
+    const auto& s = controller().state();
+    const auto at = std::find(s.files().begin(), s.files().end(), s.selected().value_or(""));
+    return at == s.files().end() ? -1 : static_cast<int>(at - s.files().begin());
+  };
+  EXPECT_EQ(selectedIndex(), 0);
+  key(Qt::Key_Down);
+  EXPECT_EQ(selectedIndex(), 1);
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);  // stays on the first row
+  EXPECT_EQ(selectedIndex(), 0);
+  key(Qt::Key_PageDown);
+  EXPECT_GT(selectedIndex(), 1);
+  key(Qt::Key_End);
+  EXPECT_EQ(selectedIndex(), 59);
+  // Kept in view: the last row's delegate is on screen.
+  QQuickItem* last = row(59);
+  ASSERT_TRUE(last);
+  const QPointF top = last->mapToItem(list, QPointF(0, 0));
+  EXPECT_GE(top.y(), -1);
+  EXPECT_LE(top.y() + last->height(), list->height() + 1);
+  key(Qt::Key_Home);
+  EXPECT_EQ(selectedIndex(), 0);
+
+  key(Qt::Key_Down);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(controller().state().files().size(), 59u);
+  EXPECT_EQ(controller().state().files()[1], paths[2]);
+  EXPECT_FALSE(controller().state().selected());
+
+  QObject* dialog = find("fileDialog");
+  ASSERT_TRUE(dialog);
+  key(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 3000));
+  QMetaObject::invokeMethod(dialog, "reject");
+}
+
+TEST_F(Screens, EveryControlHasAnAccessibleNameAndRole) {
+  saveSettings({{"locale", "ja"}, {"themeMode", "light"}});
+  start();
+  controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png")});
+  click(row(0));
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+  // Something must listen, or Qt makes no accessible objects.
+  QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+  QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window_);
+  ASSERT_TRUE(top);
+  const QSet<QAccessible::Role> controls = {QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton,
+                                            QAccessible::ListItem, QAccessible::List, QAccessible::Link};
+  QList<QAccessibleInterface*> queue{top};
+  QStringList unnamed;
+  QSet<QAccessible::Role> seen;
+  int count = 0;
+  while (!queue.isEmpty() && count < 5000) {
+    QAccessibleInterface* i = queue.takeFirst();
+    ++count;
+    if (!i || !i->isValid()) continue;
+    if (controls.contains(i->role()) && !i->state().invisible) {
+      seen.insert(i->role());
+      if (i->text(QAccessible::Name).trimmed().isEmpty())
+        unnamed << QStringLiteral("%1 (%2)").arg(i->object() ? i->object()->objectName() : "?").arg(int(i->role()));
+    }
+    for (int c = 0; c < i->childCount(); ++c) queue.append(i->child(c));
+  }
+  QAccessible::installUpdateHandler(nullptr);
+  EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+  for (auto role : {QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::ListItem,
+                    QAccessible::List, QAccessible::Link})
+    EXPECT_TRUE(seen.contains(role)) << int(role);
+}
+
+TEST_F(Screens, OptionsReachTheRunAndRowsSayWhatItDid) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  startWithStandIn();
+  const AppStrings& en = strings(TolvarLocale::en);
+  EXPECT_EQ(text(item("optionThorough")), q(en.optionThorough()));
+  EXPECT_FALSE(item("optionThorough")->property("checked").toBool());
+  click("optionThorough");
+  EXPECT_TRUE(controller().state().options().thorough);
+  EXPECT_TRUE(item("optionThorough")->property("checked").toBool());
+  QTRY_COMPARE_WITH_TIMEOUT(savedSetting("clv.thorough"), QString("true"), 5000);
+  EXPECT_FALSE(controller().state().options().keepOrientation);
+
+  const std::vector<std::string> paths = {photo("camera.jpg", "camera.jpg"), photo("notes.jpg", "text.jpg"),
+                                          photo("appended.jpg", "appended.jpg")};
+  controller().addFiles(paths);
+  // The photo with an image after its end carries leftovers the default cleaning keeps: a muted badge.
+  QTRY_VERIFY_WITH_TIMEOUT(inside(row(2), "rowResidual")->isVisible(), 5000);
+  EXPECT_FALSE(inside(row(0), "rowResidual")->isVisible());
+
+  click("applyButton");
+  EXPECT_TRUE(enabled("optionKeepOrientation"));  // options stay changeable during a run
+  StripOutcome copied{paths[0], true, 2048, StripReason::none};
+  copied.output = (root_ / "photos" / "camera_clean (2).jpg").string();
+  runner_->finish({copied, {paths[1], true, 0, StripReason::notAReadablePhoto}, {paths[2], false, 0, StripReason::writeFailed}});
+  QTRY_VERIFY_WITH_TIMEOUT(!controller().busy(), 5000);
+  EXPECT_EQ(text(inside(row(0), "rowResult")), "2.0 KB removed \u00B7 Saved as camera_clean (2).jpg");
+  EXPECT_EQ(text(inside(row(1), "rowStatus")), q(en.statusSkipped()));
+  EXPECT_NE(text(inside(row(1), "rowStatus")), q(en.statusReplaced()));
+  EXPECT_FALSE(inside(row(1), "rowResult")->isVisible());
+  EXPECT_EQ(text(inside(row(2), "rowStatus")), q(en.statusFailed()));
+
+  // The card lists what the photo gives away, read off the UI thread, and what cleaning leaves.
+  click(row(2));
+  QTRY_VERIFY_WITH_TIMEOUT(!item("detailLoading")->isVisible() && shown("leavesTitle"), 5000);
+  EXPECT_EQ(text(item("leavesTitle")), q(en.leavesTitle()));
+  EXPECT_EQ(text(item("leavesNote")), q(en.leavesHintOn()));  // thorough is on
+  click(row(0));
+  QTRY_VERIFY_WITH_TIMEOUT(shown("givesAwayTitle"), 5000);
+  EXPECT_EQ(text(item("givesAwayTitle")), q(en.givesAwayTitle()));
+}
+
+TEST_F(Screens, TrialMendsTooltipsMenusLicencesAndCardRows) {
+  saveSettings({{"locale", "sv"}, {"themeMode", "light"}});
+  start();
+  // Tooltips take the inverse-surface pair, readable in the light theme.
+  QObject* tip = nullptr;
+  for (QObject* o : item("addButton")->children())
+    if (o->objectName() == "tooltip") tip = o;
+  ASSERT_TRUE(tip);
+  const QColor ink = color(tip->property("contentItem").value<QQuickItem*>());
+  const QColor box = color(tip->property("background").value<QQuickItem*>());
+  EXPECT_EQ(box, root().colors()->inverseSurface());
+  EXPECT_GE(contrast(ink, box), 4.5);
+
+  // No "Show menu" tooltip over the open menu.
+  QQuickItem* more = item("moreButton");
+  click(more);
+  QObject* menu = find("moreMenu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+  EXPECT_TRUE(more->property("tooltipSuppressed").toBool());
+
+  // The licence page wraps its lines, scrolls with the wheel and closes in the interface's language.
+  click(item("aboutItem"));
+  QObject* about = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(text(item("aboutClose")), QString::fromUtf8("St\u00E4ng"));
+  click("viewLicensesButton");
+  QObject* licences = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(text(item("licensesClose")), QString::fromUtf8("St\u00E4ng"));
+  QQuickItem* flick = item("licensesFlick");
+  QQuickItem* notices = item("licensesText");
+  ASSERT_TRUE(flick && notices);
+  EXPECT_LE(notices->property("contentWidth").toReal(), flick->width());
+  ASSERT_GT(flick->property("contentHeight").toReal(), flick->height());
+  const QPointF centre = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
+  QWheelEvent wheel(centre, window_->mapToGlobal(centre), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window_, &wheel);
+  QTRY_VERIFY_WITH_TIMEOUT(flick->property("contentY").toReal() > 0, 3000);
+  QMetaObject::invokeMethod(licences, "close");
+  QMetaObject::invokeMethod(about, "close");
+
+  // At the smallest width, in French, a card row cuts its value and keeps its label whole.
+  QMetaObject::invokeMethod(root().locale(), "set", Q_ARG(QString, "fr"));
+  window_->resize(680, 480);
+  controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg")});
+  click(row(0));
+  QQuickItem* cameraRow = inside(item("detailCard"), "cameraRow");
+  ASSERT_TRUE(cameraRow);
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+  QQuickItem* label = inside(cameraRow, "label");
+  EXPECT_EQ(text(label), q(strings(TolvarLocale::fr).labelCamera()));
+  EXPECT_FALSE(label->property("truncated").toBool());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ struct TolvarToolkitStrings {
   std::string_view viewLicenses;  ///< the About dialog's button
   std::string_view licenses;      ///< the title of the licence page
   std::string_view showMenu;      ///< a menu button's tooltip when it sets none of its own
+  /// The dialogs' close button: Qt's own translations lack some of the sixteen languages.
+  std::string_view close;
 };
 
 const TolvarToolkitStrings& toolkitStringsFor(TolvarLocale locale);

@@ -1,6 +1,9 @@
 #include "tolvar_root.hpp"
 
 #include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QMetaObject>
 #include <QQmlEngine>
 
@@ -89,6 +92,24 @@ QString TolvarRoot::aboutUrl() const {
   return toQString(tolvarTrackedUrl(spec, spec.website, "about"));
 }
 
+QString noticesHtml(const QString& markdown) {
+  // The licence texts are fenced blocks: Markdown keeps their lines unbroken, wider than any window.
+  // They are laid out as wrapping paragraphs that keep their line breaks.
+  QTextDocument document;
+  document.setMarkdown(markdown);
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QTextBlockFormat format = block.blockFormat();
+    if (!format.nonBreakableLines()) continue;
+    format.setNonBreakableLines(false);
+    QTextCursor(block).setBlockFormat(format);
+  }
+  QString html = document.toHtml();
+  // Qt writes preformatted blocks as white-space:pre; pre-wrap keeps the breaks and wraps.
+  html.replace(QStringLiteral("white-space: pre;"), QStringLiteral("white-space: pre-wrap;"));
+  html.replace(QStringLiteral("white-space:pre;"), QStringLiteral("white-space:pre-wrap;"));
+  return html;
+}
+
 QString TolvarRoot::fontFamily() const {
   // Noto covers every language; the CJK family is chosen per language so that shared characters take
   // that language's shapes.
@@ -116,10 +137,14 @@ QString TolvarRoot::showMenuLabel() const {
   return toQString(toolkitStringsFor(scope_.read(tolvarLocaleProvider).state()).showMenu);
 }
 
+QString TolvarRoot::closeLabel() const {
+  return toQString(toolkitStringsFor(scope_.read(tolvarLocaleProvider).state()).close);
+}
+
 QString TolvarRoot::thirdPartyNotices() const {
   QFile file(QStringLiteral(":/tolvar/licenses/THIRD-PARTY-NOTICES.md"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll());
+  return noticesHtml(QString::fromUtf8(file.readAll()));
 }
 
 void TolvarRoot::openUrl(const QString& url) {

@@ -18,6 +18,9 @@ class QJSEngine;
 
 namespace tolvar {
 
+/// The third-party notices (Markdown) as rich text whose licence blocks wrap and keep their breaks.
+QString noticesHtml(const QString& markdown);
+
 class TolvarRoot : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -43,6 +46,7 @@ class TolvarRoot : public QObject {
   Q_PROPERTY(QString viewLicensesLabel READ viewLicensesLabel NOTIFY languageChanged)
   Q_PROPERTY(QString licensesTitle READ licensesTitle NOTIFY languageChanged)
   Q_PROPERTY(QString showMenuLabel READ showMenuLabel NOTIFY languageChanged)
+  Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY languageChanged)
   /// The third-party notices the program ships with, as Markdown.
   Q_PROPERTY(QString thirdPartyNotices READ thirdPartyNotices CONSTANT)
 
@@ -69,6 +73,7 @@ class TolvarRoot : public QObject {
   QString viewLicensesLabel() const;
   QString licensesTitle() const;
   QString showMenuLabel() const;
+  QString closeLabel() const;
   QString thirdPartyNotices() const;
 
   /// A provider's value by name (e.g. "clvProvider"); null and a warning for an unknown name.

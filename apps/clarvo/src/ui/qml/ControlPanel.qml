@@ -34,6 +34,13 @@ Pane {
     }
 
     function _addFiles() { fileDialog.open() }
+
+    Shortcut {
+        objectName: "openShortcut"
+        sequences: [StandardKey.Open]
+        enabled: panelModel.addEnabled
+        onActivated: panel._addFiles()
+    }
     function _apply() { panelModel.apply() }
 
     ColumnLayout {
@@ -97,6 +104,28 @@ Pane {
                 subtitle: panel.texts.modeInPlaceSub || ""
                 selected: panelModel.mode === "inPlace"
                 onChosen: (value) => panelModel.chooseMode(value)
+            }
+        }
+
+        ColumnLayout {
+            objectName: "runOptions"
+            Layout.fillWidth: true
+            spacing: 0
+            enabled: panelModel.modeEnabled
+
+            RunOption {
+                objectName: "optionThorough"
+                Layout.fillWidth: true
+                text: panel.texts.optionThorough || ""
+                selected: panelModel.thorough
+                onToggledTo: (on) => panelModel.chooseThorough(on)
+            }
+            RunOption {
+                objectName: "optionKeepOrientation"
+                Layout.fillWidth: true
+                text: panel.texts.optionKeepOrientation || ""
+                selected: panelModel.keepOrientation
+                onToggledTo: (on) => panelModel.chooseKeepOrientation(on)
             }
         }
 

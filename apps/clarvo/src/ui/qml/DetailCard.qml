@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Tolvar
 
-// What the selected photo carries: a GPS warning, camera, date taken and pixel size.
+// What the selected photo carries: a GPS warning, camera, date taken and pixel size; then, item by
+// item, what the photo gives away and what cleaning leaves in it.
 TolvarCard {
     id: card
 
@@ -11,12 +13,18 @@ TolvarCard {
     property string camera
     property string date
     property string dimensions
+    /// The lists, read off the UI thread (PhotoDetailModel).
+    property var detail
+    /// The tallest the card may grow; the lists scroll inside it.
+    property real maximumHeight: 10000
     signal close()
 
-    implicitHeight: content.height + 16
+    implicitHeight: Math.min(content.height + 16, maximumHeight)
+    Accessible.role: Accessible.Pane
+    Accessible.name: card.texts.givesAwayTitle || ""
 
     Column {
-        id: content
+        id: head
         anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 8; leftMargin: 14; rightMargin: 6 }
         spacing: 4
 
@@ -76,6 +84,133 @@ TolvarCard {
             visible: card.dimensions.length > 0
             label: card.texts.labelDimensions || ""
             value: card.dimensions
+        }
+    }
+
+    // The card's own height: the head, and the lists as tall as they need.
+    Item {
+        id: content
+        width: parent.width
+        height: head.height + 8 + (lists.visible ? lists.contentHeight + 4 : 0)
+    }
+
+    Flickable {
+        id: lists
+        objectName: "detailLists"
+        visible: !!card.detail && (card.detail.loading || card.detail.givesAway.length > 0 || card.detail.leavesNote.length > 0)
+        anchors { left: parent.left; right: parent.right; top: head.bottom; topMargin: 4; bottom: parent.bottom; bottomMargin: 8; leftMargin: 14; rightMargin: 14 }
+        clip: true
+        contentHeight: listColumn.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: lists.contentHeight > lists.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+
+        Column {
+            id: listColumn
+            width: lists.width - 8
+            spacing: 2
+
+            Text {
+                objectName: "detailLoading"
+                visible: !!card.detail && card.detail.loading
+                text: card.texts.readingDetail || ""
+                color: TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+            }
+
+            // ---- what the photo gives away ----
+            Text {
+                objectName: "givesAwayTitle"
+                visible: !!card.detail && card.detail.givesAway.length > 0
+                topPadding: 6
+                text: card.texts.givesAwayTitle || ""
+                color: TolvarStyle.contentOnSurface
+                font.pixelSize: TolvarStyle.bodyMedium.size
+                font.weight: 700
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Repeater {
+                objectName: "givesAwaySections"
+                model: card.detail ? card.detail.givesAway : []
+                delegate: Column {
+                    required property var modelData
+                    width: listColumn.width
+                    spacing: 0
+                    Text {
+                        width: parent.width
+                        topPadding: 4
+                        text: modelData.title
+                        color: TolvarStyle.primary
+                        font.pixelSize: TolvarStyle.labelMedium.size
+                        font.weight: TolvarStyle.labelMedium.weight
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Repeater {
+                        model: modelData.lines
+                        delegate: DetailRow {
+                            required property var modelData
+                            width: listColumn.width
+                            label: modelData.label
+                            value: modelData.value
+                            alert: modelData.alert
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "givesAwayMore"
+                visible: text.length > 0
+                text: card.detail ? card.detail.givesAwayMore : ""
+                color: TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+            }
+
+            // ---- what cleaning leaves ----
+            Text {
+                objectName: "leavesTitle"
+                visible: !!card.detail && card.detail.leavesNote.length > 0
+                topPadding: 8
+                text: card.texts.leavesTitle || ""
+                color: TolvarStyle.contentOnSurface
+                font.pixelSize: TolvarStyle.bodyMedium.size
+                font.weight: 700
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Repeater {
+                objectName: "leavesLines"
+                model: card.detail ? card.detail.leaves : []
+                delegate: Text {
+                    required property string modelData
+                    width: listColumn.width
+                    leftPadding: 10
+                    text: "\u2022 " + modelData
+                    color: TolvarStyle.contentOnSurface
+                    font.pixelSize: TolvarStyle.bodySmall.size
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData
+                }
+            }
+            Text {
+                objectName: "leavesMore"
+                visible: text.length > 0
+                leftPadding: 10
+                text: card.detail ? card.detail.leavesMore : ""
+                color: TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+            }
+            Text {
+                objectName: "leavesNote"
+                visible: text.length > 0
+                width: listColumn.width
+                text: card.detail ? card.detail.leavesNote : ""
+                color: TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+                wrapMode: Text.Wrap
+            }
         }
     }
 }

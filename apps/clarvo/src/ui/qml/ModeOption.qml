@@ -15,6 +15,9 @@ RadioButton {
     signal chosen(string value)
 
     text: title  // also places the indicator at the start
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: title
+    Accessible.description: subtitle
     checked: selected
     autoExclusive: false
     padding: 4

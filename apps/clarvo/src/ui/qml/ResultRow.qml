@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolvar
 
-// One listed photo: icon, file name (full path on hover), badge line and, after a run, its status.
+// One listed photo: icon, file name (full path on hover), badge line with the muted leftovers badge
+// and, after a run, its status and what the run did. Right click (or the menu key) offers "Show in
+// folder" and "Remove from list".
 ItemDelegate {
     id: row
 
@@ -16,7 +18,17 @@ ItemDelegate {
     required property string statusTone
     required property bool unsupported
     required property bool selected
+    required property string result
+    required property string residual
+    property var texts: ({})
+    property bool removeEnabled: true
     signal tapped()
+    signal showInFolder()
+    signal removeFromList()
+
+    function openMenu(x, y) {
+        rowMenu.popup(row, x, y)
+    }
 
     objectName: "row_" + index
     highlighted: selected
@@ -24,7 +36,34 @@ ItemDelegate {
     padding: 0
     leftPadding: 20
     rightPadding: 20
+    focusPolicy: Qt.NoFocus  // the list takes the keys and moves the selection
     onClicked: tapped()
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [name, badges, residual, status, result].filter(t => t.length > 0).join(", ")
+    Accessible.selected: selected
+    Accessible.selectable: true
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (point) => row.openMenu(point.position.x, point.position.y)
+    }
+
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+        MenuItem {
+            objectName: "showInFolderItem"
+            text: row.texts.showInFolder || ""
+            onTriggered: row.showInFolder()
+        }
+        MenuItem {
+            objectName: "removeFromListItem"
+            text: row.texts.removeFromList || ""
+            enabled: row.removeEnabled
+            onTriggered: row.removeFromList()
+        }
+    }
 
     background: Rectangle {
         color: row.selected ? TolvarStyle.secondaryContainer
@@ -53,29 +92,77 @@ ItemDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 HoverHandler { id: titleHover }
-                ToolTip.visible: titleHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: row.path
+                ToolTip.text: row.path  // shown by the themed tooltip below
+                // Made only while hovered: thousands of rows carry no tooltip of their own.
+                Loader {
+                    anchors.fill: parent
+                    active: titleHover.hovered
+                    sourceComponent: TolvarToolTip {
+                        visible: true
+                        delay: 600
+                        text: row.path
+                    }
+                }
             }
-            Text {
-                objectName: "rowBadges"
+            RowLayout {
                 Layout.fillWidth: true
-                visible: text.length > 0
-                text: row.badges
-                color: row.badgesAlert ? TolvarStyle.error : TolvarStyle.outline
-                font.pixelSize: TolvarStyle.bodySmall.size
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                spacing: 6
+                visible: row.badges.length > 0 || row.residual.length > 0
+                Text {
+                    objectName: "rowBadges"
+                    Layout.fillWidth: row.residual.length === 0
+                    Layout.maximumWidth: implicitWidth
+                    visible: text.length > 0
+                    text: row.badges
+                    color: row.badgesAlert ? TolvarStyle.error : TolvarStyle.outline
+                    font.pixelSize: TolvarStyle.bodySmall.size
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Rectangle {
+                    objectName: "rowResidual"
+                    visible: row.residual.length > 0
+                    implicitWidth: residualText.implicitWidth + 10
+                    implicitHeight: residualText.implicitHeight + 2
+                    radius: height / 2
+                    color: "transparent"
+                    border.width: 1
+                    border.color: TolvarStyle.outlineVariant
+                    Text {
+                        id: residualText
+                        anchors.centerIn: parent
+                        text: row.residual
+                        color: TolvarStyle.outline
+                        font.pixelSize: TolvarStyle.labelSmall.size
+                    }
+                }
+                Item { Layout.fillWidth: row.residual.length > 0 }
             }
         }
-        Text {
-            objectName: "rowStatus"
+        ColumnLayout {
+            Layout.maximumWidth: row.width * 0.45
+            spacing: 1
             visible: row.status.length > 0
-            text: row.status
-            color: row.statusTone === "error" ? TolvarStyle.error
-                 : row.statusTone === "primary" ? TolvarStyle.primary : TolvarStyle.outline
-            font.pixelSize: TolvarStyle.bodySmall.size
-            font.weight: 600
+            Text {
+                objectName: "rowStatus"
+                Layout.alignment: Qt.AlignRight
+                text: row.status
+                color: row.statusTone === "error" ? TolvarStyle.error
+                     : row.statusTone === "primary" ? TolvarStyle.primary : TolvarStyle.outline
+                font.pixelSize: TolvarStyle.bodySmall.size
+                font.weight: 600
+            }
+            Text {
+                objectName: "rowResult"
+                Layout.alignment: Qt.AlignRight
+                Layout.maximumWidth: row.width * 0.45
+                visible: text.length > 0
+                text: row.result
+                color: TolvarStyle.outline
+                font.pixelSize: TolvarStyle.labelSmall.size
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
         }
     }
 }

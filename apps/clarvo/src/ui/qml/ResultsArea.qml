@@ -26,6 +26,22 @@ Pane {
         controller: area.controller
         strings: area.appStrings
     }
+    PhotoDetailModel {
+        id: detailModel
+        controller: area.controller
+        strings: area.appStrings
+    }
+
+    /// Keyboard: moves the selection to `row` (clamped) and keeps it in view.
+    function _moveTo(row) {
+        if (list.count === 0) return
+        const target = Math.max(0, Math.min(list.count - 1, row))
+        rows.selectRow(target)
+        list.currentIndex = target
+        list.positionViewAtIndex(target, ListView.Contain)
+    }
+    /// Rows a page holds, for Page Up and Page Down.
+    function _pageRows() { return Math.max(1, Math.floor(list.height / 52) - 1) }
 
     TolvarEmptyState {
         objectName: "placeholder"
@@ -77,6 +93,9 @@ Pane {
 
         DetailCard {
             objectName: "detailCard"
+            detail: detailModel
+            // The list keeps at least a few rows in view below the card.
+            maximumHeight: Math.max(160, area.height * 0.55)
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
@@ -101,10 +120,48 @@ Pane {
             model: rows
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
+            focus: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: false  // the keys below move the work list's selection instead
+            highlightFollowsCurrentItem: false
+            currentIndex: -1
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Accessible.role: Accessible.List
+            Accessible.name: areaModel.photosLine
+
+            Keys.onPressed: (event) => {
+                const current = rows.selectedRow()
+                switch (event.key) {
+                case Qt.Key_Down: area._moveTo(current < 0 ? 0 : current + 1); break
+                case Qt.Key_Up: area._moveTo(current < 0 ? 0 : current - 1); break
+                case Qt.Key_PageDown: area._moveTo(Math.max(current, 0) + area._pageRows()); break
+                case Qt.Key_PageUp: area._moveTo(Math.max(current, 0) - area._pageRows()); break
+                case Qt.Key_Home: area._moveTo(0); break
+                case Qt.Key_End: area._moveTo(list.count - 1); break
+                case Qt.Key_Delete:
+                    if (current < 0) return
+                    rows.removeRow(current)
+                    break
+                case Qt.Key_Menu:
+                    if (current < 0 || !list.itemAtIndex(current)) return
+                    list.itemAtIndex(current).openMenu(24, 24)
+                    break
+                default:
+                    return
+                }
+                event.accepted = true
+            }
+
             delegate: ResultRow {
                 width: list.width
-                onTapped: rows.tap(index)
+                texts: area.texts
+                removeEnabled: !areaModel.busy
+                onTapped: {
+                    list.forceActiveFocus()
+                    rows.tap(index)
+                }
+                onShowInFolder: rows.showInFolder(index)
+                onRemoveFromList: rows.removeRow(index)
             }
         }
     }

@@ -30,6 +30,9 @@ Dialog {
         const licences = standardButton(Dialog.Help)
         licences.objectName = "viewLicensesButton"
         licences.text = Qt.binding(() => TolvarRoot.viewLicensesLabel)
+        const close = standardButton(Dialog.Close)
+        close.objectName = "aboutClose"
+        close.text = Qt.binding(() => TolvarRoot.closeLabel)
     }
     // The licence page lays out a long text: it is made only when asked for.
     onHelpRequested: {

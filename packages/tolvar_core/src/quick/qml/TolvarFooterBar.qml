@@ -42,8 +42,16 @@ Rectangle {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: TolvarRoot.openUrl(footer.url)
-        ToolTip.visible: containsMouse
-        ToolTip.delay: 500
+        Accessible.role: Accessible.Link
+        Accessible.name: footer.line
+        Accessible.description: footer.url
+        Accessible.onPressAction: TolvarRoot.openUrl(footer.url)
+        // The attached text is what the tooltip shows (and what a test can read); the box is ours.
         ToolTip.text: footer.url
+        TolvarToolTip {
+            visible: area.containsMouse
+            delay: 500
+            text: area.ToolTip.text
+        }
     }
 }

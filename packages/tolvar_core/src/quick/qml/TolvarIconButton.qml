@@ -9,6 +9,8 @@ ToolButton {
     property string tooltip
     property real iconSize: 24
     property color iconColor: TolvarStyle.contentOnSurfaceVariant
+    /// No tooltip while true: a menu the button opened would be covered by it.
+    property bool tooltipSuppressed: false
 
     implicitWidth: iconSize + 16
     implicitHeight: iconSize + 16
@@ -19,8 +21,12 @@ ToolButton {
     icon.color: enabled ? iconColor : Qt.rgba(TolvarStyle.contentOnSurface.r, TolvarStyle.contentOnSurface.g, TolvarStyle.contentOnSurface.b, 0.38)
     text: tooltip  // read by screen readers
     Accessible.name: tooltip
+    Accessible.role: Accessible.Button
 
-    ToolTip.visible: hovered && tooltip.length > 0
-    ToolTip.delay: 500
-    ToolTip.text: tooltip
+    TolvarToolTip {
+        objectName: "tooltip"
+        visible: control.hovered && control.tooltip.length > 0 && !control.tooltipSuppressed
+        delay: 500
+        text: control.tooltip
+    }
 }

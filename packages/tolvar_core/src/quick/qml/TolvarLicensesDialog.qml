@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tolvar
 
-// The third-party software the program ships with and the licences it comes under.
+// The third-party software the program ships with and the licences it comes under. The text is one
+// wrapping rich-text block in a flickable, so the wheel scrolls it (a text area would take the wheel).
 Dialog {
     id: licenses
     objectName: "licensesDialog"
@@ -23,19 +24,33 @@ Dialog {
         background: null  // the dialog's rounded surface shows through
         padding: 16
     }
+    // Qt's own translations lack some of the sixteen languages: the button takes the frame's text.
+    Component.onCompleted: {
+        const close = standardButton(Dialog.Close)
+        close.objectName = "licensesClose"
+        close.text = Qt.binding(() => TolvarRoot.closeLabel)
+    }
 
-    ScrollView {
+    Flickable {
+        id: flick
+        objectName: "licensesFlick"
         anchors.fill: parent
         clip: true
-        TextArea {
+        contentWidth: width
+        contentHeight: noticeText.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        Text {
+            id: noticeText
             objectName: "licensesText"
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.MarkdownText
+            width: flick.width - 16
+            wrapMode: Text.Wrap
+            textFormat: Text.RichText
             text: TolvarRoot.thirdPartyNotices
             color: TolvarStyle.contentOnSurface
-            background: null
+            font.pixelSize: TolvarStyle.bodySmall.size
+            onLinkActivated: (link) => TolvarRoot.openUrl(link)
         }
     }
 }

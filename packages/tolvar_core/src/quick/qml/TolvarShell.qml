@@ -65,6 +65,7 @@ Item {
                 objectName: "languageButton"
                 icon.source: TolvarStyle.icon("language")
                 tooltip: shell.strings.interfaceLanguage
+                tooltipSuppressed: languageMenu.visible
                 onClicked: languageMenu.open()
 
                 Menu {
@@ -99,10 +100,12 @@ Item {
                 objectName: "moreButton"
                 icon.source: TolvarStyle.icon("more_vert")
                 tooltip: TolvarRoot.showMenuLabel
+                tooltipSuppressed: moreMenu.visible
                 onClicked: moreMenu.open()
 
                 Menu {
                     id: moreMenu
+                    objectName: "moreMenu"
                     y: moreButton.height
                     MenuItem {
                         objectName: "aboutItem"

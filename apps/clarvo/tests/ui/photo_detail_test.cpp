@@ -1,0 +1,201 @@
+// The detail card's lists (what a photo gives away, what cleaning leaves) and what a row says after a
+// run: texts in the catalogue's language, bounded, and read off the UI thread.
+#include "photo_detail.hpp"
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include "results_view.hpp"
+
+namespace clarvo {
+namespace {
+
+using tolvar::TolvarLocale;
+
+const AppStrings& en() {
+  return appStringsFor(TolvarLocale::en);
+}
+
+InventoryItem item(InventoryGroup group, std::string name, std::string value,
+                   InventoryKind kind = InventoryKind::other) {
+  InventoryItem i;
+  i.group = group;
+  i.name = std::move(name);
+  i.value = std::move(value);
+  i.kind = kind;
+  return i;
+}
+
+TEST(DetailLists, GroupsInOrderWithThePositionFirstInTheGpsSection) {
+  PhotoInventory inventory;
+  inventory.items = {
+      item(InventoryGroup::exifImage, "Make", "FixtureCam", InventoryKind::camera),
+      item(InventoryGroup::exifImage, "XResolution", "72"),
+      item(InventoryGroup::exifGps, "GPSLatitudeRef", "N", InventoryKind::location),
+      item(InventoryGroup::xmp, "dc:creator", "Ann", InventoryKind::owner),
+      item(InventoryGroup::comment, "", "hello"),
+  };
+  InventoryItem binary = item(InventoryGroup::exifPhoto, "MakerNote", "", InventoryKind::makerNote);
+  binary.form = InventoryValueForm::binary;
+  binary.size = 2048;
+  inventory.items.insert(inventory.items.begin() + 2, binary);
+  inventory.gps = GpsPosition{GpsCoordinate{48.8583701, Hemisphere::north},
+                              GpsCoordinate{2.2944813, Hemisphere::west}, -12.4};
+
+  const DetailLists lists = detailLists(en(), &inventory, nullptr, false);
+  ASSERT_EQ(lists.givesAway.size(), 5u);
+  EXPECT_EQ(lists.givesAway[0].title, "EXIF \u00B7 Image");
+  EXPECT_EQ(lists.givesAway[0].lines[0], (DetailLine{"Make", "FixtureCam", true}));
+  EXPECT_EQ(lists.givesAway[0].lines[1], (DetailLine{"XResolution", "72", false}));
+  EXPECT_EQ(lists.givesAway[1].title, "EXIF \u00B7 Capture");
+  EXPECT_EQ(lists.givesAway[1].lines[0].value, "2.0 KB of binary data");
+  EXPECT_EQ(lists.givesAway[2].title, "EXIF \u00B7 Location");
+  ASSERT_EQ(lists.givesAway[2].lines.size(), 3u);
+  EXPECT_EQ(lists.givesAway[2].lines[0], (DetailLine{"Position", "48.858370\u00B0 N, 2.294481\u00B0 W", true}));
+  EXPECT_EQ(lists.givesAway[2].lines[1], (DetailLine{"Altitude", "-12 m", true}));
+  EXPECT_EQ(lists.givesAway[3].title, "XMP");
+  EXPECT_EQ(lists.givesAway[4].title, "Comments");
+  EXPECT_EQ(lists.givesAway[4].lines[0].label, "Comment");  // a comment has no name of its own
+  EXPECT_TRUE(lists.givesAwayMore.empty());
+  EXPECT_TRUE(lists.leaves.empty());
+  EXPECT_TRUE(lists.leavesNote.empty());  // no report, no section
+}
+
+TEST(DetailLists, AGpsPositionWithoutGpsItemsStillGetsItsSectionInPlace) {
+  PhotoInventory inventory;
+  inventory.items = {item(InventoryGroup::exifImage, "Make", "X"), item(InventoryGroup::iptc, "By-line", "Ann")};
+  inventory.gps = GpsPosition{GpsCoordinate{1.5, Hemisphere::south}, std::nullopt, std::nullopt};
+  const DetailLists lists = detailLists(appStringsFor(TolvarLocale::ja), &inventory, nullptr, false);
+  ASSERT_EQ(lists.givesAway.size(), 3u);
+  EXPECT_EQ(lists.givesAway[1].lines[0].value, "\u5357\u7DEF 1.500000\u00B0");  // hemisphere first in Japanese
+  EXPECT_EQ(lists.givesAway[2].title, "IPTC");
+}
+
+TEST(DetailLists, AHostileNumberOfItemsIsCutWithACountOfTheRest) {
+  PhotoInventory inventory;
+  for (std::size_t i = 0; i < kMaxInventoryItems; ++i)
+    inventory.items.push_back(item(i < 300 ? InventoryGroup::exifImage : InventoryGroup::xmp, "T", "v"));
+  inventory.omitted = 5000;
+  const DetailLists lists = detailLists(en(), &inventory, nullptr, false);
+  std::size_t shown = 0;
+  for (const auto& section : lists.givesAway) shown += section.lines.size();
+  EXPECT_EQ(shown, kMaxDetailLines);
+  EXPECT_EQ(lists.givesAway.size(), 1u);  // the XMP section lost every line: no empty title
+  EXPECT_EQ(lists.givesAwayMore, en().moreItems(static_cast<std::int64_t>(kMaxInventoryItems - kMaxDetailLines + 5000)));
+}
+
+TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {
+  auto residualItem = [](ResidualKind kind, int marker = 0, std::string name = {}, bool exif = false,
+                         bool gps = false) {
+    ResidualItem i;
+    i.kind = kind;
+    i.marker = marker;
+    i.name = std::move(name);
+    i.hasExif = exif;
+    i.hasGps = gps;
+    return i;
+  };
+  ResidualReport report;
+  report.items = {residualItem(ResidualKind::makerSegment, 0xEC, "OLYMPUS"),
+                  residualItem(ResidualKind::makerSegment, 0xE3),
+                  residualItem(ResidualKind::thumbnail),
+                  residualItem(ResidualKind::appendedImage),
+                  residualItem(ResidualKind::appendedImage, 0, {}, true),
+                  residualItem(ResidualKind::appendedImage, 0, {}, true, true),
+                  residualItem(ResidualKind::dataAfterEnd),
+                  residualItem(ResidualKind::betweenScans),
+                  residualItem(ResidualKind::timeChunk)};
+  report.omitted = 3;
+  const DetailLists off = detailLists(en(), nullptr, &report, false);
+  EXPECT_EQ(off.leaves, (std::vector<std::string>{
+                            "APP12 OLYMPUS: camera maker data (settings, dates, serial numbers)",
+                            "APP3: camera maker data (settings, dates, serial numbers)",
+                            std::string(en().residualThumbnail()),
+                            std::string(en().residualAppendedImage()),
+                            std::string(en().residualAppendedExif()),
+                            std::string(en().residualAppendedGps()),
+                            std::string(en().residualDataAfterEnd()),
+                            std::string(en().residualBetweenScans()),
+                            std::string(en().residualTime()),
+                        }));
+  EXPECT_EQ(off.leavesMore, "3 more");
+  EXPECT_EQ(off.leavesNote, en().leavesHint());
+  EXPECT_EQ(detailLists(en(), nullptr, &report, true).leavesNote, en().leavesHintOn());
+  const ResidualReport nothing;
+  EXPECT_EQ(detailLists(en(), nullptr, &nothing, false).leavesNote, en().leavesNothing());
+}
+
+TEST(DetailLists, EveryLanguageHasEveryNewText) {
+  for (TolvarLocale locale : tolvar::kTolvarLocales) {
+    const AppStrings& s = appStringsFor(locale);
+    for (const auto& key : appStringMoreKeys().texts)
+      EXPECT_FALSE((s.*key.get)().empty()) << key.name << " in " << static_cast<int>(locale);
+    EXPECT_NE(s.residualMaker("APP12").find("APP12"), std::string::npos);
+    EXPECT_NE(s.bytesRemoved(2048).find("2"), std::string::npos);
+    EXPECT_NE(s.savedAs("a_clean (2).jpg").find("a_clean (2).jpg"), std::string::npos);
+    EXPECT_NE(s.moreItems(7).find('7'), std::string::npos);
+    EXPECT_NE(s.coordinate(1, "X").find('X'), std::string::npos);
+  }
+}
+
+TEST(RowResult, SizesInTheLanguagesUnitsAndDecimalMark) {
+  const AppStrings& de = appStringsFor(TolvarLocale::de);
+  const AppStrings& fr = appStringsFor(TolvarLocale::fr);
+  struct Case {
+    std::int64_t bytes;
+    std::string en, de, fr;
+  } cases[] = {
+      {0, "0 B", "0 B", "0 o"},
+      {1023, "1023 B", "1023 B", "1023 o"},
+      {1024, "1.0 KB", "1,0 KB", "1,0 Ko"},
+      {12697, "12.4 KB", "12,4 KB", "12,4 Ko"},
+      {1048575, "1024 KB", "1024 KB", "1024 Ko"},  // no decimal from 100 on
+      {5 * 1048576 + 104858, "5.1 MB", "5,1 MB", "5,1 Mo"},
+      {150LL * 1048576 * 1024, "153600 MB", "153600 MB", "153600 Mo"},  // no decimal past 100 MB
+      {-5, "0 B", "0 B", "0 o"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(en().byteSize(c.bytes), c.en) << c.bytes;
+    EXPECT_EQ(de.byteSize(c.bytes), c.de) << c.bytes;
+    EXPECT_EQ(fr.byteSize(c.bytes), c.fr) << c.bytes;
+  }
+}
+
+TEST(RowResult, SaysWhatTheRunDidAndSkippedPhotosGetNoSuccessWord) {
+  StripOutcome cleaned{"/p/a.jpg", true, 2048, StripReason::none};
+  cleaned.output = "/p/a.jpg";  // in place: the photo itself, no copy name
+  EXPECT_EQ(resultLine(en(), &cleaned), "2.0 KB removed");
+  EXPECT_EQ(shownFile("/p/a.jpg", &cleaned), "/p/a.jpg");
+  cleaned.output = "/p/a_clean (2).jpg";
+  EXPECT_EQ(resultLine(en(), &cleaned), "2.0 KB removed \u00B7 Saved as a_clean (2).jpg");
+  EXPECT_EQ(shownFile("/p/a.jpg", &cleaned), "/p/a_clean (2).jpg");
+  EXPECT_EQ(resultLine(appStringsFor(TolvarLocale::ru), &cleaned),
+            "\u0423\u0431\u0440\u0430\u043D\u043E: 2,0 \u041A\u0411 \u00B7 "
+            "\u0421\u043E\u0445\u0440\u0430\u043D\u0435\u043D\u043E \u043A\u0430\u043A a_clean (2).jpg");
+  const StripOutcome missing{"/p/gone.jpg", false, 0, StripReason::notFound};
+  EXPECT_EQ(shownFile("/p/gone.jpg", &missing), "/p/gone.jpg");
+  EXPECT_EQ(resultLine(en(), nullptr), "");
+  const StripOutcome nothing{"/p/a.jpg", true, 0, StripReason::none};
+  EXPECT_EQ(resultLine(en(), &nothing), "");
+  const StripOutcome failed{"/p/a.jpg", false, 0, StripReason::writeFailed};
+  EXPECT_EQ(resultLine(en(), &failed), "");
+
+  const StripOutcome skipped{"/p/notes.jpg", true, 0, StripReason::notAReadablePhoto};
+  for (StripMode mode : {StripMode::copy, StripMode::inPlace}) {
+    const auto word = status(en(), &skipped, mode);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(*word, (RowStatus{std::string(en().statusSkipped()), StatusTone::muted}));
+  }
+}
+
+TEST(PhotoDetailRead, AFileThatIsNoPhotoOrMissingGivesEmptyListsNotAFailure) {
+  const PhotoDetailData missing = readPhotoDetail("/nonexistent/clarvo/a.jpg");
+  EXPECT_FALSE(missing.inventory);
+  EXPECT_FALSE(missing.residual);
+  const PhotoDetailData real = readPhotoDetail(CLARVO_FIXTURE_DIR "/camera.jpg");
+  EXPECT_TRUE(real.inventory);
+  EXPECT_TRUE(real.residual);
+}
+
+}  // namespace
+}  // namespace clarvo
