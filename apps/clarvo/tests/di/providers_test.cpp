@@ -32,7 +32,7 @@ TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) 
   auto* strings = qobject_cast<AppStringsNotifier*>(scope.watch("appStringsProvider"));
   ASSERT_NE(strings, nullptr);
   auto* english = qobject_cast<AppStringsObject*>(strings->current());
-  EXPECT_EQ(english->texts().size(), 28);
+  EXPECT_EQ(english->texts().size(), 29);
   EXPECT_EQ(english->texts().value("filesHeader").toString(), "Photos");
   EXPECT_EQ(english->photosLine(0), "0 photos");
 
