@@ -17,6 +17,8 @@ packages=(
   libgl1-mesa-dri
   # test fixtures, screenshots, comparison tools
   xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil fonts-noto-core fonts-noto-cjk
+  # the dialog tests: a private session bus and a stand-in desktop portal on it
+  dbus-daemon python3-dbus python3-gi
   # checks of the Debian package's desktop entry and AppStream metadata
   desktop-file-utils appstream
   # peers the strip benchmark compares against

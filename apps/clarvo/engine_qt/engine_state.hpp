@@ -38,7 +38,7 @@ struct ClarvoEngine_ {
   int qtArgc = 1;
   char* qtArgv[2] = {nullptr, nullptr};
   std::string programName = "clarvo";
-  /// The entry point's arguments; the application does not read them.
+  /// The entry point's arguments: photos and folders to list at start.
   std::vector<std::string> arguments;
   /// Set when this engine made the application object (a host may have made it already).
   std::unique_ptr<QGuiApplication> ownedApplication;

@@ -6,19 +6,20 @@
 #include <cstring>
 #include <utility>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QSGRendererInterface>
+#include <QScreen>
 
 #include "clarvo_app.hpp"
 #include "engine_state.hpp"
 
 #ifndef _WIN32
-#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <QSocketNotifier>
 #else
@@ -64,9 +65,13 @@ ClarvoEngine_::~ClarvoEngine_() {
   ownedApplication.reset();
 }
 
-bool ClarvoEngine_::startFailed() const { return running && running->failed(); }
+bool ClarvoEngine_::startFailed() const {
+  return running && running->failed();
+}
 
-QQuickWindow* ClarvoEngine_::appWindow() const { return running ? running->window() : nullptr; }
+QQuickWindow* ClarvoEngine_::appWindow() const {
+  return running ? running->window() : nullptr;
+}
 
 extern "C" {
 
@@ -84,7 +89,8 @@ ClarvoEngineRef ClarvoEngineCreate(const ClarvoEngineProperties* properties) {
   if (!existing) {
 #if defined(__linux__)
     if (!displayAvailable()) {
-      std::fprintf(stderr, "Clarvo cannot start: there is no display (DISPLAY and WAYLAND_DISPLAY are not set).\n");
+      std::fprintf(stderr,
+                   "Clarvo cannot start: there is no display (DISPLAY and WAYLAND_DISPLAY are not set).\n");
       return nullptr;
     }
 #endif
@@ -95,7 +101,8 @@ ClarvoEngineRef ClarvoEngineCreate(const ClarvoEngineProperties* properties) {
     // Only the program name: the entry point's arguments are the application's, and Qt must not read
     // a photo's name as one of its own options.
     engine->qtArgv[0] = engine->programName.data();
-    engine->ownedApplication = std::make_unique<QGuiApplication>(engine->qtArgc, engine->qtArgv);
+    // The widget application object: Qt's own file dialog, where the desktop offers none, is a widget.
+    engine->ownedApplication = std::make_unique<QApplication>(engine->qtArgc, engine->qtArgv);
   }
 
   ClarvoEngine_* raw = engine.get();
@@ -103,15 +110,16 @@ ClarvoEngineRef ClarvoEngineCreate(const ClarvoEngineProperties* properties) {
   tolvar::TolvarBootstrap::setWindowManager([raw](QQuickWindow*, const tolvar::TolvarWindowOptions& options) {
     clarvo::qt_engine::takeWindowStep(*raw, options);
   });
-  engine->running = clarvo::clarvoMain();
+  engine->running = clarvo::clarvoMain(engine->arguments);
   QQuickWindow* window = engine->appWindow();
   if (!window) {
     std::fprintf(stderr, "Clarvo cannot start: its window could not be loaded.\n");
     return nullptr;
   }
   // frameSwapped comes from the render thread; the host's callback runs on the main thread.
-  QObject::connect(window, &QQuickWindow::frameSwapped, engine->frameContext.get(),
-                   [raw] { clarvo::qt_engine::onFrameSwapped(*raw); }, Qt::QueuedConnection);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, engine->frameContext.get(),
+      [raw] { clarvo::qt_engine::onFrameSwapped(*raw); }, Qt::QueuedConnection);
   return engine.release();
 }
 
@@ -144,7 +152,9 @@ ClarvoViewControllerRef ClarvoViewControllerCreate(int width, int height, Clarvo
   return controller;
 }
 
-void ClarvoViewControllerDestroy(ClarvoViewControllerRef controller) { delete controller; }
+void ClarvoViewControllerDestroy(ClarvoViewControllerRef controller) {
+  delete controller;
+}
 
 ClarvoEngineRef ClarvoViewControllerGetEngine(ClarvoViewControllerRef controller) {
   return controller ? controller->engine.get() : nullptr;
@@ -283,7 +293,7 @@ class TerminationSignals {
 
  private:
   static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-  struct sigaction previous_[std::size(kSignals)] {};
+  struct sigaction previous_[std::size(kSignals)]{};
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 

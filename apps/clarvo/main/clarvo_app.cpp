@@ -1,8 +1,24 @@
 #include "clarvo_app.hpp"
 
-#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <filesystem>
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QUrl>
+
+#include "control_panel.hpp"
 #include "di/clv_provider.hpp"
+#include "state/qt_text.hpp"
+#include "state/scope.hpp"
+#include "thumbnails.hpp"
+
+#ifndef _WIN32
+#include "single_instance.hpp"
+#endif
 
 // The QML modules are static libraries: their plugins are imported here, where the program links them.
 Q_IMPORT_QML_PLUGIN(TolvarPlugin)
@@ -23,9 +39,61 @@ const tolvar::AppSpec& clarvoSpec() {
   return spec;
 }
 
-std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain() {
+std::vector<std::string> argumentPaths(const std::vector<std::string>& arguments) {
+  std::vector<std::string> paths;
+  for (const auto& argument : arguments) {
+    if (argument.empty()) continue;
+    std::string local = argument;
+    // A desktop that passes URLs (%U) rather than paths; the path's bytes are kept as sent.
+    if (argument.rfind("file:", 0) == 0) {
+      const QUrl url(tolvar::toQString(argument));
+      if (!url.isLocalFile()) continue;
+      local = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    }
+#ifdef _WIN32
+    paths.push_back(
+        QDir::toNativeSeparators(QFileInfo(tolvar::toQString(local)).absoluteFilePath()).toStdString());
+#else
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(std::filesystem::path(local), error);
+    if (error) continue;
+    paths.push_back(absolute.lexically_normal().string());
+#endif
+  }
+  return paths;
+}
+
+std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::string>& arguments) {
   registerClarvoProviders();
-  return tolvar::TolvarBootstrap::run(clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")));
+  auto app = tolvar::TolvarBootstrap::run(clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")));
+  if (app->failed() || !app->scope()) return app;
+  ClvThumbnailProvider::install(app->engine());
+  // Owned by the scope, which outlives the QML engine and everything parented to it.
+  ClvController& controller = app->scope()->read(clvProvider);
+  const auto paths = argumentPaths(arguments);
+  if (!paths.empty()) controller.addFilesInBackground(expandDroppedPaths(paths));
+#ifndef _WIN32
+  if (!instance::primarySocket().empty()) {
+    auto* server = new instance::InstanceServer(&app->engine());
+    QPointer<QQuickWindow> window = app->window();
+    QObject::connect(server, &instance::InstanceServer::pathsReceived, server,
+                     [&controller, window](const std::vector<std::string>& received) {
+                       // Sent as absolute paths; folders stand for their photos, as when dropped.
+                       if (!received.empty()) controller.addFilesInBackground(expandDroppedPaths(received));
+                       if (window) {
+                         if (window->windowState() & Qt::WindowMinimized)
+                           window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+                         window->show();
+                         window->raise();
+                         window->requestActivate();
+                       }
+                     });
+    if (!server->listen(instance::primarySocket()))
+      std::fprintf(stderr, "Clarvo: later starts cannot reach this window (%s).\n",
+                   instance::primarySocket().c_str());
+  }
+#endif
+  return app;
 }
 
 }  // namespace clarvo

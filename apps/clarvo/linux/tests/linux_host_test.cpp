@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
@@ -33,6 +35,11 @@ class LinuxHostTest : public ::testing::Test {
       qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qputenv("TOLVAR_DATA_DIR", data_.path().toUtf8());
+    // The single-instance lock and socket of these runs, apart from any real window of the user.
+    QDir(data_.path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(data_.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", data_.filePath(QStringLiteral("runtime")).toUtf8());
   }
 
   QTemporaryDir data_;
@@ -46,7 +53,7 @@ bool FirstApplicationInProcess() {
   return started++ == 0;
 }
 
-#define REQUIRE_FRESH_PROCESS()                                                                    \
+#define REQUIRE_FRESH_PROCESS() \
   if (!FirstApplicationInProcess()) GTEST_SKIP() << "starts the application; run it in a process of its own"
 
 QQuickWindow* WindowOf(ClarvoViewRef view) {
@@ -62,7 +69,9 @@ QQuickWindow* WindowOf(ClarvoViewControllerRef controller) {
   return WindowOf(ClarvoViewControllerGetView(controller));
 }
 
-void CountCall(void* user_data) { ++*static_cast<int*>(user_data); }
+void CountCall(void* user_data) {
+  ++*static_cast<int*>(user_data);
+}
 
 TEST(QtEngineInterfaceTest, RefusesUnusableInputWithoutStartingQt) {
   EXPECT_EQ(ClarvoEngineCreate(nullptr), nullptr);
@@ -132,7 +141,8 @@ TEST_F(LinuxHostTest, EngineViewPluginsFirstFrameAndClose) {
   EXPECT_EQ(ClarvoPluginRegistrarGetView(registrar), view);
   ClarvoFileDialogPluginRegister(registrar);
   ClarvoScreenInfoPluginRegister(ClarvoEngineGetPluginRegistrar(engine, CLARVO_SCREEN_INFO_PLUGIN_NAME));
-  ClarvoWindowManagerPluginRegister(ClarvoEngineGetPluginRegistrar(engine, CLARVO_WINDOW_MANAGER_PLUGIN_NAME));
+  ClarvoWindowManagerPluginRegister(
+      ClarvoEngineGetPluginRegistrar(engine, CLARVO_WINDOW_MANAGER_PLUGIN_NAME));
 
   // The bootstrap's window step, applied by the window manager to the top-level window.
   EXPECT_EQ(window->title(), QStringLiteral("Clarvo"));
@@ -153,7 +163,8 @@ TEST_F(LinuxHostTest, EngineViewPluginsFirstFrameAndClose) {
   EXPECT_TRUE(window->isVisible());
   // Once: later frames do not call again.
   int swapped = 0;
-  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::QueuedConnection);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::QueuedConnection);
   ClarvoEngineReloadSystemFonts(engine);
   ClarvoViewControllerForceRedraw(controller);
   ASSERT_TRUE(QTest::qWaitFor([&] { return swapped > 0; }, 20000));
@@ -234,6 +245,66 @@ TEST_F(LinuxHostTest, ProgramWithoutDisplayExitsWithOne) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);
   EXPECT_TRUE(program.readAllStandardError().contains("no display"));
+}
+
+/// The settings text the program has written, whatever its file is called.
+QString StoredSettings(const QString& folder) {
+  QString text;
+  QDirIterator files(folder, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile f(files.next());
+    if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
+  }
+  return text;
+}
+
+TEST_F(LinuxHostTest, CommandLinePhotosAreListedAndASecondStartHandsItsFilesToTheFirstWindow) {
+  const QString work = data_.filePath(QStringLiteral("work"));
+  QDir().mkpath(work + QStringLiteral("/album/sub"));
+  for (const char* name : {"a.jpg", "album/c.png", "album/sub/b.JPG", "album/notes.txt", "late.jpg"}) {
+    QFile f(work + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  // A socket file left behind by a window that crashed: taken over, not an obstacle.
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/clarvo");
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  {
+    QFile stale(runtime + QStringLiteral("/instance.socket"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  }
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess first;
+  first.setProcessEnvironment(environment);
+  first.setWorkingDirectory(work);
+  first.start(QStringLiteral(CLARVO_RUNNER_PATH), {QStringLiteral("a.jpg"), QStringLiteral("album/")});
+  ASSERT_TRUE(first.waitForStarted());
+  const QString settingsFolder = data_.path();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return StoredSettings(settingsFolder).contains(QStringLiteral("b.JPG")); }, 60000));
+  const QString listed = StoredSettings(settingsFolder);
+  // Relative to the working folder; the folder's photos sorted, recursively, nothing else.
+  const int a = listed.indexOf(work + QStringLiteral("/a.jpg"));
+  const int c = listed.indexOf(work + QStringLiteral("/album/c.png"));
+  const int b = listed.indexOf(work + QStringLiteral("/album/sub/b.JPG"));
+  EXPECT_TRUE(a >= 0 && a < c && c < b) << listed.toStdString();
+  EXPECT_FALSE(listed.contains(QStringLiteral("notes.txt")));
+
+  QProcess second;
+  second.setProcessEnvironment(environment);
+  second.setWorkingDirectory(work);
+  second.start(QStringLiteral(CLARVO_RUNNER_PATH), {QStringLiteral("late.jpg")});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return StoredSettings(settingsFolder).contains(QStringLiteral("late.jpg")); }, 10000));
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(30000));
+  EXPECT_EQ(first.exitCode(), 0);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "di/clv_controller.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include <QPromise>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,18 @@ std::string foldedPath(const std::string& path) {
   const QString text = tolvar::toQString(path);
   if (text.toUtf8().toStdString() != path) return path;
   return text.toLower().toStdString();
+}
+
+// Photos per pool task: enough to keep the queue short for 10,000 restored photos, few enough that
+// rows fill in steadily.
+constexpr std::size_t kAnalysisChunk = 16;
+// Arrivals are published together at most this often, so a long list does not republish per photo.
+constexpr int kPublishIntervalMs = 80;
+
+bool fileMissing(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  return status.type() == std::filesystem::file_type::not_found;
 }
 
 PhotoMetadata analyzeOrUnsupported(const std::string& path) {
@@ -67,6 +81,94 @@ ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, 
   options.thorough = storedFlag(*settings_, kThoroughKey);
   options.keepOrientation = storedFlag(*settings_, kKeepOrientationKey);
   state_ = ClvState(std::move(files), mode).copyWith({.options = options});
+
+  // Analysis is disk-bound and the UI must stay smooth: a few threads, not one per core.
+  pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+  publishTimer_.setSingleShot(true);
+  publishTimer_.setInterval(kPublishIntervalMs);
+  connect(&publishTimer_, &QTimer::timeout, this, &ClvController::publishAnalysed);
+  analyseInBackground(state_.files());
+}
+
+ClvController::~ClvController() {
+  cancelled_->store(true);
+  pool_.clear();
+  pool_.waitForDone();
+}
+
+std::vector<std::string> ClvController::appendNew(const std::vector<std::string>& paths,
+                                                  ClvFiles& files) const {
+  std::set<std::string> seen;
+  for (const auto& f : files) seen.insert(foldedPath(f));
+  std::vector<std::string> added;
+  for (const auto& path : paths) {
+    if (!seen.insert(foldedPath(path)).second) continue;
+    files.push_back(path);
+    added.push_back(path);
+  }
+  return added;
+}
+
+void ClvController::addFilesInBackground(const std::vector<std::string>& paths) {
+  auto files = std::make_shared<ClvFiles>(state_.files());
+  std::vector<std::string> added = appendNew(paths, *files);
+  if (added.empty()) return;
+  publish(state_.copyWith({.files = std::move(files)}));
+  saveFiles();
+  analyseInBackground(std::move(added));
+}
+
+void ClvController::analyseInBackground(std::vector<std::string> paths) {
+  if (paths.empty()) return;
+  pending_ += paths.size();
+  const auto cancelled = cancelled_;
+  for (std::size_t begin = 0; begin < paths.size(); begin += kAnalysisChunk) {
+    const std::size_t end = std::min(paths.size(), begin + kAnalysisChunk);
+    std::vector<std::string> chunk(
+        std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(begin)),
+        std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(end)));
+    pool_.start([this, chunk = std::move(chunk), cancelled] {
+      std::vector<Analysed> results;
+      results.reserve(chunk.size());
+      for (const auto& path : chunk) {
+        if (cancelled->load()) return;
+        std::optional<PhotoMetadata> analysis;
+        if (!fileMissing(path)) analysis = analyzeOrUnsupported(path);
+        results.push_back({path, std::move(analysis)});
+      }
+      // Back on the controller's thread; dropped if the controller has gone (its destructor waits
+      // for this task, and a queued call to a destroyed object is not made).
+      QMetaObject::invokeMethod(
+          this,
+          [this, results = std::move(results), cancelled]() mutable {
+            if (cancelled->load()) return;
+            for (auto& r : results) arrived_.push_back(std::move(r));
+            if (!publishTimer_.isActive()) publishTimer_.start();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+}
+
+void ClvController::publishAnalysed() {
+  if (arrived_.empty()) return;
+  auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
+  std::shared_ptr<ClvMissing> missing;
+  for (auto& r : arrived_) {
+    if (r.analysis) {
+      // An analysis made since (after an in-place run, or by a later add) is newer than this one.
+      metadata->emplace(r.path, std::move(*r.analysis));
+    } else {
+      if (!missing) missing = std::make_shared<ClvMissing>(state_.missing());
+      missing->insert(r.path);
+    }
+  }
+  pending_ -= std::min(pending_, arrived_.size());
+  arrived_.clear();
+  ClvChanges changes{.metadata = std::move(metadata)};
+  if (missing) changes.missing = std::move(missing);
+  publish(state_.copyWith(std::move(changes)));
+  if (pending_ == 0) emit analysesSettled();
 }
 
 std::vector<std::string> ClvController::decodeFiles(const std::optional<std::string>& text) {
@@ -95,22 +197,26 @@ void ClvController::saveFiles() {
 void ClvController::addFiles(const std::vector<std::string>& paths) {
   auto files = std::make_shared<ClvFiles>(state_.files());
   auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
-  std::set<std::string> seen;
-  for (const auto& f : *files) seen.insert(foldedPath(f));
-  for (const auto& path : paths) {
-    if (!seen.insert(foldedPath(path)).second) continue;
-    files->push_back(path);
-    (*metadata)[path] = analyzeOrUnsupported(path);
-  }
+  for (const auto& path : appendNew(paths, *files)) (*metadata)[path] = analyzeOrUnsupported(path);
   publish(state_.copyWith({.files = std::move(files), .metadata = std::move(metadata)}));
   saveFiles();
 }
 
 void ClvController::clearFiles() {
+  // Analyses still on their way belong to the old list.
+  cancelled_->store(true);
+  cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  pool_.clear();
+  arrived_.clear();
+  publishTimer_.stop();
+  const bool wasPending = pending_ != 0;
+  pending_ = 0;
   publish(state_.copyWith({.files = std::make_shared<const ClvFiles>(),
                            .metadata = std::make_shared<const ClvMetadata>(),
                            .outcomes = std::make_shared<const ClvOutcomes>(),
+                           .missing = std::make_shared<const ClvMissing>(),
                            .clearSelected = true}));
+  if (wasPending) emit analysesSettled();
   saveFiles();
 }
 

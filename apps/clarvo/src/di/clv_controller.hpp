@@ -1,6 +1,7 @@
 #pragma once
 /// The only writer of the user's work: adds, clears, selects, sets the mode and runs the strip.
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "di/clv_state.hpp"
 #include "services/settings.hpp"
@@ -45,16 +48,24 @@ class ClvController : public QObject {
 
  public:
   /// The first state: list and mode from the settings, nothing analysed, nothing selected, idle.
+  /// The restored photos are analysed on background threads from here on (see addFilesInBackground).
   explicit ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvStripRunner runner = {},
                          QObject* parent = nullptr);
   ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvOptionsStripRunner runner,
                 QObject* parent = nullptr);
+  ~ClvController() override;
 
   const ClvState& state() const { return state_; }
 
   /// Adds the paths not yet listed (compared case-insensitively), analyses each one, publishes once
   /// and saves the list. A path that cannot be read is listed as unsupported.
   void addFiles(const std::vector<std::string>& paths);
+  /// Lists the paths not yet listed at once (publishing once and saving the list) and analyses them
+  /// on a few background threads; their rows fill in as the analyses arrive, a batch per publish. A
+  /// path whose file is not there is published as missing, with no analysis.
+  void addFilesInBackground(const std::vector<std::string>& paths);
+  /// Listed photos whose background analysis has not arrived yet.
+  std::size_t analysesPending() const { return pending_; }
   /// Empties list, analyses, outcomes and selection; keeps the mode; saves "[]".
   void clearFiles();
   /// Publishes the mode, then saves it; the future completes when the write has.
@@ -90,6 +101,8 @@ class ClvController : public QObject {
  signals:
   void stateChanged();
   void runFinished(int cleaned, int failed);
+  /// Every background analysis asked for has arrived and been published.
+  void analysesSettled();
 
  private:
   void publish(ClvState next);
@@ -97,9 +110,26 @@ class ClvController : public QObject {
   ClvRunCounts finishRun(const std::vector<std::string>& runFiles,
                          const std::optional<std::vector<StripOutcome>>& outcomes);
 
+  /// One background analysis: absent when the file is not there.
+  struct Analysed {
+    std::string path;
+    std::optional<PhotoMetadata> analysis;
+  };
+  std::vector<std::string> appendNew(const std::vector<std::string>& paths, ClvFiles& files) const;
+  void analyseInBackground(std::vector<std::string> paths);
+  void publishAnalysed();
+
   std::shared_ptr<tolvar::SettingsService> settings_;
   ClvOptionsStripRunner runner_;
   ClvState state_;
+
+  // Background analysis: a bounded pool, results gathered on this thread and published in batches.
+  // A clear starts a new generation; what the old one still delivers is dropped.
+  QThreadPool pool_;
+  std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  std::vector<Analysed> arrived_;
+  QTimer publishTimer_;
+  std::size_t pending_ = 0;
 };
 
 }  // namespace clarvo

@@ -16,9 +16,17 @@ const Frozen<ClvOutcomes>& emptyOutcomes() {
   static const Frozen<ClvOutcomes> e = std::make_shared<const ClvOutcomes>();
   return e;
 }
+const Frozen<ClvMissing>& emptyMissing() {
+  static const Frozen<ClvMissing> e = std::make_shared<const ClvMissing>();
+  return e;
+}
 }  // namespace
 
-ClvState::ClvState() : files_(emptyFiles()), metadata_(emptyMetadata()), outcomes_(emptyOutcomes()) {}
+ClvState::ClvState()
+    : files_(emptyFiles()),
+      metadata_(emptyMetadata()),
+      outcomes_(emptyOutcomes()),
+      missing_(emptyMissing()) {}
 
 ClvState::ClvState(Frozen<ClvFiles> files, StripMode mode) : ClvState() {
   if (files) files_ = std::move(files);
@@ -30,6 +38,7 @@ ClvState ClvState::copyWith(ClvChanges c) const {
   if (c.files && *c.files) next.files_ = *c.files;
   if (c.metadata && *c.metadata) next.metadata_ = *c.metadata;
   if (c.outcomes && *c.outcomes) next.outcomes_ = *c.outcomes;
+  if (c.missing && *c.missing) next.missing_ = *c.missing;
   if (c.clearSelected)
     next.selected_.reset();
   else if (c.selected)
@@ -42,8 +51,8 @@ ClvState ClvState::copyWith(ClvChanges c) const {
 
 bool operator==(const ClvState& a, const ClvState& b) {
   return *a.files_ == *b.files_ && *a.metadata_ == *b.metadata_ && *a.outcomes_ == *b.outcomes_ &&
-         a.selected_ == b.selected_ && a.mode_ == b.mode_ && a.phase_ == b.phase_ &&
-         a.options_ == b.options_;
+         *a.missing_ == *b.missing_ && a.selected_ == b.selected_ && a.mode_ == b.mode_ &&
+         a.phase_ == b.phase_ && a.options_ == b.options_;
 }
 
 }  // namespace clarvo

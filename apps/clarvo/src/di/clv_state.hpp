@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,15 @@ using Frozen = std::shared_ptr<const T>;
 using ClvFiles = std::vector<std::string>;
 using ClvMetadata = std::map<std::string, PhotoMetadata>;
 using ClvOutcomes = std::map<std::string, StripOutcome>;
+/// Listed photos whose file was not there when they were analysed.
+using ClvMissing = std::set<std::string>;
 
 /// The named arguments of `ClvState::copyWith`; what is not given keeps its value.
 struct ClvChanges {
   std::optional<Frozen<ClvFiles>> files = std::nullopt;
   std::optional<Frozen<ClvMetadata>> metadata = std::nullopt;
   std::optional<Frozen<ClvOutcomes>> outcomes = std::nullopt;
+  std::optional<Frozen<ClvMissing>> missing = std::nullopt;
   std::optional<std::string> selected = std::nullopt;
   bool clearSelected = false;  ///< the only way to empty the selection
   std::optional<StripMode> mode = std::nullopt;
@@ -44,6 +48,7 @@ class ClvState {
   const ClvFiles& files() const { return *files_; }
   const ClvMetadata& metadata() const { return *metadata_; }
   const ClvOutcomes& outcomes() const { return *outcomes_; }
+  const ClvMissing& missing() const { return *missing_; }
   const std::optional<std::string>& selected() const { return selected_; }
   StripMode mode() const { return mode_; }
   ClvPhase phase() const { return phase_; }
@@ -53,6 +58,7 @@ class ClvState {
   const Frozen<ClvFiles>& sharedFiles() const { return files_; }
   const Frozen<ClvMetadata>& sharedMetadata() const { return metadata_; }
   const Frozen<ClvOutcomes>& sharedOutcomes() const { return outcomes_; }
+  const Frozen<ClvMissing>& sharedMissing() const { return missing_; }
 
   ClvState copyWith(ClvChanges changes) const;
 
@@ -63,6 +69,7 @@ class ClvState {
   Frozen<ClvFiles> files_;
   Frozen<ClvMetadata> metadata_;
   Frozen<ClvOutcomes> outcomes_;
+  Frozen<ClvMissing> missing_;
   std::optional<std::string> selected_;
   StripMode mode_ = StripMode::copy;
   ClvPhase phase_ = ClvPhase::idle;

@@ -51,6 +51,7 @@ struct AppStringTable {
   std::string_view statusCopy;
   std::string_view statusFailed;
   std::string_view unsupportedNote;
+  std::string_view missingNote;
   std::string_view badgeComment;
   std::string_view badgeText;
   std::string_view badgeClean;

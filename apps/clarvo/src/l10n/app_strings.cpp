@@ -150,6 +150,9 @@ std::string_view TableAppStrings::statusFailed() const {
 std::string_view TableAppStrings::unsupportedNote() const {
   return table().unsupportedNote;
 }
+std::string_view TableAppStrings::missingNote() const {
+  return table().missingNote;
+}
 std::string_view TableAppStrings::badgeExif() const {
   return kBadgeExif;
 }
@@ -373,7 +376,7 @@ const AppStrings& appStringsFor(tolvar::TolvarLocale locale) {
 }
 
 AppStringKeys appStringKeys() {
-  static constexpr std::array<AppStringTextKey, 28> texts = {{
+  static constexpr std::array<AppStringTextKey, 29> texts = {{
       {"filesHeader", &AppStrings::filesHeader},
       {"addFiles", &AppStrings::addFiles},
       {"clearList", &AppStrings::clearList},
@@ -390,6 +393,7 @@ AppStringKeys appStringKeys() {
       {"statusCopy", &AppStrings::statusCopy},
       {"statusFailed", &AppStrings::statusFailed},
       {"unsupportedNote", &AppStrings::unsupportedNote},
+      {"missingNote", &AppStrings::missingNote},
       {"badgeExif", &AppStrings::badgeExif},
       {"badgeXmp", &AppStrings::badgeXmp},
       {"badgeIptc", &AppStrings::badgeIptc},

@@ -40,6 +40,8 @@ class AppStrings {
   virtual std::string_view statusCopy() const = 0;
   virtual std::string_view statusFailed() const = 0;
   virtual std::string_view unsupportedNote() const = 0;
+  /// Badge line of a listed photo whose file is no longer there.
+  virtual std::string_view missingNote() const = 0;
   virtual std::string_view badgeExif() const = 0;
   virtual std::string_view badgeXmp() const = 0;
   virtual std::string_view badgeIptc() const = 0;
@@ -134,6 +136,7 @@ class TableAppStrings : public AppStrings {
   std::string_view statusCopy() const override;
   std::string_view statusFailed() const override;
   std::string_view unsupportedNote() const override;
+  std::string_view missingNote() const override;
   std::string_view badgeExif() const override;
   std::string_view badgeXmp() const override;
   std::string_view badgeIptc() const override;

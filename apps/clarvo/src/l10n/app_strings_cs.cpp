@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "čistá kopie",
     .statusFailed = "chyba",
     .unsupportedNote = "Není JPEG ani PNG — přeskočeno",
+    .missingNote = "Soubor nenalezen — přesunut nebo smazán",
     .badgeComment = "Komentář",
     .badgeText = "Text",
     .badgeClean = "bez metadat",

@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "saubere Kopie",
     .statusFailed = "fehlgeschlagen",
     .unsupportedNote = "Kein JPEG oder PNG — übersprungen",
+    .missingNote = "Datei nicht gefunden — verschoben oder gelöscht",
     .badgeComment = "Kommentar",
     .badgeText = "Text",
     .badgeClean = "keine Metadaten",

@@ -26,6 +26,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "clean copy",
     .statusFailed = "failed",
     .unsupportedNote = "Not a JPEG or PNG — skipped",
+    .missingNote = "File not found — moved or deleted",
     .badgeComment = "Comment",
     .badgeText = "Text",
     .badgeClean = "no metadata",

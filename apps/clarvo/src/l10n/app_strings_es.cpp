@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "copia limpia",
     .statusFailed = "error",
     .unsupportedNote = "No es JPEG ni PNG — omitida",
+    .missingNote = "Archivo no encontrado — movido o eliminado",
     .badgeComment = "Comentario",
     .badgeText = "Texto",
     .badgeClean = "sin metadatos",

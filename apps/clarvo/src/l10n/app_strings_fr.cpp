@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "copie propre",
     .statusFailed = "échec",
     .unsupportedNote = "Ni JPEG ni PNG — ignorée",
+    .missingNote = "Fichier introuvable — déplacé ou supprimé",
     .badgeComment = "Commentaire",
     .badgeText = "Texte",
     .badgeClean = "sans métadonnées",

@@ -26,6 +26,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "salinan bersih",
     .statusFailed = "gagal",
     .unsupportedNote = "Bukan JPEG atau PNG — dilewati",
+    .missingNote = "File tidak ditemukan — dipindahkan atau dihapus",
     .badgeComment = "Komentar",
     .badgeText = "Teks",
     .badgeClean = "tanpa metadata",

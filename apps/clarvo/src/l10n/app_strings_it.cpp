@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "copia pulita",
     .statusFailed = "errore",
     .unsupportedNote = "Non è JPEG o PNG — saltata",
+    .missingNote = "File non trovato — spostato o eliminato",
     .badgeComment = "Commento",
     .badgeText = "Testo",
     .badgeClean = "nessun metadato",

@@ -26,6 +26,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "クリーンなコピー",
     .statusFailed = "失敗",
     .unsupportedNote = "JPEG または PNG ではありません — スキップしました",
+    .missingNote = "ファイルが見つかりません — 移動または削除されました",
     .badgeComment = "コメント",
     .badgeText = "テキスト",
     .badgeClean = "メタデータなし",

@@ -26,6 +26,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "깨끗한 사본",
     .statusFailed = "실패",
     .unsupportedNote = "JPEG 또는 PNG가 아님 — 건너뜀",
+    .missingNote = "파일을 찾을 수 없음 — 이동되었거나 삭제됨",
     .badgeComment = "코멘트",
     .badgeText = "텍스트",
     .badgeClean = "메타데이터 없음",

@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "schone kopie",
     .statusFailed = "mislukt",
     .unsupportedNote = "Geen JPEG of PNG — overgeslagen",
+    .missingNote = "Bestand niet gevonden — verplaatst of verwijderd",
     .badgeComment = "Commentaar",
     .badgeText = "Tekst",
     .badgeClean = "geen metadata",

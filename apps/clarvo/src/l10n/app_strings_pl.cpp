@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "czysta kopia",
     .statusFailed = "błąd",
     .unsupportedNote = "To nie JPEG ani PNG — pominięto",
+    .missingNote = "Nie znaleziono pliku — przeniesiony lub usunięty",
     .badgeComment = "Komentarz",
     .badgeText = "Tekst",
     .badgeClean = "brak metadanych",

@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "cópia limpa",
     .statusFailed = "falhou",
     .unsupportedNote = "Não é JPEG nem PNG — ignorada",
+    .missingNote = "Arquivo não encontrado — movido ou excluído",
     .badgeComment = "Comentário",
     .badgeText = "Texto",
     .badgeClean = "sem metadados",

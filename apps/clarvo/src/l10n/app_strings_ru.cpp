@@ -26,6 +26,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "чистая копия",
     .statusFailed = "ошибка",
     .unsupportedNote = "Не JPEG и не PNG — пропущено",
+    .missingNote = "Файл не найден — перемещён или удалён",
     .badgeComment = "Комментарий",
     .badgeText = "Текст",
     .badgeClean = "метаданных нет",

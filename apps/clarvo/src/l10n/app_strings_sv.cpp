@@ -26,6 +26,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "ren kopia",
     .statusFailed = "misslyckades",
     .unsupportedNote = "Inte JPEG eller PNG — hoppas över",
+    .missingNote = "Filen hittades inte — flyttad eller borttagen",
     .badgeComment = "Kommentar",
     .badgeText = "Text",
     .badgeClean = "inga metadata",

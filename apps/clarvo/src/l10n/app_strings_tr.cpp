@@ -27,6 +27,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "temiz kopya",
     .statusFailed = "başarısız",
     .unsupportedNote = "JPEG veya PNG değil — atlandı",
+    .missingNote = "Dosya bulunamadı — taşınmış veya silinmiş",
     .badgeComment = "Yorum",
     .badgeText = "Metin",
     .badgeClean = "meta veri yok",

@@ -23,6 +23,7 @@ constexpr AppStringTable kTable{
     .statusCopy = "干净副本",
     .statusFailed = "失败",
     .unsupportedNote = "不是 JPEG 或 PNG——已跳过",
+    .missingNote = "找不到文件——已移动或删除",
     .badgeComment = "注释",
     .badgeText = "文本",
     .badgeClean = "无元数据",

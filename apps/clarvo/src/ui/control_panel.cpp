@@ -28,6 +28,8 @@ std::vector<std::string> photosUnder(const std::filesystem::path& folder) {
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
   for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     std::error_code statError;
+    // A link inside the folder may lead anywhere: only the folder's own files are taken.
+    if (it->is_symlink(statError)) continue;
     if (it->is_regular_file(statError) && isPhotoName(it->path())) found.push_back(it->path().string());
   }
   std::sort(found.begin(), found.end());

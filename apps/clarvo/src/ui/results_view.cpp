@@ -204,6 +204,7 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
     case NameRole:
       return tolvar::toQString(baseName(path));
     case BadgesRole:
+      if (seen_.missing().count(path)) return tolvar::toQString(std::string(appStrings().missingNote()));
       return tolvar::toQString(badges(appStrings(), analysis));
     case BadgesAlertRole:
       return badgesAlert(analysis);
@@ -215,7 +216,7 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
                                 : QString::fromLatin1(statusToneName(word->tone));
     }
     case UnsupportedRole:
-      return analysis != nullptr && analysis->unsupported;
+      return (analysis != nullptr && analysis->unsupported) || seen_.missing().count(path) != 0;
     case SelectedRole:
       return seen_.selected() == path;
     case ResultRole:
@@ -326,7 +327,8 @@ void ClvResultsModel::follow() {
   }
 
   if (next.sharedMetadata() != previous.sharedMetadata() ||
-      next.sharedOutcomes() != previous.sharedOutcomes()) {
+      next.sharedOutcomes() != previous.sharedOutcomes() ||
+      next.sharedMissing() != previous.sharedMissing()) {
     std::vector<int> changed;
     for (std::size_t i = 0; i < common; ++i) {
       const std::string& path = newFiles[i];
@@ -334,7 +336,9 @@ void ClvResultsModel::follow() {
       const PhotoMetadata* after = lookup(next.metadata(), path);
       const StripOutcome* outcomeBefore = lookup(previous.outcomes(), path);
       const StripOutcome* outcomeAfter = lookup(next.outcomes(), path);
-      const bool metadataChanged = (before == nullptr) != (after == nullptr) || (before && *before != *after);
+      const bool metadataChanged = (before == nullptr) != (after == nullptr) ||
+                                   (before && *before != *after) ||
+                                   previous.missing().count(path) != next.missing().count(path);
       const bool outcomeChanged = (outcomeBefore == nullptr) != (outcomeAfter == nullptr) ||
                                   (outcomeBefore && *outcomeBefore != *outcomeAfter);
       // A rewritten photo is read again for what it still carries.

@@ -172,6 +172,67 @@ TEST_F(ClvControllerTest, RestartRestoresListAndModeWithoutAnalyses) {
   EXPECT_EQ(s.phase(), ClvPhase::idle);
 }
 
+void waitSettled(ClvController& controller) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller.analysesPending() == 0; }, 10000));
+}
+
+TEST_F(ClvControllerTest, RestoredPhotosAreAnalysedInTheBackgroundAndAGoneOneSaysSo) {
+  writeFile(photo("b.jpg"), makeJpeg(true));
+  writeFile(photo("notes.txt"), Bytes{'h', 'i'});
+  // Enough photos for several pool tasks and, usually, more than one publish.
+  std::vector<std::string> listed = {photo("b.jpg"), photo("gone.jpg"), photo("notes.txt")};
+  for (int i = 0; i < 40; ++i) {
+    listed.push_back(photo("p" + std::to_string(i) + ".jpg"));
+    writeFile(listed.back(), makeJpeg(i % 2 == 0));
+  }
+  {
+    ClvController controller(openSettings());
+    controller.addFiles(listed);
+  }
+  ClvController restarted(openSettings());
+  QSignalSpy settled(&restarted, &ClvController::analysesSettled);
+  EXPECT_TRUE(restarted.state().metadata().empty());
+  EXPECT_EQ(restarted.analysesPending(), listed.size());
+  waitSettled(restarted);
+  EXPECT_EQ(settled.count(), 1);
+
+  const auto& s = restarted.state();
+  EXPECT_EQ(s.files(), listed);
+  EXPECT_TRUE(s.metadata().at(photo("b.jpg")).hasExif);
+  EXPECT_EQ(s.metadata().at(photo("notes.txt")), unsupportedMetadata);
+  EXPECT_FALSE(s.metadata().at(photo("p1.jpg")).hasExif);
+  // A file that is not there has no analysis and is listed as missing.
+  EXPECT_EQ(s.metadata().count(photo("gone.jpg")), 0u);
+  EXPECT_EQ(s.missing(), (ClvMissing{photo("gone.jpg")}));
+  EXPECT_EQ(s.metadata().size(), listed.size() - 1);
+}
+
+TEST_F(ClvControllerTest, BackgroundAddListsAtOnceAndAClearDropsAnalysesStillOnTheirWay) {
+  writeFile(photo("a.jpg"), makeJpeg(true));
+  writeFile(photo("b.jpg"), makeJpeg(false));
+  auto settings = openSettings();
+  ClvController controller(settings);
+  controller.addFiles(std::vector<std::string>{photo("a.jpg")});
+  QSignalSpy published(&controller, &ClvController::stateChanged);
+  controller.addFilesInBackground({photo("A.JPG"), photo("b.jpg")});
+  EXPECT_EQ(published.count(), 1);
+  EXPECT_EQ(controller.state().files(), (ClvFiles{photo("a.jpg"), photo("b.jpg")}));
+  EXPECT_EQ(ClvController::decodeFiles(settings->getString("clv.files")), controller.state().files());
+  waitSettled(controller);
+  EXPECT_FALSE(controller.state().metadata().at(photo("b.jpg")).hasExif);
+
+  // Cleared before the analyses arrive: nothing of them comes back.
+  std::vector<std::string> many;
+  for (int i = 0; i < 200; ++i) many.push_back(photo("b.jpg") + "." + std::to_string(i) + ".jpg");
+  controller.addFilesInBackground(many);
+  controller.clearFiles();
+  EXPECT_EQ(controller.analysesPending(), 0u);
+  QTest::qWait(300);
+  EXPECT_TRUE(controller.state().files().empty());
+  EXPECT_TRUE(controller.state().metadata().empty());
+  EXPECT_TRUE(controller.state().missing().empty());
+}
+
 TEST_F(ClvControllerTest, ApplyRefusesAnEmptyListWithoutPublishing) {
   ClvController controller(openSettings());
   QSignalSpy published(&controller, &ClvController::stateChanged);

@@ -32,10 +32,10 @@ TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) 
   auto* strings = qobject_cast<AppStringsNotifier*>(scope.watch("appStringsProvider"));
   ASSERT_NE(strings, nullptr);
   auto* english = qobject_cast<AppStringsObject*>(strings->current());
-  // The screen's 28 texts and those added beside them for options, row results and the card's lists.
+  // The screen's 29 texts and those added beside them for options, row results and the card's lists.
   EXPECT_EQ(english->texts().size(),
             static_cast<qsizetype>(appStringKeys().texts.size() + appStringMoreKeys().texts.size()));
-  EXPECT_EQ(appStringKeys().texts.size(), 28u);
+  EXPECT_EQ(appStringKeys().texts.size(), 29u);
   EXPECT_EQ(english->texts().value("optionKeepOrientation").toString(), "Keep the photo's rotation");
   EXPECT_EQ(english->texts().value("filesHeader").toString(), "Photos");
   EXPECT_EQ(english->photosLine(0), "0 photos");

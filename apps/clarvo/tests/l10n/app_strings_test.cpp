@@ -225,6 +225,7 @@ TEST(AppStringsCatalogue, KeysNameTheirMembers) {
       {"statusCopy", "clean copy"},
       {"statusFailed", "failed"},
       {"unsupportedNote", "Not a JPEG or PNG — skipped"},
+      {"missingNote", "File not found — moved or deleted"},
       {"badgeExif", "EXIF"},
       {"badgeXmp", "XMP"},
       {"badgeIptc", "IPTC"},

@@ -23,14 +23,22 @@ TEST(PanelControls, EnabledStateTable) {
     ClvPhase phase;
     PanelControls expected;
   } cases[] = {
-      {"empty, idle", true, ClvPhase::idle,
+      {"empty, idle",
+       true,
+       ClvPhase::idle,
        {.add = true, .clear = false, .modeChoice = true, .apply = false, .emptyNote = true}},
-      {"files, idle", false, ClvPhase::idle,
+      {"files, idle",
+       false,
+       ClvPhase::idle,
        {.add = true, .clear = true, .modeChoice = true, .apply = true, .emptyNote = false}},
-      {"files, busy", false, ClvPhase::busy,
+      {"files, busy",
+       false,
+       ClvPhase::busy,
        {.add = false, .clear = false, .modeChoice = true, .apply = false, .emptyNote = false}},
       // Not reachable through the controller (an empty list never starts a run), but still safe.
-      {"empty, busy", true, ClvPhase::busy,
+      {"empty, busy",
+       true,
+       ClvPhase::busy,
        {.add = false, .clear = false, .modeChoice = true, .apply = false, .emptyNote = true}},
   };
   for (const auto& c : cases) EXPECT_EQ(panelControls(c.filesEmpty, c.phase), c.expected) << c.what;
@@ -43,10 +51,9 @@ TEST(RunMessage, ReportsFailuresFirstElseTheCleaned) {
       ClvRunCounts counts;
       std::string expected;
     } cases[] = {
-        {{0, 0}, s.doneNote(0)},    // every photo was clean already
-        {{1, 0}, s.doneNote(1)},    // the singular form
-        {{12, 0}, s.doneNote(12)},
-        {{5, 2}, s.failedNote(2)},  // failures only, when some failed
+        {{0, 0}, s.doneNote(0)},                               // every photo was clean already
+        {{1, 0}, s.doneNote(1)},                               // the singular form
+        {{12, 0}, s.doneNote(12)}, {{5, 2}, s.failedNote(2)},  // failures only, when some failed
         {{0, 3}, s.failedNote(3)},
     };
     for (const auto& c : cases)
@@ -92,16 +99,14 @@ TEST_F(DroppedPaths, FolderGivesItsPhotosRecursivelySortedAnyCase) {
   // A link back to the tree and one to a folder outside: neither is followed.
   fs::create_directory_symlink(root_ / "tree", root_ / "tree/sub/loop");
   fs::create_directory_symlink(root_ / "elsewhere", root_ / "tree/linked");
+  // Nor is a link to a photo elsewhere: cleaning it would change a file outside the folder.
+  fs::create_symlink(root_ / "elsewhere/outside.jpg", root_ / "tree/sub/link.jpg");
 
   const std::string tree = (root_ / "tree").string();
   const auto result = expandDroppedPaths({single, tree});
   const std::vector<std::string> expected = {
-      single,
-      tree + "/C.PnG",
-      tree + "/a.jpeg",
-      tree + "/b.JPG",
-      tree + "/sub/d.Jpeg",
-      tree + "/sub/deeper/e.png",
+      single,          tree + "/C.PnG",      tree + "/a.jpeg",
+      tree + "/b.JPG", tree + "/sub/d.Jpeg", tree + "/sub/deeper/e.png",
   };
   EXPECT_EQ(result, expected);
   EXPECT_TRUE(expandDroppedPaths({}).empty());
@@ -115,14 +120,16 @@ TEST_F(DroppedPaths, ADroppedLinkToAFolderAddsThatFoldersPhotos) {
   touch("real/b.png");
   fs::create_directory_symlink(root_ / "real", root_ / "Pictures");
   const auto result = expandDroppedPaths({(root_ / "Pictures").string()});
-  EXPECT_EQ(result, (std::vector<std::string>{(root_ / "Pictures/a.jpg").string(), (root_ / "Pictures/b.png").string()}));
+  EXPECT_EQ(result, (std::vector<std::string>{(root_ / "Pictures/a.jpg").string(),
+                                              (root_ / "Pictures/b.png").string()}));
 }
 
 TEST(ControlPanelModel, NameFilterIsTheOnePhotosGroup) {
   const QStringList filters = ClvControlPanel::nameFilters();
   ASSERT_EQ(filters.size(), 1);
   EXPECT_TRUE(filters[0].startsWith("Photos ("));
-  for (const char* pattern : {"*.jpg", "*.jpeg", "*.png"}) EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
+  for (const char* pattern : {"*.jpg", "*.jpeg", "*.png"})
+    EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
 }
 
 }  // namespace

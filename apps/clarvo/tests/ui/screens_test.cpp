@@ -650,10 +650,14 @@ TEST_F(Screens, AddButtonOpensTheFileDialogAndChosenFilesKeepTheirOrder) {
   const QStringList filters = dialog->property("nameFilters").toStringList();
   ASSERT_EQ(filters.size(), 1);
   EXPECT_TRUE(filters[0].startsWith("Photos (")) << filters[0].toStdString();
+  // Outside Windows the button opens the desktop's dialog through the chooser, titled in the UI's
+  // language. Here there is neither a portal nor Qt's widget application: it closes with nothing.
+  QObject* chooser = find("fileChooser");
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(chooser->property("title").toString(), QStringLiteral("写真を追加"));
   click("addButton");
-  QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), 3000);
-  QMetaObject::invokeMethod(dialog, "reject");
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(!chooser->property("busy").toBool(), 3000);
+  EXPECT_FALSE(dialog->property("visible").toBool());
   EXPECT_TRUE(controller().state().files().empty());
 
   // What the dialog hands over: its order, as native paths; nothing for an empty answer.

@@ -25,6 +25,7 @@ Pane {
         onRunMessage: (text) => TolvarRoot.showMessage(text)
     }
 
+    // Windows: Qt's dialog is the system's own.
     FileDialog {
         id: fileDialog
         objectName: "fileDialog"
@@ -33,7 +34,21 @@ Pane {
         onAccepted: panelModel.addChosen(selectedFiles)
     }
 
-    function _addFiles() { fileDialog.open() }
+    // Elsewhere: the desktop portal, else the platform theme's dialog, else Qt's widget dialog.
+    FileChooser {
+        id: chooser
+        objectName: "fileChooser"
+        window: panel.Window.window
+        title: (panel.texts.addFiles || "").replace("…", "")
+        onChosen: (urls) => panelModel.addChosen(urls)
+    }
+
+    function _addFiles() {
+        if (Qt.platform.os === "windows")
+            fileDialog.open()
+        else
+            chooser.open()
+    }
 
     Shortcut {
         objectName: "openShortcut"

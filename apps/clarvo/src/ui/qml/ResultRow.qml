@@ -73,11 +73,30 @@ ItemDelegate {
 
     contentItem: RowLayout {
         spacing: 16
-        TolvarIcon {
-            objectName: "rowIcon"
-            size: 22
-            source: row.unsupported ? "qrc:/clarvo/icons/help.svg" : "qrc:/clarvo/icons/image.svg"
-            color: TolvarStyle.primary
+        Item {
+            implicitWidth: 36
+            implicitHeight: 36
+            // The photo itself, decoded off the UI thread; the icon stays until it has arrived, and for
+            // a photo that cannot be decoded.
+            Image {
+                id: thumbnail
+                objectName: "rowThumbnail"
+                anchors.fill: parent
+                visible: status === Image.Ready
+                asynchronous: true
+                cache: false
+                fillMode: Image.PreserveAspectCrop
+                sourceSize: Qt.size(72, 72)
+                source: row.unsupported ? "" : "image://clarvothumb/" + encodeURIComponent(row.path)
+            }
+            TolvarIcon {
+                objectName: "rowIcon"
+                anchors.centerIn: parent
+                visible: !thumbnail.visible
+                size: 22
+                source: row.unsupported ? "qrc:/clarvo/icons/help.svg" : "qrc:/clarvo/icons/image.svg"
+                color: TolvarStyle.primary
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true

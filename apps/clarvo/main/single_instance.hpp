@@ -1,0 +1,65 @@
+#pragma once
+/// One window per user: the first `clarvo` holds a lock and listens on a local socket; a later
+/// `clarvo FILE…` hands its files to it and ends. The socket and the lock live in a folder only the
+/// user can enter ($XDG_RUNTIME_DIR/clarvo, else /tmp/clarvo-UID), and the listener checks the
+/// peer's user id as well.
+#ifndef _WIN32
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QObject>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace clarvo::instance {
+
+/// The user's private folder for the lock and the socket, made when missing. Absent when it cannot
+/// be made or is not a folder owned by this user that nobody else may enter (then every start opens
+/// its own window).
+std::optional<std::string> privateFolder();
+
+/// What a hand-over carries: each path followed by a NUL, then one more NUL.
+std::string encodePaths(const std::vector<std::string>& paths);
+/// The paths of a complete message; absent while the final NUL has not arrived.
+std::optional<std::vector<std::string>> decodePaths(std::string_view message);
+
+enum class Role {
+  primary,     ///< this process holds the lock: it shows the window and listens
+  handedOver,  ///< the running window took the files; this process ends
+  alone,       ///< no private folder, or the running window did not answer: open a window anyway
+};
+
+/// Becomes the first instance, or hands `paths` (absolute) to it. The lock is held for the life of
+/// the process. `wait` bounds how long a starting first instance is waited for.
+Role claim(const std::vector<std::string>& paths,
+           std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
+/// The socket this process should listen on; empty unless claim() made it the primary.
+const std::string& primarySocket();
+
+/// The first instance's listener: accepts hand-overs from processes of the same user.
+class InstanceServer : public QObject {
+  Q_OBJECT
+ public:
+  explicit InstanceServer(QObject* parent = nullptr);
+  ~InstanceServer() override;
+  /// Takes over a stale socket file at `path` and listens there.
+  bool listen(const std::string& path);
+
+ signals:
+  /// A later start's files, as it sent them.
+  void pathsReceived(const std::vector<std::string>& paths);
+
+ private:
+  void accept();
+  std::unique_ptr<QLocalServer> server_;
+};
+
+}  // namespace clarvo::instance
+
+#endif
