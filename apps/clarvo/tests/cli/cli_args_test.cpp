@@ -28,6 +28,9 @@ TEST(ParseArgs, AcceptsEachCommandWithItsOptionsAnywhere) {
        {Command::strip, StripMode::inPlace, false, {"a.jpg"}, true, true}},
       {{"--help"}, {}},
       {{"strip", "--bogus", "-h"}, {}},
+      {{"--version"}, {Command::version}},
+      {{"strip", "--bogus", "--version"}, {Command::version}},
+      {{"--version", "--help"}, {}},
   };
   for (const Case& c : cases) {
     const ParsedArgs parsed = parseArgs(c.args);
