@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -46,7 +47,7 @@ bool FirstApplicationInProcess() {
   return started++ == 0;
 }
 
-#define REQUIRE_FRESH_PROCESS()                                                                    \
+#define REQUIRE_FRESH_PROCESS() \
   if (!FirstApplicationInProcess()) GTEST_SKIP() << "starts the application; run it in a process of its own"
 
 QQuickWindow* WindowOf(ClarvoViewRef view) {
@@ -62,7 +63,9 @@ QQuickWindow* WindowOf(ClarvoViewControllerRef controller) {
   return WindowOf(ClarvoViewControllerGetView(controller));
 }
 
-void CountCall(void* user_data) { ++*static_cast<int*>(user_data); }
+void CountCall(void* user_data) {
+  ++*static_cast<int*>(user_data);
+}
 
 TEST(QtEngineInterfaceTest, RefusesUnusableInputWithoutStartingQt) {
   EXPECT_EQ(ClarvoEngineCreate(nullptr), nullptr);
@@ -132,7 +135,8 @@ TEST_F(LinuxHostTest, EngineViewPluginsFirstFrameAndClose) {
   EXPECT_EQ(ClarvoPluginRegistrarGetView(registrar), view);
   ClarvoFileDialogPluginRegister(registrar);
   ClarvoScreenInfoPluginRegister(ClarvoEngineGetPluginRegistrar(engine, CLARVO_SCREEN_INFO_PLUGIN_NAME));
-  ClarvoWindowManagerPluginRegister(ClarvoEngineGetPluginRegistrar(engine, CLARVO_WINDOW_MANAGER_PLUGIN_NAME));
+  ClarvoWindowManagerPluginRegister(
+      ClarvoEngineGetPluginRegistrar(engine, CLARVO_WINDOW_MANAGER_PLUGIN_NAME));
 
   // The bootstrap's window step, applied by the window manager to the top-level window.
   EXPECT_EQ(window->title(), QStringLiteral("Clarvo"));
@@ -153,7 +157,8 @@ TEST_F(LinuxHostTest, EngineViewPluginsFirstFrameAndClose) {
   EXPECT_TRUE(window->isVisible());
   // Once: later frames do not call again.
   int swapped = 0;
-  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::QueuedConnection);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window, [&] { ++swapped; }, Qt::QueuedConnection);
   ClarvoEngineReloadSystemFonts(engine);
   ClarvoViewControllerForceRedraw(controller);
   ASSERT_TRUE(QTest::qWaitFor([&] { return swapped > 0; }, 20000));
@@ -234,6 +239,27 @@ TEST_F(LinuxHostTest, ProgramWithoutDisplayExitsWithOne) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);
   EXPECT_TRUE(program.readAllStandardError().contains("no display"));
+}
+
+// The manual page is made from these on a build machine without a display.
+TEST_F(LinuxHostTest, HelpAndVersionAnswerWithoutDisplay) {
+  const std::pair<QStringList, QByteArray> cases[] = {
+      {{"--help"}, "Usage: clarvo "},
+      {{"a.jpg", "-h"}, "Usage: clarvo "},
+      {{"--version", "--help"}, "Usage: clarvo "},
+      {{"--version"}, "clarvo " CLARVO_VERSION "\n"},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+  for (const auto& [arguments, start] : cases) {
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CLARVO_RUNNER_PATH), arguments);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(program.readAllStandardOutput().startsWith(start)) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(program.readAllStandardError().isEmpty());
+  }
 }
 
 }  // namespace
