@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: clarvo-cli inspect [--json] PATH...\n"
-    "       clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--json] PATH...\n"
+    "  or:  clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--json] PATH...\n"
     "\n"
     "Shows and removes photo metadata (EXIF, XMP, IPTC, comments, PNG text chunks)\n"
     "without touching pixel data. A folder stands for every .jpg, .jpeg and .png file\n"
