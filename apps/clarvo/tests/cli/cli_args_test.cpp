@@ -28,8 +28,8 @@ TEST(ParseArgs, AcceptsEachCommandWithItsOptionsAnywhere) {
        {Command::strip, StripMode::inPlace, false, {"a.jpg"}, true, true}},
       {{"--help"}, {}},
       {{"strip", "--bogus", "-h"}, {}},
-      {{"--version"}, {Command::version}},
-      {{"strip", "--bogus", "--version"}, {Command::version}},
+      {{"--version"}, {Command::version, StripMode::copy, false, {}}},
+      {{"strip", "--bogus", "--version"}, {Command::version, StripMode::copy, false, {}}},
       {{"--version", "--help"}, {}},
   };
   for (const Case& c : cases) {
