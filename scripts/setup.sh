@@ -1,32 +1,54 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need.
+# Installs the Debian packages the project needs. Usage: scripts/setup.sh [run|test]
+#   run   what building the program and running its window need (scripts/run.sh)
+#   test  that, and everything the tests, the Windows lane, the Debian package lane and the tools
+#         need (scripts/test.sh; the default)
 # Quick when everything is already present: apt is only asked when a package is missing.
 set -euo pipefail
 
-packages=(
-  # build
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+what="${1:-test}"
+case "$what" in
+  run | test) ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+run_packages=(
+  # build (GoogleTest too: the build files declare the tests, even when only the program is built)
+  cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest
   libexif-dev nlohmann-json3-dev
   # Qt 6 Quick with the Material style
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
-  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qml6-module-qtquick-shapes qt6-svg-dev libqt6svg6
-  libgl1-mesa-dri
+  # running the window: drawing, fonts for every interface language, Wayland, the desktop's dialogs
+  libgl1-mesa-dri fonts-noto-core fonts-noto-cjk qt6-wayland qt6-xdgdesktopportal-platformtheme
+)
+
+test_packages=(
+  # sanitizer and fuzz builds
+  clang libclang-rt-14-dev
+  qml6-module-qttest
   # test fixtures, screenshots, comparison tools
-  xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil fonts-noto-core fonts-noto-cjk
+  xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil
   # the dialog tests: a private session bus and a stand-in desktop portal on it
   dbus-daemon python3-dbus python3-gi
-  # checks of the Debian package's desktop entry and AppStream metadata
-  desktop-file-utils appstream
+  # the Debian package: hardening flags, manual pages, lintian, desktop entry and AppStream checks
+  dpkg-dev help2man lintian desktop-file-utils appstream
   # peers the strip benchmark compares against
   exiv2
   # Windows lane; the autotools and dpkg-dev build libexif for it from Debian's source package
   g++-mingw-w64-x86-64-posix wine wine64
-  dpkg-dev make autoconf automake libtool gettext autopoint
+  make autoconf automake libtool gettext autopoint
 )
+
+packages=("${run_packages[@]}")
+[ "$what" = run ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,4 +65,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Debian has no mingw-w64 build of libexif: make one from its source package (skipped when built).
-bash "$(dirname "$0")/mingw-libexif.sh"
+[ "$what" = run ] || bash "$(dirname "$0")/mingw-libexif.sh"

@@ -1,46 +1,97 @@
 #!/usr/bin/env bash
-# Packs the program as a Debian package, installs it on this machine (root, or sudo), starts the
-# installed /usr/bin/clarvo on a virtual X display, waits for its "Clarvo" window and closes it with
-# SIGTERM, expecting exit code 0. Removes the package again on the way out. Run it last: it changes
-# the machine. Usage: scripts/test-package.sh [BUILD_DIR]   (default build/, already configured)
+# The Debian packages clarvo (the window) and clarvo-cli (the command-line tool): built with Debian's
+# hardening flags in a build folder of their own, checked with lintian (any error or warning fails),
+# installed on this machine (root, or sudo) and tried as installed: the manual pages, clarvo-cli
+# --version and inspect, and /usr/bin/clarvo started on a virtual X display with two photos named on
+# its command line, which must land in its list, then closed with SIGTERM, expecting exit code 0.
+# Purges the packages on the way out. Run it last: it changes the machine.
+# Usage: scripts/test-package.sh [BUILD_DIR]   (default build-deb; configured here)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build="${1:-build}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+build="${1:-build-deb}"
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+fail() {
+  echo "package test: $*" >&2
+  exit 1
+}
 
-cmake --build "$build" -j "$(nproc)" --target clarvo
-rm -f "$build"/clarvo_*.deb
+# What Debian's own package builds use: -O2, fortify, stack protector, full RELRO with bind-now.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" -DCMAKE_C_FLAGS="$cflags" \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target clarvo clarvo-cli clarvo-man clarvo-cli-man
+rm -f "$build"/clarvo*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/clarvo_*.deb)
-echo "package: $deb"
+app_deb=$(ls "$build"/clarvo_*_amd64.deb)
+cli_deb=$(ls "$build"/clarvo-cli_*_amd64.deb)
+echo "packages: $app_deb $cli_deb"
 
-contents=$(dpkg-deb -c "$deb")
+echo "== lintian"
+lintian --fail-on error,warning --info "$app_deb" "$cli_deb" || fail "lintian found errors or warnings"
+
+echo "== contents"
+contents=$(dpkg-deb -c "$app_deb")
 for path in ./usr/bin/clarvo ./usr/share/applications/clarvo.desktop \
   ./usr/share/metainfo/com.tolvar.clarvo.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/clarvo.svg \
-  ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256,512x512}/apps/clarvo.png; do
-  grep -q " $path\$" <<<"$contents" || { echo "package lacks $path" >&2; exit 1; }
+  ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256,512x512}/apps/clarvo.png \
+  ./usr/share/man/man1/clarvo.1.gz ./usr/share/doc/clarvo/{copyright,changelog.gz,THIRD-PARTY-NOTICES.md.gz}; do
+  grep -q " $path\$" <<<"$contents" || fail "clarvo lacks $path"
 done
+contents=$(dpkg-deb -c "$cli_deb")
+for path in ./usr/bin/clarvo-cli ./usr/share/man/man1/clarvo-cli.1.gz \
+  ./usr/share/doc/clarvo-cli/{copyright,changelog.gz}; do
+  grep -q " $path\$" <<<"$contents" || fail "clarvo-cli lacks $path"
+done
+# The command-line tool is for machines without a desktop.
+if dpkg-deb -f "$cli_deb" Depends | grep -Eq 'qt|qml|fonts-'; then
+  fail "clarvo-cli depends on Qt or fonts: $(dpkg-deb -f "$cli_deb" Depends)"
+fi
 desktop-file-validate apps/clarvo/linux/data/clarvo.desktop
-appstreamcli validate --no-net --explain "$build"/apps/clarvo/linux/com.tolvar.clarvo.metainfo.xml
+appstreamcli validate --pedantic --no-net --explain "$build"/apps/clarvo/linux/com.tolvar.clarvo.metainfo.xml
 
 work=$(mktemp -d)
 cleanup() {
-  "${sudo_cmd[@]}" dpkg -r clarvo >/dev/null 2>&1 || true
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq clarvo clarvo-cli >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-cp "$deb" "$work/"
+echo "== install"
+cp "$app_deb" "$cli_deb" "$work/"
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-  "$work/$(basename "$deb")" >/dev/null
-dpkg-query -W -f='installed: ${Package} ${Version}\n' clarvo
+  "$work/$(basename "$app_deb")" "$work/$(basename "$cli_deb")" >/dev/null
+dpkg-query -W -f='installed: ${Package} ${Version}\n' clarvo clarvo-cli
+for program in /usr/bin/clarvo /usr/bin/clarvo-cli; do
+  if readelf -d "$program" | grep -Eq 'RUNPATH|RPATH'; then fail "$program has a library search path"; fi
+done
 
-# The installed program on a display of its own, with its settings in the scratch folder.
+echo "== clarvo-cli"
+version=$(grep -m1 -o '^project(clarvo VERSION [0-9.]*' CMakeLists.txt | awk '{print $3}')
+[ "$(clarvo-cli --version)" = "clarvo-cli $version" ] || fail "clarvo-cli --version says '$(clarvo-cli --version)'"
+[ "$(clarvo --version)" = "clarvo $version" ] || fail "clarvo --version says '$(clarvo --version)'"
+for page in clarvo clarvo-cli; do
+  gzip -dc "/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH "\?EXIT STATUS' || fail "$page(1) has no EXIT STATUS"
+done
+gzip -dc /usr/share/man/man1/clarvo-cli.1.gz | grep -q 'JSON OUTPUT' || fail "clarvo-cli(1) has no JSON OUTPUT"
+# Two photos, one with a space in its name, as a file manager's "Open with" passes them.
+cp apps/clarvo/tests/fixtures/camera.jpg "$work/holiday photo.jpg"
+cp apps/clarvo/tests/fixtures/editor.png "$work/drawing.png"
+clarvo-cli inspect --json "$work/holiday photo.jpg" | grep -q '"hasExif":true' || fail "clarvo-cli inspect"
+
+echo "== clarvo under Xvfb"
+# The installed program with two photos on its command line, on a display of its own, with its
+# settings in the scratch folder: the list it keeps there must name both.
 cat >"$work/start.sh" <<'SH'
 set -u
-/usr/bin/clarvo 2>"$WORK/stderr" &
+/usr/bin/clarvo "$WORK/holiday photo.jpg" "$WORK/drawing.png" 2>"$WORK/stderr" &
 pid=$!
 window=""
 for _ in $(seq 1 300); do
@@ -55,13 +106,32 @@ if [ -z "$window" ]; then
   exit 1
 fi
 xwininfo -id "$window" | grep -E 'Width|Height|Map State' >&2
+listed=no
+for _ in $(seq 1 150); do
+  if grep -q 'holiday photo.jpg' "$WORK/data/clarvo/settings.json" 2>/dev/null &&
+    grep -q 'drawing.png' "$WORK/data/clarvo/settings.json" 2>/dev/null; then
+    listed=yes
+    break
+  fi
+  sleep 0.1
+done
+command -v import >/dev/null && import -window root "$WORK/window.png" 2>/dev/null
 kill -TERM "$pid"
 wait "$pid"
 code=$?
 echo "exit code after close: $code" >&2
+[ "$listed" = yes ] || { echo "the two photos named on the command line were not listed" >&2; exit 1; }
 exit "$code"
 SH
+status=0
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY WORK="$work" TOLVAR_DATA_DIR="$work/data" \
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/start.sh"
-[ -d "$work/data/clarvo" ] || { echo "the settings folder was not made" >&2; exit 1; }
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/start.sh" || status=$?
+[ -f "$work/window.png" ] && cp "$work/window.png" "$build/package-window.png"
+[ "$status" -eq 0 ] || fail "the installed window (picture: $build/package-window.png)"
+
+echo "== purge"
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq clarvo clarvo-cli >/dev/null
+for path in /usr/bin/clarvo /usr/bin/clarvo-cli /usr/share/doc/clarvo /usr/share/doc/clarvo-cli; do
+  [ ! -e "$path" ] || fail "$path is left after purge"
+done
 echo "package test passed"

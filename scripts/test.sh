@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, an ASan+UBSan build, the Windows lane and
-# the Debian package installed and started.
+# the Debian packages checked, installed and started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -23,6 +23,7 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1 UBS
 echo "== Windows lane (mingw-w64, tests under wine)"
 bash scripts/test-windows.sh
 
-# Last: it installs the program's Debian package on this machine (and removes it again).
-echo "== Debian package (build, install, start under Xvfb)"
-bash scripts/test-package.sh build
+# Last: it installs the Debian packages on this machine (and purges them again). They are built in
+# build-deb, with Debian's hardening flags.
+echo "== Debian packages (build with hardening flags, lintian, install, start under Xvfb)"
+bash scripts/test-package.sh

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: clarvo-cli inspect [--json] PATH...\n"
-    "       clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--verify]\n"
+    "  or:  clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--verify]\n"
     "                        [--json] PATH...\n"
     "\n"
     "Shows and removes photo metadata (EXIF, XMP, IPTC, comments, PNG text chunks)\n"
@@ -33,6 +33,7 @@ constexpr std::string_view kUsage =
     "               scan; a file that fails is not used (\"verification failed\")\n"
     "  --json       print one JSON object per file and line instead of a table\n"
     "  -h, --help   show this help\n"
+    "  --version    show the version\n"
     "  --           treat every following argument as a path\n"
     "\n"
     "Exit status: 0 when every file was read (inspect) or cleaned or left as it was\n"
@@ -40,6 +41,10 @@ constexpr std::string_view kUsage =
 
 bool isHelp(std::string_view arg) {
   return arg == "--help" || arg == "-h";
+}
+
+bool isVersion(std::string_view arg) {
+  return arg == "--version";
 }
 
 std::optional<Command> commandNamed(std::string_view name) {
@@ -55,11 +60,20 @@ std::string_view usageText() {
   return kUsage;
 }
 
+std::string versionText() {
+  return std::string("clarvo-cli ") + CLARVO_VERSION + "\n";
+}
+
 ParsedArgs parseArgs(std::span<const std::string> args) {
   // Help wins over every other problem, so `clarvo-cli strip --bogus --help` still explains itself.
   const auto optionsEnd = std::find(args.begin(), args.end(), "--");
   if (std::any_of(args.begin(), optionsEnd, [](const std::string& a) { return isHelp(a); })) {
     return Options{};
+  }
+  if (std::any_of(args.begin(), optionsEnd, [](const std::string& a) { return isVersion(a); })) {
+    Options options;
+    options.command = Command::version;
+    return options;
   }
   if (args.empty()) return UsageError{"no command given"};
 

@@ -11,7 +11,7 @@
 
 namespace clarvo::cli {
 
-enum class Command { inspect, strip, help };
+enum class Command { inspect, strip, help, version };
 
 struct Options {
   Command command = Command::help;
@@ -33,10 +33,14 @@ struct UsageError {
 
 using ParsedArgs = std::variant<Options, UsageError>;
 
-/// Parses the arguments after the program name. `--help` anywhere before `--` wins.
+/// Parses the arguments after the program name. `--help` anywhere before `--` wins, then
+/// `--version`.
 ParsedArgs parseArgs(std::span<const std::string> args);
 
 /// The help text, ending in a newline.
 std::string_view usageText();
+
+/// "clarvo-cli VERSION" and a newline: the first line is what manual-page tools read.
+std::string versionText();
 
 }  // namespace clarvo::cli

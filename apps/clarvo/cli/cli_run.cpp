@@ -260,6 +260,10 @@ int runCli(std::span<const std::string> args, const Console& console) {
     console.out << usageText() << std::flush;
     return kExitOk;
   }
+  if (options.command == Command::version) {
+    console.out << versionText() << std::flush;
+    return kExitOk;
+  }
 
   const ExpandedPaths expanded = expandPaths(options.paths);
   for (const PathProblem& problem : expanded.problems) {

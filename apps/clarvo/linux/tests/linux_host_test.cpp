@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -305,6 +306,27 @@ TEST_F(LinuxHostTest, CommandLinePhotosAreListedAndASecondStartHandsItsFilesToTh
   first.terminate();
   ASSERT_TRUE(first.waitForFinished(30000));
   EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The manual page is made from these on a build machine without a display.
+TEST_F(LinuxHostTest, HelpAndVersionAnswerWithoutDisplay) {
+  const std::pair<QStringList, QByteArray> cases[] = {
+      {{"--help"}, "Usage: clarvo "},
+      {{"a.jpg", "-h"}, "Usage: clarvo "},
+      {{"--version", "--help"}, "Usage: clarvo "},
+      {{"--version"}, "clarvo " CLARVO_VERSION "\n"},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+  for (const auto& [arguments, start] : cases) {
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CLARVO_RUNNER_PATH), arguments);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(program.readAllStandardOutput().startsWith(start)) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(program.readAllStandardError().isEmpty());
+  }
 }
 
 }  // namespace

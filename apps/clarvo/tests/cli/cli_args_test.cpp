@@ -30,6 +30,9 @@ TEST(ParseArgs, AcceptsEachCommandWithItsOptionsAnywhere) {
        {Command::strip, StripMode::copy, false, {"a.jpg"}, false, false, true}},
       {{"--help"}, {}},
       {{"strip", "--bogus", "-h"}, {}},
+      {{"--version"}, {Command::version, StripMode::copy, false, {}}},
+      {{"strip", "--bogus", "--version"}, {Command::version, StripMode::copy, false, {}}},
+      {{"--version", "--help"}, {}},
   };
   for (const Case& c : cases) {
     const ParsedArgs parsed = parseArgs(c.args);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "cli_args.hpp"
 #include "cli_report.hpp"
@@ -50,6 +51,14 @@ TEST(RunCli, HelpPrintsTheUsageAndSucceeds) {
   const auto result = run({"strip", "--help"});
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_EQ(result.out, usageText());
+  EXPECT_TRUE(result.err.empty());
+}
+
+TEST(RunCli, VersionPrintsTheNameAndVersionOnOneLine) {
+  const auto result = run({"--version"});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_TRUE(std::regex_match(result.out, std::regex("clarvo-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << result.out;
   EXPECT_TRUE(result.err.empty());
 }
 

@@ -1,0 +1,36 @@
+#include "command_line.hpp"
+
+#include <algorithm>
+
+namespace clarvo::linux_host {
+namespace {
+
+// Also the source of the clarvo(1) manual page (help2man): its layout is what help2man reads.
+constexpr const char* kHelp =
+    "Usage: clarvo [PHOTO]...\n"
+    "\n"
+    "Opens the window of Clarvo, which shows what hidden metadata JPEG and PNG photos\n"
+    "carry (EXIF, XMP, IPTC, comments, PNG text chunks, a GPS position, the camera and\n"
+    "the capture date) and removes it without touching pixel data, writing cleaned\n"
+    "copies beside the photos or replacing them. Photos named on the command line are\n"
+    "added to the list.\n"
+    "\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the window was closed, 1 when it could not start (no display,\n"
+    "or a settings folder that cannot be made).\n";
+
+}  // namespace
+
+std::optional<std::string> TerminalAnswer(const std::vector<std::string>& arguments) {
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  if (std::any_of(arguments.begin(), end, [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    return kHelp;
+  }
+  if (std::find(arguments.begin(), end, "--version") != end)
+    return std::string("clarvo ") + CLARVO_VERSION + "\n";
+  return std::nullopt;
+}
+
+}  // namespace clarvo::linux_host
