@@ -91,8 +91,8 @@ Failure checkResidual(ByteSpan bytes) {
 class NoFlushOps : public detail::SystemFileOps {
  public:
   StripReason flush(std::span<const detail::FileHandle>) override { return StripReason::none; }
-  StripReason syncFolder(const std::string&) override { return StripReason::none; }
-  void sweepLeftovers(const std::string&) override {}
+  StripReason syncFolder(const detail::Folder&) override { return StripReason::none; }
+  void sweepLeftovers(const detail::Folder&) override {}
 };
 
 /// A private folder, in memory where the system has one, removed at exit.
