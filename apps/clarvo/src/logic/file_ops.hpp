@@ -61,7 +61,7 @@ struct SourceFile {
   std::string name;        ///< its name in that folder
   bool followed = false;   ///< a symbolic link under the name leads to it (a copy of a link)
   bool leased = false;     ///< a read lease tells when another program opens it for writing
-  std::int64_t links = 1;  ///< names the file has; in place only this one gets the cleaned file
+  std::int64_t links = 1;  ///< names the file had when opened
   FileIdentity identity;
   FileStamp stamp;
 };
@@ -73,6 +73,7 @@ struct TempFile {
   Folder folder;              ///< borrowed from the source, which outlives it
   std::string name;           ///< empty while the file has no name
   bool ownerChanged = false;  ///< the replacement could not be given the source's owner or group
+  std::int64_t otherNames = 0;  ///< once it replaced the source: the names still left to the old file
 };
 
 /// Most files written before they are flushed to disk together. Each flush waits for the file

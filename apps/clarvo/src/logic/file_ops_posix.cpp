@@ -412,14 +412,16 @@ StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
   if (::renameat(temp.folder.handle, temp.name.c_str(), target.folder.handle, target.name.c_str()) != 0)
     return reasonOf(errno);
   temp.name.clear();
+  if (target.handle < 0) return StripReason::none;
+  // The old file is still open: the names it has left are those that still hold what it had
+  // (hard links; another one cleaned in the same run has already let go of it).
+  struct stat after {};
+  const bool seen = ::fstat(target.handle, &after) == 0;
+  temp.otherNames = seen ? static_cast<std::int64_t>(after.st_nlink) : target.links - 1;
   // Without a lease, a writer may have added to the photo between the last check and the rename:
-  // the source is still open, so its size and time tell. The cleaned file is in place by now, so
-  // this can only be reported.
-  if (!target.leased && target.handle >= 0) {
-    struct stat after {};
-    if (::fstat(target.handle, &after) != 0 || identityOf(after) != target.identity)
-      return StripReason::changedWhileCleaning;
-  }
+  // its size and time tell. The cleaned file is in place by now, so this can only be reported.
+  if (!target.leased && (!seen || identityOf(after) != target.identity))
+    return StripReason::changedWhileCleaning;
   return StripReason::none;
 }
 

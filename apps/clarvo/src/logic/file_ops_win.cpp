@@ -404,6 +404,9 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
     basic.FileAttributes = from.stamp.mode & kCarriedAttributes;
   } else {
     basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;  // a new file, shown like any other
+    // Dated as the photo, which is what photo libraries sort by.
+    basic.LastAccessTime = largeOf(from.stamp.accessSeconds, from.stamp.accessNanos);
+    basic.LastWriteTime = largeOf(from.stamp.modifySeconds, from.stamp.modifyNanos);
   }
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   return ::SetFileInformationByHandle(asHandle(to), FileBasicInfo, &basic, sizeof basic) ? StripReason::none
@@ -444,6 +447,7 @@ StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
   // One rename swaps the name over; it returns once the change is on the disk.
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastReason();
   temp.name.clear();
+  temp.otherNames = target.links - 1;  // the source is closed by now: as it was when opened
   return StripReason::none;
 }
 

@@ -389,7 +389,7 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     for (Job* job : jobs) {
       StripOutcome outcome{job->path, true, job->removed, StripReason::none, std::move(job->left)};
       if (mode == StripMode::inPlace) {
-        outcome.otherNames = std::max<std::int64_t>(job->source->links - 1, 0);
+        outcome.otherNames = std::max<std::int64_t>(job->temp->otherNames, 0);
         outcome.ownerChanged = job->temp->ownerChanged;
       }
       finish(ops, *job, std::move(outcome));

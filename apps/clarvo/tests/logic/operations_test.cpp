@@ -538,6 +538,11 @@ TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   EXPECT_EQ(read(other), meta);
   // The other two still share the old file.
   EXPECT_EQ(StripOps::stripOne(other, StripMode::inPlace).otherNames, 1);
+  // Both names of one file in one run: the second to be replaced leaves none behind.
+  const std::string twin = put("twin.jpg", meta);
+  ASSERT_EQ(::link(twin.c_str(), (dir_ / "twin2.jpg").c_str()), 0);
+  const auto both = run({twin, (dir_ / "twin2.jpg").string()}, StripMode::inPlace);
+  EXPECT_EQ(both.at(0).otherNames + both.at(1).otherNames, 1);
   // Nothing removed: every name holds the same clean photo, nothing to say.
   ASSERT_EQ(::link(photo.c_str(), (dir_ / "fourth.jpg").c_str()), 0);
   EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, 0}));
