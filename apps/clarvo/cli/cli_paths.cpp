@@ -88,6 +88,7 @@ struct Listed {
   enum Kind { folder, file, other };
   fs::path path;
   Kind kind = other;      ///< folder: a real one, never a link; file: a regular file or a link to one
+  bool link = false;      ///< a file reached through a symbolic link
   std::error_code error;  ///< its type could not be told
 };
 
@@ -112,10 +113,11 @@ std::error_code listFolder(const fs::path& folder, std::vector<Listed>& out) {
     } else if (!link) {
       entry.kind = Listed::file;
     } else {
-      // A link to a photo file counts as the photo.
+      // A link to a photo file is listed, to be reported and passed over.
       const DWORD target = ::GetFileAttributesW(entry.path.c_str());
       entry.kind = target != INVALID_FILE_ATTRIBUTES && !(target & FILE_ATTRIBUTE_DIRECTORY) ? Listed::file
-                                                                                             : Listed::other;
+                                                                                            : Listed::other;
+      entry.link = true;
     }
     out.push_back(std::move(entry));
   } while (::FindNextFileW(search, &found));
@@ -137,9 +139,11 @@ std::error_code listFolder(const fs::path& folder, std::vector<Listed>& out) {
       if (fs::is_directory(own)) {
         listed.kind = Listed::folder;
       } else {
-        // A link to a photo file counts as the photo; a link to a folder, however named, does not.
+        // A link to a photo file is listed, to be reported and passed over; a link to a folder,
+        // however named, is not.
         std::error_code statEc;
-        const fs::file_status target = fs::is_symlink(own) ? entry.status(statEc) : own;
+        listed.link = fs::is_symlink(own);
+        const fs::file_status target = listed.link ? entry.status(statEc) : own;
         listed.kind = !statEc && fs::is_regular_file(target) ? Listed::file : Listed::other;
       }
     }
@@ -209,8 +213,10 @@ struct FolderWalk {
         visit(entry.path, depth + 1);
         continue;
       }
-      if (entry.kind == Listed::file && hasPhotoExtension(fromFsPath(entry.path.filename())))
+      if (entry.kind == Listed::file && hasPhotoExtension(fromFsPath(entry.path.filename()))) {
         result.files.push_back(show(entry.path));
+        if (entry.link) result.links.push_back(result.files.back());
+      }
     }
   }
 };

@@ -292,6 +292,8 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   if (outcome.ok) json["left"] = residualJson(outcome.left);
   if (isSkipReason(outcome.reason)) json["skipped"] = true;
   if (outcome.reason != StripReason::none) json["reason"] = stripReasonText(outcome.reason);
+  if (outcome.otherNames > 0) json["otherNames"] = outcome.otherNames;
+  if (outcome.ownerChanged) json["ownerChanged"] = true;
   return dumpLine(json);
 }
 
@@ -341,7 +343,7 @@ std::string inspectTable(std::span<const InspectRow> rows) {
 
 std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
   std::vector<Cells> cells;
-  std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0;
+  std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0, linked = 0;
   std::int64_t removed = 0;
   for (const StripOutcome& o : rows) {
     std::string result;
@@ -352,6 +354,13 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
       ++cleaned;
       removed += o.removedBytes;
       result = "cleaned";
+      // The photo's other names still lead to the old file, metadata and all.
+      if (o.otherNames > 0) {
+        ++linked;
+        result += "; " + plural(static_cast<std::size_t>(o.otherNames), "other name", "other names") +
+                  " not cleaned";
+      }
+      if (o.ownerChanged) result += "; owner changed";
     } else if (isSkipReason(o.reason)) {
       // Said out loud: a damaged or foreign file keeps whatever it carries.
       ++skipped;
@@ -373,6 +382,10 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
   if (cleaned > 0) {
     text += mode == StripMode::copy ? "; cleaned copies written beside the originals as NAME_clean.EXT"
                                     : "; originals replaced";
+  }
+  if (linked > 0) {
+    text += "; " + plural(linked, "photo has", "photos have") +
+            " other names (hard links) that still hold the metadata";
   }
   text += '\n';
   return text;

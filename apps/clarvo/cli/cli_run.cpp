@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <utility>
 #include <variant>
 
@@ -204,14 +205,34 @@ class StripTracker {
   StripProgress progress_;
 };
 
-int strip(const Options& options, const std::vector<std::string>& files, const Console& console) {
+int strip(const Options& options, const ExpandedPaths& expanded, const Console& console) {
   bool allOk = true;
   std::vector<StripOutcome> rows;
+  // Links met inside folders get their row in their place, and are never opened.
+  const std::set<std::string> links(expanded.links.begin(), expanded.links.end());
+  std::vector<std::string> files;
+  std::vector<char> passedOver(expanded.files.size(), 0);
+  for (std::size_t i = 0; i < expanded.files.size(); ++i) {
+    if (links.contains(expanded.files[i]))
+      passedOver[i] = 1;
+    else
+      files.push_back(expanded.files[i]);
+  }
+  std::size_t nextRow = 0;  // of expanded.files
   auto tracker = std::make_shared<StripTracker>(files.size());
   Progress progress(console);
   // Outcomes are printed as files finish, so a consumer of the JSON lines can follow a long batch.
-  const auto report = [&](const std::vector<StripOutcome>& finished) {
-    for (const StripOutcome& outcome : finished) {
+  const auto report = [&](std::vector<StripOutcome> finished, bool last = false) {
+    std::vector<StripOutcome> inOrder;
+    for (StripOutcome& outcome : finished) {
+      for (; nextRow < passedOver.size() && passedOver[nextRow]; ++nextRow)
+        inOrder.push_back({expanded.files[nextRow], true, 0, StripReason::symbolicLink});
+      inOrder.push_back(std::move(outcome));
+      ++nextRow;
+    }
+    for (; last && nextRow < passedOver.size(); ++nextRow)
+      inOrder.push_back({expanded.files[nextRow], true, 0, StripReason::symbolicLink});
+    for (const StripOutcome& outcome : inOrder) {
       if (!outcome.ok) {
         allOk = false;
         progress.clear();
@@ -240,7 +261,7 @@ int strip(const Options& options, const std::vector<std::string>& files, const C
     progress.show(progressBar(tracker->progress(), progress.elapsedSeconds()));
   }
   run.get();
-  report(tracker->takeFinished());
+  report(tracker->takeFinished(), true);
   progress.clear();
   if (!options.json) console.out << stripTable(rows, options.mode);
   console.out << std::flush;
@@ -274,7 +295,7 @@ int runCli(std::span<const std::string> args, const Console& console) {
   int status = kExitOk;
   try {
     status = options.command == Command::inspect ? inspect(options, expanded.files, console)
-                                                 : strip(options, expanded.files, console);
+                                                 : strip(options, expanded, console);
   } catch (const std::exception& e) {
     // Only the start of the strip worker may throw; per-file problems are outcomes.
     console.err << kProgramName << ": " << e.what() << '\n';

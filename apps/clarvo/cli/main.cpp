@@ -150,9 +150,18 @@ int main() {
 }
 
 #else
+#include <sys/resource.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+  // Until it is named, each photo of a batch holds its folder, its cleaned file and (in place) its
+  // source open: the usual soft limit of 1,024 open files would cut batches short, and with them
+  // the flushes they share. Nothing here waits on files with select(), which needs the low limit.
+  struct rlimit files {};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
   const std::vector<std::string> args(argv + 1, argv + argc);
   return clarvo::cli::runCli(args, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
 }

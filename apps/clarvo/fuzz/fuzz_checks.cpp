@@ -95,8 +95,8 @@ Failure checkResidual(ByteSpan bytes) {
 class NoFlushOps : public detail::SystemFileOps {
  public:
   StripReason flush(std::span<const detail::FileHandle>) override { return StripReason::none; }
-  StripReason syncFolder(const std::string&) override { return StripReason::none; }
-  void sweepLeftovers(const std::string&) override {}
+  StripReason syncFolder(const detail::Folder&) override { return StripReason::none; }
+  void sweepLeftovers(const detail::Folder&) override {}
 };
 
 /// Files held in memory behind the engine's file calls: the whole strip run, naming included,

@@ -46,8 +46,22 @@ struct FileStamp {
   std::int64_t modifyNanos = 0;
 };
 
+/// The folder a photo was found in. Where the platform allows it, it is held open from the
+/// moment the photo is opened, and every later step names files relative to it, so that a folder
+/// swapped for a link meanwhile cannot send the cleaned file elsewhere.
+struct Folder {
+  std::string path;
+  FileHandle handle = -1;  ///< -1 where steps go by path (Windows)
+};
+
 struct SourceFile {
   FileHandle handle = -1;  ///< open while the file is read and stamped; -1 once closed
+  std::string path;        ///< as opened
+  Folder folder;           ///< owned: closed with the source's turn
+  std::string name;        ///< its name in that folder
+  bool followed = false;   ///< a symbolic link under the name leads to it (a copy of a link)
+  bool leased = false;     ///< a read lease tells when another program opens it for writing
+  std::int64_t links = 1;  ///< names the file had when opened
   FileIdentity identity;
   FileStamp stamp;
 };
@@ -56,8 +70,10 @@ struct SourceFile {
 /// temporary name.
 struct TempFile {
   FileHandle handle = -1;
-  std::string folder;
-  std::string name;  ///< empty while the file has no name
+  Folder folder;              ///< borrowed from the source, which outlives it
+  std::string name;           ///< empty while the file has no name
+  bool ownerChanged = false;  ///< the replacement could not be given the source's owner or group
+  std::int64_t otherNames = 0;  ///< once it replaced the source: the names still left to the old file
 };
 
 /// Most files written before they are flushed to disk together. Each flush waits for the file
@@ -74,7 +90,7 @@ enum class PublishStatus { published, nameTaken, failed };
 /// How a cleaned file takes over the source's ownership and permissions.
 enum class StampKind {
   replacement,  ///< in place: owner, group, permission bits, ACL and dates, set-id bits only with the owner
-  copy,         ///< a new copy: permission bits only, never set-id bits
+  copy,         ///< a new copy: permission bits, ACL and dates, never owner or set-id bits
 };
 
 class FileOps {
@@ -83,34 +99,41 @@ class FileOps {
 
   /// The file a path finally names after following symbolic links.
   virtual Result<std::string> resolveTarget(const std::string& path) = 0;
-  /// Opens a regular file for reading, never blocking on a FIFO.
-  virtual Result<SourceFile> openSource(const std::string& path) = 0;
+  /// Opens a regular file for reading, never blocking on a FIFO, with its folder. In place, a
+  /// file another program has open for writing fails with inUse and one the user may not write
+  /// with readOnly.
+  virtual Result<SourceFile> openSource(const std::string& path, StripMode mode) = 0;
   /// Fills `out` from `offset` of an open source; false when the bytes are gone or unreadable.
   virtual bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) = 0;
   /// A new private (owner-only) file in `folder`, created so that no existing name is ever
   /// written through.
-  virtual Result<TempFile> createTemp(const std::string& folder) = 0;
+  virtual Result<TempFile> createTemp(const Folder& folder) = 0;
   /// Appends `length` bytes from `offset` of the source to the temporary file.
   virtual StripReason copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) = 0;
   /// Appends bytes held in memory (a segment the strip makes) to the temporary file.
   virtual StripReason appendBytes(FileHandle to, ByteSpan bytes) = 0;
-  virtual StripReason applyStamp(FileHandle to, const SourceFile& from, StampKind kind) = 0;
+  virtual StripReason applyStamp(TempFile& to, const SourceFile& from, StampKind kind) = 0;
   /// Pushes the temporary files' bytes to the disk, all at once where the platform allows it.
   virtual StripReason flush(std::span<const FileHandle> handles) = 0;
-  /// Fails with changedWhileCleaning unless `path` names the file read, unchanged.
-  virtual StripReason checkUnchanged(const std::string& path, const SourceFile& source) = 0;
+  /// True once another program has opened the source for writing since it was opened (its lease
+  /// broken); false where no lease tells.
+  virtual bool writerArrived(const SourceFile&) { return false; }
+  /// Fails with changedWhileCleaning unless the source's name still names the file read,
+  /// unchanged, and no writer arrived.
+  virtual StripReason checkUnchanged(const SourceFile& source) = 0;
   /// Puts the finished file in the place of `target` in one atomic step.
-  virtual StripReason replace(TempFile& temp, const std::string& target) = 0;
-  /// Gives the finished file the name `path` only if that name is free.
+  virtual StripReason replace(TempFile& temp, const SourceFile& target) = 0;
+  /// Gives the finished file the name `path` (in the temporary file's folder) only if that name
+  /// is free.
   virtual PublishStatus publishNew(TempFile& temp, const std::string& path, StripReason& failure) = 0;
   /// Makes the folder's new names durable.
-  virtual StripReason syncFolder(const std::string& folder) = 0;
+  virtual StripReason syncFolder(const Folder& folder) = 0;
   /// Closes the temporary file and removes its name, if it still has one.
   virtual void discard(TempFile& temp) = 0;
   /// Closes a file that is done with.
   virtual void close(FileHandle handle) = 0;
   /// Removes temporary files that earlier runs left in `folder` and that nobody holds any more.
-  virtual void sweepLeftovers(const std::string& folder) = 0;
+  virtual void sweepLeftovers(const Folder& folder) = 0;
   /// How many files a batch may hold open at once.
   virtual std::size_t openFileBudget() { return kMaxBatchFiles; }
 };
@@ -123,20 +146,23 @@ class SystemFileOps : public FileOps {
   explicit SystemFileOps(bool unnamedTemporaries = true) : unnamedTemporaries_(unnamedTemporaries) {}
 
   Result<std::string> resolveTarget(const std::string& path) override;
-  Result<SourceFile> openSource(const std::string& path) override;
+  Result<SourceFile> openSource(const std::string& path, StripMode mode) override;
   bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override;
-  Result<TempFile> createTemp(const std::string& folder) override;
+  Result<TempFile> createTemp(const Folder& folder) override;
   StripReason copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) override;
   StripReason appendBytes(FileHandle to, ByteSpan bytes) override;
-  StripReason applyStamp(FileHandle to, const SourceFile& from, StampKind kind) override;
+  StripReason applyStamp(TempFile& to, const SourceFile& from, StampKind kind) override;
   StripReason flush(std::span<const FileHandle> handles) override;
-  StripReason checkUnchanged(const std::string& path, const SourceFile& source) override;
-  StripReason replace(TempFile& temp, const std::string& target) override;
+#ifndef _WIN32
+  bool writerArrived(const SourceFile& source) override;
+#endif
+  StripReason checkUnchanged(const SourceFile& source) override;
+  StripReason replace(TempFile& temp, const SourceFile& target) override;
   PublishStatus publishNew(TempFile& temp, const std::string& path, StripReason& failure) override;
-  StripReason syncFolder(const std::string& folder) override;
+  StripReason syncFolder(const Folder& folder) override;
   void discard(TempFile& temp) override;
   void close(FileHandle handle) override;
-  void sweepLeftovers(const std::string& folder) override;
+  void sweepLeftovers(const Folder& folder) override;
   std::size_t openFileBudget() override;
 
  private:

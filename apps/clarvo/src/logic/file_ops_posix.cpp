@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -29,6 +31,10 @@ constexpr mode_t kPrivateMode = 0600;
 // Where the kernel cannot copy between the files, bytes pass through a buffer of this size.
 constexpr std::size_t kCopyBuffer = 256 * 1024;
 constexpr const char* kAclAttribute = "system.posix_acl_access";
+// The stored form of an access ACL: a version word, then entries of tag, permission and id.
+constexpr std::size_t kAclHeader = 4;
+constexpr std::size_t kAclEntry = 8;
+constexpr unsigned kAclGroupObject = 0x04;
 
 StripReason reasonOf(int error) {
   switch (error) {
@@ -56,13 +62,6 @@ StripReason reasonOf(int error) {
   }
 }
 
-std::string joinPath(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 std::string procPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -73,12 +72,10 @@ FileIdentity identityOf(const struct stat& st) {
 }
 
 /// Gives an unnamed file a random name in its folder; the name is returned, or the error.
-std::variant<std::string, int> linkUnnamed(int fd, const std::string& folder) {
+std::variant<std::string, int> linkUnnamed(int fd, int folder) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::string name = randomTemporaryName();
-    if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, joinPath(folder, name).c_str(),
-                 AT_SYMLINK_FOLLOW) == 0)
-      return name;
+    if (::linkat(AT_FDCWD, procPath(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
@@ -98,6 +95,78 @@ bool readFullyAt(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
     done += static_cast<std::size_t>(got);
   }
   return true;
+/// The last part of a path; empty when it ends in a separator.
+std::string baseName(const std::string& path) {
+  const auto cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+/// The folder part as the file calls take it: "." for a bare name, "/" for the root.
+std::string folderPart(const std::string& path) {
+  const auto cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// The kernel tells a lease holder that a writer is opening its file with SIGIO, whose default
+// action ends the process. The handler only has to keep the process alive: the break itself is
+// read back with F_GETLEASE before anything is named.
+void leaseBroken(int) {}
+
+/// True when a lease may be taken: SIGIO is handled (by this or by whoever set it up first) or
+/// ignored, so that its break cannot end the process.
+bool leaseSignalHandled() {
+  static std::once_flag once;
+  static bool handled = false;
+  std::call_once(once, [] {
+    struct sigaction current {};
+    if (::sigaction(SIGIO, nullptr, &current) != 0) return;
+    const bool byDefault = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+    if (!byDefault) {
+      handled = true;
+      return;
+    }
+    struct sigaction action {};
+    action.sa_handler = leaseBroken;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    handled = ::sigaction(SIGIO, &action, nullptr) == 0;
+  });
+  return handled;
+}
+
+/// The permission bits an ACL gives the owning group, from its stored form; absent when the ACL
+/// cannot be read.
+std::optional<mode_t> aclGroupBits(const std::uint8_t* acl, std::size_t size) {
+  if (size < kAclHeader || (size - kAclHeader) % kAclEntry != 0) return std::nullopt;
+  for (std::size_t at = kAclHeader; at < size; at += kAclEntry) {
+    const unsigned tag = acl[at] | (acl[at + 1] << 8);
+    const unsigned permission = acl[at + 2] | (acl[at + 3] << 8);
+    if (tag == kAclGroupObject) return static_cast<mode_t>((permission & 07) << 3);
+  }
+  return std::nullopt;
+}
+
+/// Gives `to` the access ACL of `from`, or none when `from` has none. Where the file system of
+/// `to` takes no ACL, `mode` is what the copy may be given instead: its group bits become the
+/// source's group entry, since the group bits of an ACL file are its mask, the most any named
+/// user or group may have.
+StripReason carryAcl(int from, int to, mode_t& mode) {
+  std::array<std::uint8_t, 4096> acl{};
+  const ssize_t size = ::fgetxattr(from, kAclAttribute, acl.data(), acl.size());
+  if (size < 0) {
+    if (errno == ERANGE) return StripReason::writeFailed;  // an ACL too large to carry
+    // No ACL on the source: none on the cleaned file either, even one the folder's default gave it.
+    if (::fremovexattr(to, kAclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP)
+      return reasonOf(errno);
+    return StripReason::none;
+  }
+  if (::fsetxattr(to, kAclAttribute, acl.data(), static_cast<std::size_t>(size), 0) == 0)
+    return StripReason::none;
+  if (errno != ENOTSUP) return reasonOf(errno);
+  const auto group = aclGroupBits(acl.data(), static_cast<std::size_t>(size));
+  mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | group.value_or(0);
+  return ::fchmod(to, mode) == 0 ? StripReason::none : reasonOf(errno);
 }
 
 }  // namespace
@@ -111,23 +180,41 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   return std::string(resolved.get());
 }
 
-Result<SourceFile> SystemFileOps::openSource(const std::string& path) {
-  // Non-blocking so that a FIFO under a photo's name cannot stall the worker.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return reasonOf(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return reasonOf(error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return StripReason::notRegularFile;
-  }
+Result<SourceFile> SystemFileOps::openSource(const std::string& path, StripMode mode) {
+  if (path.empty()) return StripReason::notFound;
   SourceFile file;
-  file.handle = fd;
+  file.path = path;
+  file.name = baseName(path);
+  if (file.name.empty() || file.name == "." || file.name == "..") return StripReason::notRegularFile;
+  file.folder.path = folderPart(path);
+  // From here on every name is made in this folder, whatever its path comes to name meanwhile. A
+  // handle that only names it: a folder the user may search but not list still works.
+  file.folder.handle = ::open(file.folder.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (file.folder.handle < 0) return reasonOf(errno);
+  const auto failed = [&file](StripReason reason) {
+    if (file.handle >= 0) ::close(file.handle);
+    ::close(file.folder.handle);
+    return reason;
+  };
+  // In place the name is the file itself (links were followed before); a link found there now was
+  // put there since, and is not followed. Non-blocking so that a FIFO under a photo's name cannot
+  // stall the worker.
+  const int follow = mode == StripMode::inPlace ? O_NOFOLLOW : 0;
+  file.handle = ::openat(file.folder.handle, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | follow);
+  if (file.handle < 0) {
+    if (errno == ELOOP && follow) return failed(StripReason::changedWhileCleaning);
+    // Another program's write lease on it, not yet given up.
+    if (errno == EWOULDBLOCK) return failed(StripReason::inUse);
+    return failed(reasonOf(errno));
+  }
+  struct stat st {
+  }, named{};
+  if (::fstat(file.handle, &st) != 0) return failed(reasonOf(errno));
+  if (!S_ISREG(st.st_mode)) return failed(StripReason::notRegularFile);
+  file.followed = ::fstatat(file.folder.handle, file.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  S_ISLNK(named.st_mode);
   file.identity = identityOf(st);
+  file.links = static_cast<std::int64_t>(st.st_nlink);
   file.stamp = {static_cast<std::uint32_t>(st.st_mode & kPermissionBits),
                 static_cast<std::uint32_t>(st.st_uid),
                 static_cast<std::uint32_t>(st.st_gid),
@@ -135,6 +222,23 @@ Result<SourceFile> SystemFileOps::openSource(const std::string& path) {
                 st.st_atim.tv_nsec,
                 st.st_mtim.tv_sec,
                 st.st_mtim.tv_nsec};
+  if (mode == StripMode::inPlace) {
+    // Replacing takes only a writable folder; a photo its owner made read-only is still theirs to
+    // keep as it is. Root may write any file, and may replace this one too.
+    if (::faccessat(file.folder.handle, file.name.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM))
+      return failed(StripReason::readOnly);
+  }
+  // A read lease is refused while any program has the file open for writing (a photo still
+  // arriving), and is broken when one opens it later. Where none can be had (another owner's file,
+  // a network file system) the checks against its size and time are what is left.
+  if (leaseSignalHandled()) {
+    if (::fcntl(file.handle, F_SETLEASE, F_RDLCK) == 0) {
+      file.leased = true;
+    } else if (errno == EAGAIN) {
+      return failed(StripReason::inUse);
+    }
+  }
   return file;
 }
 
@@ -142,11 +246,11 @@ bool SystemFileOps::readAt(FileHandle handle, std::int64_t offset, std::span<std
   return readFullyAt(handle, offset, out);
 }
 
-Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
+Result<TempFile> SystemFileOps::createTemp(const Folder& folder) {
   // Unnamed first: a run killed at any moment then leaves nothing behind.
   errno = EOPNOTSUPP;
   const int unnamed =
-      unnamedTemporaries_ ? ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode) : -1;
+      unnamedTemporaries_ ? ::openat(folder.handle, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivateMode) : -1;
   if (unnamed >= 0) {
     // Naming it later goes through /proc; the answer does not change while the process runs.
     static const bool canName = ::access(procPath(unnamed).c_str(), F_OK) == 0;
@@ -157,9 +261,9 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
   }
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::string name = randomTemporaryName();
-    const std::string path = joinPath(folder, name);
     // Exclusive and not through a link: an existing name, even a hard link, is never written.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
+    const int fd = ::openat(folder.handle, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            kPrivateMode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return reasonOf(errno);
@@ -168,8 +272,8 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
     struct stat mine {
     }, named{};
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && mine.st_nlink > 0 &&
-                      ::lstat(path.c_str(), &named) == 0 && named.st_ino == mine.st_ino &&
-                      named.st_dev == mine.st_dev;
+                      ::fstatat(folder.handle, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
     if (held) return TempFile{fd, folder, name};
     ::close(fd);
   }
@@ -225,11 +329,19 @@ StripReason SystemFileOps::appendBytes(FileHandle to, ByteSpan bytes) {
   return StripReason::none;
 }
 
-StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, StampKind kind) {
+StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, StampKind kind) {
+  const int to = temp.handle;
   const FileStamp& s = from.stamp;
+  const timespec times[2] = {{static_cast<time_t>(s.accessSeconds), static_cast<long>(s.accessNanos)},
+                             {static_cast<time_t>(s.modifySeconds), static_cast<long>(s.modifyNanos)}};
   if (kind == StampKind::copy) {
-    // The copy is as private as its source, but set-id bits never travel with a copy.
-    return ::fchmod(to, static_cast<mode_t>(s.mode & kAccessBits)) == 0 ? StripReason::none : reasonOf(errno);
+    // The copy is as private as its source, ACL included, but set-id bits never travel with a
+    // copy. Its dates are the photo's, which is what photo libraries sort by.
+    auto mode = static_cast<mode_t>(s.mode & kAccessBits);
+    if (::fchmod(to, mode) != 0) return reasonOf(errno);
+    if (const StripReason carried = carryAcl(from.handle, to, mode); carried != StripReason::none)
+      return carried;
+    return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
   }
   struct stat now {};
   if (::fstat(to, &now) != 0) return reasonOf(errno);
@@ -238,6 +350,7 @@ StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, Sta
     if (::fchown(to, s.owner, s.group) != 0) ::fchown(to, static_cast<uid_t>(-1), s.group);
     if (::fstat(to, &now) != 0) return reasonOf(errno);
   }
+  temp.ownerChanged = now.st_uid != s.owner || now.st_gid != s.group;
   auto mode = static_cast<mode_t>(s.mode);
   // A set-id bit is only safe on the owner or group it was set for.
   if (now.st_uid != s.owner) mode &= ~static_cast<mode_t>(S_ISUID);
@@ -245,18 +358,8 @@ StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, Sta
   if (::fchmod(to, mode) != 0) return reasonOf(errno);
 
   // The access ACL, if the source has one; without it the group bits would mean something else.
-  std::array<char, 4096> acl{};
-  const ssize_t aclSize = ::fgetxattr(from.handle, kAclAttribute, acl.data(), acl.size());
-  if (aclSize > 0 && ::fsetxattr(to, kAclAttribute, acl.data(), static_cast<std::size_t>(aclSize), 0) != 0)
-    return reasonOf(errno);
-  if (aclSize < 0 && errno == ERANGE) return StripReason::writeFailed;  // an ACL too large to carry
-  // No ACL on the source: none on the cleaned file either, even one the folder's default gave it.
-  if (aclSize < 0 && errno == ENODATA && ::fremovexattr(to, kAclAttribute) != 0 && errno != ENODATA &&
-      errno != ENOTSUP)
-    return reasonOf(errno);
-
-  const timespec times[2] = {{static_cast<time_t>(s.accessSeconds), static_cast<long>(s.accessNanos)},
-                             {static_cast<time_t>(s.modifySeconds), static_cast<long>(s.modifyNanos)}};
+  if (const StripReason carried = carryAcl(from.handle, to, mode); carried != StripReason::none)
+    return carried;
   return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
 }
 
@@ -283,40 +386,61 @@ StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
   return StripReason::none;
 }
 
-StripReason SystemFileOps::checkUnchanged(const std::string& path, const SourceFile& source) {
-  // Same device and inode: the path still names the file read; same size and time: nobody wrote
+bool SystemFileOps::writerArrived(const SourceFile& source) {
+  // A broken lease reads as F_UNLCK, also once the kernel has taken it back after its time.
+  return source.leased && source.handle >= 0 && ::fcntl(source.handle, F_GETLEASE) != F_RDLCK;
+}
+
+StripReason SystemFileOps::checkUnchanged(const SourceFile& source) {
+  if (writerArrived(source)) return StripReason::changedWhileCleaning;
+  // Same device and inode: the name still names the file read; same size and time: nobody wrote
   // to it since.
   struct stat named {};
-  if (::stat(path.c_str(), &named) != 0) return StripReason::changedWhileCleaning;
+  if (::fstatat(source.folder.handle, source.name.c_str(), &named,
+                source.followed ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    return StripReason::changedWhileCleaning;
   if (identityOf(named) != source.identity) return StripReason::changedWhileCleaning;
   return StripReason::none;
 }
 
-StripReason SystemFileOps::replace(TempFile& temp, const std::string& target) {
+StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
   if (temp.name.empty()) {
     // Held until the file is closed, so that a sweep never takes it for a leftover once named.
     ::flock(temp.handle, LOCK_EX | LOCK_NB);
-    auto linked = linkUnnamed(temp.handle, temp.folder);
+    auto linked = linkUnnamed(temp.handle, temp.folder.handle);
     if (const int* error = std::get_if<int>(&linked)) return reasonOf(*error);
     temp.name = std::get<std::string>(linked);
   }
   // rename(2) swaps the name over atomically; the old file or the new one is always there.
-  if (::rename(joinPath(temp.folder, temp.name).c_str(), target.c_str()) != 0) return reasonOf(errno);
+  if (::renameat(temp.folder.handle, temp.name.c_str(), target.folder.handle, target.name.c_str()) != 0)
+    return reasonOf(errno);
   temp.name.clear();
+  if (target.handle < 0) return StripReason::none;
+  // The old file is still open: the names it has left are those that still hold what it had
+  // (hard links; another one cleaned in the same run has already let go of it).
+  struct stat after {};
+  const bool seen = ::fstat(target.handle, &after) == 0;
+  temp.otherNames = seen ? static_cast<std::int64_t>(after.st_nlink) : target.links - 1;
+  // Without a lease, a writer may have added to the photo between the last check and the rename:
+  // its size and time tell. The cleaned file is in place by now, so this can only be reported.
+  if (!target.leased && (!seen || identityOf(after) != target.identity))
+    return StripReason::changedWhileCleaning;
   return StripReason::none;
 }
 
 PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path, StripReason& failure) {
+  const int dir = temp.folder.handle;
+  const std::string name = baseName(path);
   if (temp.name.empty()) {
     // Linking fails on a taken name, so the copy appears complete under its name or not at all.
-    if (::linkat(AT_FDCWD, procPath(temp.handle).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, procPath(temp.handle).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return PublishStatus::published;
     if (errno == EEXIST) return PublishStatus::nameTaken;
     failure = reasonOf(errno);
     return PublishStatus::failed;
   }
-  const std::string from = joinPath(temp.folder, temp.name);
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+  const char* from = temp.name.c_str();
+  if (::renameat2(dir, from, dir, name.c_str(), RENAME_NOREPLACE) == 0) {
     temp.name.clear();
     return PublishStatus::published;
   }
@@ -326,18 +450,18 @@ PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path,
     return PublishStatus::failed;
   }
   // A file system without the exclusive rename: a hard link is just as exclusive.
-  if (::link(from.c_str(), path.c_str()) != 0) {
+  if (::linkat(dir, from, dir, name.c_str(), 0) != 0) {
     if (errno == EEXIST) return PublishStatus::nameTaken;
     failure = reasonOf(errno);
     return PublishStatus::failed;
   }
-  ::unlink(from.c_str());
+  ::unlinkat(dir, from, 0);
   temp.name.clear();
   return PublishStatus::published;
 }
 
-StripReason SystemFileOps::syncFolder(const std::string& folder) {
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+StripReason SystemFileOps::syncFolder(const Folder& folder) {
+  const int dir = ::openat(folder.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return reasonOf(errno);
   const bool synced = ::fsync(dir) == 0;
   const int error = errno;
@@ -346,7 +470,7 @@ StripReason SystemFileOps::syncFolder(const std::string& folder) {
 }
 
 void SystemFileOps::discard(TempFile& temp) {
-  if (!temp.name.empty()) ::unlink(joinPath(temp.folder, temp.name).c_str());
+  if (!temp.name.empty()) ::unlinkat(temp.folder.handle, temp.name.c_str(), 0);
   temp.name.clear();
   if (temp.handle >= 0) ::close(temp.handle);
   temp.handle = -1;
@@ -364,12 +488,18 @@ void SystemFileOps::close(FileHandle handle) {
   if (handle >= 0) ::close(handle);
 }
 
-void SystemFileOps::sweepLeftovers(const std::string& folder) {
+void SystemFileOps::sweepLeftovers(const Folder& folder) {
   struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
   };
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return;
+  // A listing of its own, of the folder held open; closedir closes the copy alone.
+  const int listed = ::openat(folder.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listed));
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
   const int dirFd = ::dirfd(dir.get());
   while (const dirent* entry = ::readdir(dir.get())) {
     if (!isTemporaryName(entry->d_name)) continue;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_ops.hpp"
+#include "operations_detail.hpp"  // folderOf
 
 namespace clarvo::detail {
 namespace {
@@ -306,7 +307,9 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   return narrow(final);
 }
 
-Result<SourceFile> SystemFileOps::openSource(const std::string& path) {
+Result<SourceFile> SystemFileOps::openSource(const std::string& path, StripMode) {
+  // Others writing the photo are seen by the checks against its size and time; a read-only photo
+  // is refused when it would be replaced.
   const std::wstring wide = systemPath(path);
   if (wide.empty()) return lastReason();
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -325,6 +328,9 @@ Result<SourceFile> SystemFileOps::openSource(const std::string& path) {
   }
   SourceFile file;
   file.handle = asFileHandle(handle);
+  file.path = path;
+  file.folder.path = folderOf(path);
+  file.links = static_cast<std::int64_t>(info.nNumberOfLinks);
   file.identity = identityOf(info);
   const std::int64_t accessed = ticksOf(info.ftLastAccessTime);
   const std::int64_t written = ticksOf(info.ftLastWriteTime);
@@ -340,7 +346,8 @@ bool SystemFileOps::readAt(FileHandle handle, std::int64_t offset, std::span<std
   return readAtHandle(asHandle(handle), offset, out);
 }
 
-Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
+Result<TempFile> SystemFileOps::createTemp(const Folder& where) {
+  const std::string& folder = where.path;
   // Windows has no unnamed files that can be named later: always a private random name, which a
   // later run sweeps if this one is killed before it renames or removes it.
   PrivateSecurity security;
@@ -358,7 +365,7 @@ Result<TempFile> SystemFileOps::createTemp(const std::string& folder) {
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return reasonOf(error);
     }
-    return TempFile{asFileHandle(handle), folder, name};
+    return TempFile{asFileHandle(handle), where, name};
   }
   return StripReason::writeFailed;
 }
@@ -382,7 +389,8 @@ StripReason SystemFileOps::appendBytes(FileHandle to, ByteSpan bytes) {
   return writeAll(asHandle(to), bytes.data(), bytes.size(), error) ? StripReason::none : reasonOf(error);
 }
 
-StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, StampKind kind) {
+StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, StampKind kind) {
+  const FileHandle to = temp.handle;
   // As private as the source: its access list, in both kinds.
   const StripReason secured = copySecurity(asHandle(from.handle), asHandle(to), kind == StampKind::replacement);
   if (secured != StripReason::none) return secured;
@@ -396,6 +404,9 @@ StripReason SystemFileOps::applyStamp(FileHandle to, const SourceFile& from, Sta
     basic.FileAttributes = from.stamp.mode & kCarriedAttributes;
   } else {
     basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;  // a new file, shown like any other
+    // Dated as the photo, which is what photo libraries sort by.
+    basic.LastAccessTime = largeOf(from.stamp.accessSeconds, from.stamp.accessNanos);
+    basic.LastWriteTime = largeOf(from.stamp.modifySeconds, from.stamp.modifyNanos);
   }
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   return ::SetFileInformationByHandle(asHandle(to), FileBasicInfo, &basic, sizeof basic) ? StripReason::none
@@ -409,10 +420,10 @@ StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
   return StripReason::none;
 }
 
-StripReason SystemFileOps::checkUnchanged(const std::string& path, const SourceFile& source) {
+StripReason SystemFileOps::checkUnchanged(const SourceFile& source) {
   // Same volume and file index: the path still names the file read; same size and last write
   // time: nobody wrote to it since.
-  const std::wstring wide = systemPath(path);
+  const std::wstring wide = systemPath(source.path);
   if (wide.empty()) return StripReason::changedWhileCleaning;
   HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -424,24 +435,25 @@ StripReason SystemFileOps::checkUnchanged(const std::string& path, const SourceF
   return StripReason::none;
 }
 
-StripReason SystemFileOps::replace(TempFile& temp, const std::string& target) {
-  const std::wstring to = systemPath(target);
-  const std::wstring from = systemPath(joinPath(temp.folder, temp.name));
+StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
+  const std::wstring to = systemPath(target.path);
+  const std::wstring from = systemPath(joinPath(temp.folder.path, temp.name));
   if (to.empty() || from.empty()) return lastReason();
   // A read-only photo is one its owner asked not to be changed: Windows refuses to replace it,
   // and so does this, the same way on every file system.
   const DWORD attributes = ::GetFileAttributesW(to.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    return StripReason::permissionDenied;
+    return StripReason::readOnly;
   // One rename swaps the name over; it returns once the change is on the disk.
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastReason();
   temp.name.clear();
+  temp.otherNames = target.links - 1;  // the source is closed by now: as it was when opened
   return StripReason::none;
 }
 
 PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path, StripReason& failure) {
   const std::wstring to = systemPath(path);
-  const std::wstring from = systemPath(joinPath(temp.folder, temp.name));
+  const std::wstring from = systemPath(joinPath(temp.folder.path, temp.name));
   if (to.empty() || from.empty()) {
     failure = lastReason();
     return PublishStatus::failed;
@@ -464,7 +476,7 @@ PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path,
   return PublishStatus::failed;
 }
 
-StripReason SystemFileOps::syncFolder(const std::string&) {
+StripReason SystemFileOps::syncFolder(const Folder&) {
   // The renames were written through already; Windows cannot flush a folder on its own.
   return StripReason::none;
 }
@@ -475,7 +487,7 @@ void SystemFileOps::discard(TempFile& temp) {
   if (!removed && temp.handle != -1) removed = removeOnClose(handle);
   if (temp.handle != -1) ::CloseHandle(handle);
   if (!removed) {
-    const std::wstring wide = systemPath(joinPath(temp.folder, temp.name));
+    const std::wstring wide = systemPath(joinPath(temp.folder.path, temp.name));
     if (!wide.empty()) ::DeleteFileW(wide.c_str());
   }
   temp.name.clear();
@@ -490,7 +502,8 @@ std::size_t SystemFileOps::openFileBudget() {
   return kMaxBatchFiles;  // handles are not counted against a small per-process limit here
 }
 
-void SystemFileOps::sweepLeftovers(const std::string& folder) {
+void SystemFileOps::sweepLeftovers(const Folder& where) {
+  const std::string& folder = where.path;
   const std::wstring pattern = systemPath(joinPath(folder, "*"));
   if (pattern.empty()) return;
   WIN32_FIND_DATAW found{};

@@ -31,8 +31,10 @@ constexpr unsigned kReleaseThreads = 8;
 #ifdef _WIN32
 // Windows does not let a name be taken over while a handle holds the file: sources close first.
 constexpr bool kKeepSourceUntilNamed = false;
+constexpr bool kHoldsFolders = false;
 #else
 constexpr bool kKeepSourceUntilNamed = true;
+constexpr bool kHoldsFolders = true;
 #endif
 // Kept ranges shorter than this are gathered and written together (see prepare).
 constexpr std::int64_t kSmallRange = 4096;
@@ -115,10 +117,10 @@ class ByteProgress {
 class Sweeper {
  public:
   explicit Sweeper(FileOps& ops) : ops_(ops) {}
-  void once(const std::string& folder) {
+  void once(const Folder& folder) {
     {
       const std::lock_guard lock(mutex_);
-      if (!swept_.insert(folder).second) return;
+      if (!swept_.insert(folder.path).second) return;
     }
     ops_.sweepLeftovers(folder);
   }
@@ -132,7 +134,10 @@ class Sweeper {
 void finish(FileOps& ops, Job& job, StripOutcome outcome) {
   if (job.temp) ops.discard(*job.temp);
   job.temp.reset();
-  if (job.source) ops.close(job.source->handle);
+  if (job.source) {
+    ops.close(job.source->handle);
+    ops.close(job.source->folder.handle);
+  }
   job.source.reset();
   job.outcome = std::move(outcome);
 }
@@ -170,7 +175,7 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       if (const auto* reason = failureOf(target)) return fail(ops, job, *reason);
       job.target = std::get<std::string>(std::move(target));
     }
-    auto opened = ops.openSource(job.target);
+    auto opened = ops.openSource(job.target, mode);
     if (const auto* reason = failureOf(opened)) return fail(ops, job, *reason);
     job.source = std::get<SourceFile>(std::move(opened));
     const FileHandle in = job.source->handle;
@@ -193,7 +198,7 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
     if (removed <= 0) return finish(ops, job, {job.path, true, 0, StripReason::none, leftAsItIs()});
 
-    const std::string folder = folderOf(job.target);
+    const Folder& folder = job.source->folder;
     sweeper.once(folder);
     auto created = ops.createTemp(folder);
     if (const auto* reason = failureOf(created)) return fail(ops, job, *reason);
@@ -267,13 +272,17 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
           left ? std::move(*left) : leftIn(ops, temp.handle, plan.keptBytes, ResidualScope::headerAndTail);
     }
     const StripReason stamped = ops.applyStamp(
-        temp.handle, *job.source, mode == StripMode::inPlace ? StampKind::replacement : StampKind::copy);
+        *job.temp, *job.source, mode == StripMode::inPlace ? StampKind::replacement : StampKind::copy);
     if (stamped != StripReason::none) return fail(ops, job, stamped);
+    // A writer that opened the photo while it was read may still be adding to it: let it go now
+    // rather than hold the writer up until the batch is named.
+    if (ops.writerArrived(*job.source)) return fail(ops, job, StripReason::changedWhileCleaning);
     job.removed = removed;
     // A copy's source keeps its name: its identity is all the commit needs, so the batch holds
     // one open file per photo. In place the source stays open until its name is taken over: the
     // old file is then freed when the batch lets go of it, off the one thread that renames.
     if (mode == StripMode::copy || !kKeepSourceUntilNamed) {
+      // What was read is now in the copy, whole: the lease has done its work.
       ops.close(job.source->handle);
       job.source->handle = -1;
     }
@@ -305,14 +314,14 @@ void forEachParallel(std::size_t count, unsigned threads, const Work& work) {
 
 /// Names one flushed file, checking just before that its source is still the file that was read.
 bool publish(FileOps& ops, Job& job, StripMode mode) {
-  const StripReason unchanged = ops.checkUnchanged(job.target, *job.source);
+  const StripReason unchanged = ops.checkUnchanged(*job.source);
   if (unchanged != StripReason::none) {
     fail(ops, job, unchanged);
     return false;
   }
   StripReason failure = StripReason::none;
   if (mode == StripMode::inPlace) {
-    failure = ops.replace(*job.temp, job.target);
+    failure = ops.replace(*job.temp, *job.source);
     job.output = job.path;  // a link stays the name the user gave
   } else {
     for (std::int64_t k = 1;; ++k) {
@@ -401,6 +410,11 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
   std::vector<Job*> waiting;
   for (Job& job : batch) {
     if (!job.temp) continue;
+    // Let a writer that came meanwhile go on before the flush, which can take a while.
+    if (job.source && ops.writerArrived(*job.source)) {
+      fail(ops, job, StripReason::changedWhileCleaning);
+      continue;
+    }
     handles.push_back(job.temp->handle);
     waiting.push_back(&job);
   }
@@ -410,7 +424,7 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     return;
   }
   std::vector<char> published(waiting.size(), 0);
-  std::vector<std::pair<std::string, std::vector<Job*>>> folders;
+  std::vector<std::pair<Folder, std::vector<Job*>>> folders;
   {
     // In place, a renamed-over file is let go of as soon as it has lost its name; a lone file is
     // closed inline, where starting threads would cost more than they overlap.
@@ -433,9 +447,9 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
 
     for (std::size_t i = 0; i < waiting.size(); ++i) {
       if (!published[i]) continue;
-      const std::string folder = folderOf(waiting[i]->target);
-      auto it =
-          std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
+      const Folder& folder = waiting[i]->source->folder;
+      auto it = std::find_if(folders.begin(), folders.end(),
+                             [&](const auto& f) { return f.first.path == folder.path; });
       if (it == folders.end()) it = folders.insert(folders.end(), {folder, {}});
       it->second.push_back(waiting[i]);
     }
@@ -446,10 +460,15 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     }
   }  // every replaced file let go of before the batch is reported
   for (auto& [folder, jobs] : folders)
-    for (Job* job : jobs)
-      finish(
-          ops, *job,
-          {job->path, true, job->removed, StripReason::none, std::move(job->left), std::move(job->output)});
+    for (Job* job : jobs) {
+      StripOutcome outcome{job->path, true, job->removed, StripReason::none, std::move(job->left),
+                           std::move(job->output)};
+      if (mode == StripMode::inPlace) {
+        outcome.otherNames = std::max<std::int64_t>(job->temp->otherNames, 0);
+        outcome.ownerChanged = job->temp->ownerChanged;
+      }
+      finish(ops, *job, std::move(outcome));
+    }
 }
 
 std::int64_t sizeOnDisk(const std::string& path) {
@@ -516,8 +535,9 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
   ByteProgress byteProgress(onBytes, progress);
   std::vector<StripOutcome> outcomes;
   outcomes.reserve(paths.size());
-  // In place a photo holds two open files until it is named (its source and the cleaned file).
-  const std::size_t filesPerPhoto = mode == StripMode::inPlace && kKeepSourceUntilNamed ? 2 : 1;
+  // Until it is named a photo holds its cleaned file and its folder open, and in place its source.
+  const std::size_t filesPerPhoto =
+      (mode == StripMode::inPlace && kKeepSourceUntilNamed ? 2 : 1) + (kHoldsFolders ? 1 : 0);
   const std::size_t batchFiles =
       std::clamp<std::size_t>(ops.openFileBudget() / filesPerPhoto, 1, kMaxBatchFiles);
   // A file twice in one batch would be read before its first turn is written: the same path in
@@ -577,6 +597,8 @@ const char* stripReasonText(StripReason reason) {
       return "";
     case StripReason::notAReadablePhoto:
       return "not a JPEG or PNG it can read";
+    case StripReason::symbolicLink:
+      return "symbolic link";
     case StripReason::notFound:
       return "no such file";
     case StripReason::notRegularFile:
@@ -591,6 +613,10 @@ const char* stripReasonText(StripReason reason) {
       return "out of memory";
     case StripReason::changedWhileCleaning:
       return "changed while cleaning";
+    case StripReason::inUse:
+      return "in use by another program";
+    case StripReason::readOnly:
+      return "read-only";
     case StripReason::readFailed:
       return "the file could not be read";
     case StripReason::writeFailed:
@@ -602,7 +628,7 @@ const char* stripReasonText(StripReason reason) {
 }
 
 bool isSkipReason(StripReason reason) {
-  return reason == StripReason::notAReadablePhoto;
+  return reason == StripReason::notAReadablePhoto || reason == StripReason::symbolicLink;
 }
 
 std::future<std::vector<StripOutcome>> StripOps::strip(std::vector<std::string> paths, StripMode mode) {

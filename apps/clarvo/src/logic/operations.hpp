@@ -24,6 +24,7 @@ enum class StripReason {
   none,  ///< cleaned, or had nothing to remove
   // Skipped: ok, nothing removed, the file left as it is.
   notAReadablePhoto,  ///< neither a JPEG nor a PNG the walks can follow
+  symbolicLink,       ///< a link met inside a folder, not followed (set by the caller's walk)
   // Failed.
   notFound,
   notRegularFile,
@@ -32,6 +33,8 @@ enum class StripReason {
   nameTooLong,
   outOfMemory,
   changedWhileCleaning,  ///< replaced, deleted or written to while its turn ran
+  inUse,                 ///< another program has it open for writing (it may still be arriving)
+  readOnly,              ///< in place: the user may not write the photo
   readFailed,
   writeFailed,
   verificationFailed,  ///< the written file is not what the strip meant to write (StripOptions::verify)
@@ -54,6 +57,10 @@ struct StripOutcome {
   /// The file actually written: in place the path itself, in copy mode the copy's name as taken
   /// (`_clean (2)` included); empty when nothing was written.
   std::string output{};
+  /// In place: the other names (hard links) of the file replaced, which still hold what it had.
+  std::int64_t otherNames = 0;
+  /// In place: the replaced file could not keep the source's owner or group.
+  bool ownerChanged = false;
 
   friend bool operator==(const StripOutcome&, const StripOutcome&) = default;
 };

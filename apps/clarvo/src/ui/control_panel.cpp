@@ -20,7 +20,7 @@ bool isPhotoName(const std::filesystem::path& path) {
   return ext == ".jpg" || ext == ".jpeg" || ext == ".png";
 }
 
-/// The photos under one folder, sorted by path; unreadable sub-folders are passed over.
+/// The photos under one folder, sorted by path; unreadable sub-folders and links are passed over.
 std::vector<std::string> photosUnder(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::vector<std::string> found;
@@ -28,7 +28,7 @@ std::vector<std::string> photosUnder(const std::filesystem::path& folder) {
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
   for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     std::error_code statError;
-    // A link inside the folder may lead anywhere: only the folder's own files are taken.
+    // A link met inside the folder is not followed: it can lead to a photo the user may not read.
     if (it->is_symlink(statError)) continue;
     if (it->is_regular_file(statError) && isPhotoName(it->path())) found.push_back(it->path().string());
   }

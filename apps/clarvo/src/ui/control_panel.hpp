@@ -39,7 +39,7 @@ std::string nativeLocalPath(const QUrl& url);
 
 /// Dropped paths as the list to add: files as they are, in order; a folder stands for its JPEG and
 /// PNG files (any letter case), recursively, sorted; a dropped link to a folder counts as that
-/// folder, but links inside it (to folders or files) are not followed.
+/// folder, but links inside it (to folders or to photos) are not followed.
 std::vector<std::string> expandDroppedPaths(const std::vector<std::string>& paths);
 
 class ClvControlPanel : public QObject {

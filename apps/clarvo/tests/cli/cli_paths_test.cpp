@@ -47,6 +47,15 @@ TEST_F(ExpandPaths, AFolderYieldsItsPhotosSortedAndRecursiveWithoutFollowingFold
       in("sub/c.jpeg"), in("sub/deeper/e.jpg")};
   EXPECT_EQ(expanded.files, expected);
   EXPECT_TRUE(expanded.problems.empty());
+  // A link to a photo is listed where it stands, and marked as a link not to follow.
+  EXPECT_EQ(expanded.links, std::vector<std::string>{in("alias.jpg")});
+}
+
+TEST_F(ExpandPaths, ALinkToAPhotoNamedOnTheCommandLineIsNoFolderLink) {
+  const std::vector<std::string> args = {in("alias.jpg")};
+  const ExpandedPaths expanded = expandPaths(args);
+  EXPECT_EQ(expanded.files, args);
+  EXPECT_TRUE(expanded.links.empty());
 }
 
 TEST_F(ExpandPaths, NamedFilesAreKeptAsGivenInArgumentOrder) {

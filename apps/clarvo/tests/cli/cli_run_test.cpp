@@ -354,5 +354,63 @@ TEST_F(StripRun, TheTableSaysWhichFilesWereSkippedAsUnreadablePhotos) {
             "cleaned copies written beside the originals as NAME_clean.EXT");
 }
 
+TEST_F(StripRun, AFolderWalkPassesOverLinksToPhotosButALinkNamedOnTheCommandLineIsFollowed) {
+  TempDir elsewhere;
+  const fs::path secret = elsewhere.path() / "secret.jpg";
+  fs::copy_file(fixture("camera.jpg"), secret);
+  fs::create_symlink(secret, dir / "evil.jpg");
+  const std::string skippedRow =
+      R"({"path":")" + in("evil.jpg") +
+      R"(","ok":true,"removedBytes":0,"left":[],"skipped":true,"reason":"symbolic link"})";
+  for (const char* mode : {"--in-place", "--copy"}) {
+    SCOPED_TRACE(mode);
+    const auto result = run({"strip", mode, "--json", dir.path().string()});
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    const auto out = lines(result.out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(Json::parse(out[0])["path"], in("camera.jpg"));
+    EXPECT_EQ(Json::parse(out[1]), Json::parse(skippedRow));
+    EXPECT_EQ(Json::parse(out[2])["path"], in("plain.png"));
+    EXPECT_EQ(readBytes(secret.string()), readBytes(fixture("camera.jpg")));
+    EXPECT_FALSE(fs::exists(dir / "evil_clean.jpg"));
+    EXPECT_TRUE(fs::is_symlink(dir / "evil.jpg"));
+  }
+  const auto table = lines(run({"strip", dir.path().string()}).out);
+  ASSERT_EQ(table.size(), 6u);
+  EXPECT_NE(table[2].find("skipped: symbolic link"), std::string::npos) << table[2];
+
+  const auto named = run({"strip", "--json", in("evil.jpg")});
+  EXPECT_EQ(Json::parse(lines(named.out).at(0))["removedBytes"], 814);
+  EXPECT_TRUE(fs::exists(dir / "evil_clean.jpg"));
+}
+
+TEST_F(StripRun, InPlaceCountsTheOtherNamesOfAHardLinkedPhoto) {
+  fs::create_hard_link(in("camera.jpg"), dir / "same-photo.jpg");
+  const auto result = run({"strip", "--in-place", "--json", in("camera.jpg")});
+  EXPECT_EQ(result.status, kExitOk) << result.err;
+  EXPECT_EQ(Json::parse(lines(result.out).at(0))["otherNames"], 1);
+  EXPECT_EQ(readBytes(in("same-photo.jpg")), readBytes(fixture("camera.jpg")));
+}
+
+TEST(StripReport, OtherNamesAndAChangedOwnerAreSaidInJsonInTheTableAndInTheSummary) {
+  StripOutcome linked{"a.jpg", true, 10};
+  linked.otherNames = 2;
+  StripOutcome owned{"b.jpg", true, 5};
+  owned.ownerChanged = true;
+  EXPECT_EQ(Json::parse(stripJsonLine(linked)),
+            Json::parse(R"({"path":"a.jpg","ok":true,"removedBytes":10,"left":[],"otherNames":2})"));
+  EXPECT_EQ(Json::parse(stripJsonLine(owned)),
+            Json::parse(R"({"path":"b.jpg","ok":true,"removedBytes":5,"left":[],"ownerChanged":true})"));
+  const std::vector<StripOutcome> rows = {linked, owned};
+  const auto table = lines(stripTable(rows, StripMode::inPlace));
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_NE(table[1].find("cleaned; 2 other names not cleaned"), std::string::npos) << table[1];
+  EXPECT_NE(table[2].find("cleaned; owner changed"), std::string::npos) << table[2];
+  EXPECT_EQ(
+      table[3],
+      "2 files: 2 cleaned (15 bytes removed), 0 without metadata, 0 skipped, 0 failed; originals replaced; "
+      "1 photo has other names (hard links) that still hold the metadata");
+}
+
 }  // namespace
 }  // namespace clarvo::cli

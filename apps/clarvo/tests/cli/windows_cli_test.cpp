@@ -165,7 +165,7 @@ TEST(WindowsCli, MissingAndReadOnlyFilesFailWithTheirReasons) {
 
   EXPECT_EQ(run.status, 1u);
   EXPECT_NE(run.err.find("clarvo-cli: " + utf8(missing) + ": no such file\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("clarvo-cli: " + utf8(readOnly) + ": permission denied\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("clarvo-cli: " + utf8(readOnly) + ": read-only\n"), std::string::npos) << run.err;
   EXPECT_EQ(readBytes(readOnly), original);
   EXPECT_TRUE(attributesOf(readOnly) & FILE_ATTRIBUTE_READONLY);
 }

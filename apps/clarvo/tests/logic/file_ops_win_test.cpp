@@ -119,10 +119,8 @@ TEST(WindowsFileLayer, FailuresGiveTheirReasonAndLeaveTheFileAlone) {
     std::wstring path;
     StripReason reason;
   } cases[] = {
-      {dir / L"missing.jpg", StripReason::notFound},
-      {dir / L"no-folder\\missing.jpg", StripReason::notFound},
-      {folder, StripReason::notRegularFile},
-      {readOnly, StripReason::permissionDenied},
+      {dir / L"missing.jpg", StripReason::notFound}, {dir / L"no-folder\\missing.jpg", StripReason::notFound},
+      {folder, StripReason::notRegularFile},         {readOnly, StripReason::readOnly},
       {held, StripReason::permissionDenied},
   };
   for (const auto& c : cases) {
@@ -140,7 +138,7 @@ TEST(WindowsFileLayer, FailuresGiveTheirReasonAndLeaveTheFileAlone) {
 TEST(WindowsFileLayer, TemporaryFileIsPrivateHeldAloneAndSweptOnceLeftBehind) {
   ScratchDir dir;
   detail::SystemFileOps ops;
-  auto created = ops.createTemp(utf8(dir.path()));
+  auto created = ops.createTemp(detail::Folder{utf8(dir.path())});
   ASSERT_TRUE(std::holds_alternative<detail::TempFile>(created));
   const detail::TempFile temp = std::get<detail::TempFile>(created);
   EXPECT_TRUE(detail::isTemporaryName(temp.name));
@@ -183,14 +181,14 @@ TEST(WindowsFileLayer, TemporaryFileIsPrivateHeldAloneAndSweptOnceLeftBehind) {
   EXPECT_EQ(reader, INVALID_HANDLE_VALUE);
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   if (reader != INVALID_HANDLE_VALUE) ::CloseHandle(reader);
-  ops.sweepLeftovers(utf8(dir.path()));
+  ops.sweepLeftovers(detail::Folder{utf8(dir.path())});
   EXPECT_NE(attributesOf(path), INVALID_FILE_ATTRIBUTES);
 
   // A run killed before it renamed the file: the handle is gone, the name stays until a sweep.
   ops.close(temp.handle);
   writeBytes(dir / L".abcdefghijkl.tolvar_tmp.jpg", {1});  // not the pattern: kept
   EXPECT_NE(attributesOf(path), INVALID_FILE_ATTRIBUTES);
-  ops.sweepLeftovers(utf8(dir.path()));
+  ops.sweepLeftovers(detail::Folder{utf8(dir.path())});
   EXPECT_EQ(attributesOf(path), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{".abcdefghijkl.tolvar_tmp.jpg"});
 }

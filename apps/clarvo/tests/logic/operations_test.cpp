@@ -1,9 +1,11 @@
 #include "operations.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "fixtures.hpp"
 #include "jpeg.hpp"
@@ -308,12 +311,12 @@ class HookedOps : public detail::SystemFileOps {
   static HookedOps named() { return HookedOps(Step::none, StripReason::none, false); }
   std::function<void(Step)> before = [](Step) {};
 
-  detail::Result<detail::SourceFile> openSource(const std::string& path) override {
+  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode mode) override {
     before(Step::open);
     if (failing_ == Step::open) return reason_;
-    return SystemFileOps::openSource(path);
+    return SystemFileOps::openSource(path, mode);
   }
-  detail::Result<detail::TempFile> createTemp(const std::string& folder) override {
+  detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
     before(Step::create);
     if (failing_ == Step::create) return reason_;
     auto temp = SystemFileOps::createTemp(folder);
@@ -334,7 +337,7 @@ class HookedOps : public detail::SystemFileOps {
     }
     return SystemFileOps::copyRange(from, offset, length, to);
   }
-  StripReason applyStamp(detail::FileHandle to, const detail::SourceFile& from,
+  StripReason applyStamp(detail::TempFile& to, const detail::SourceFile& from,
                          detail::StampKind kind) override {
     before(Step::stamp);
     return failing_ == Step::stamp ? reason_ : SystemFileOps::applyStamp(to, from, kind);
@@ -343,11 +346,11 @@ class HookedOps : public detail::SystemFileOps {
     before(Step::flush);
     return failing_ == Step::flush ? reason_ : SystemFileOps::flush(handles);
   }
-  StripReason checkUnchanged(const std::string& path, const detail::SourceFile& source) override {
+  StripReason checkUnchanged(const detail::SourceFile& source) override {
     before(Step::check);
-    return failing_ == Step::check ? reason_ : SystemFileOps::checkUnchanged(path, source);
+    return failing_ == Step::check ? reason_ : SystemFileOps::checkUnchanged(source);
   }
-  StripReason replace(detail::TempFile& temp, const std::string& target) override {
+  StripReason replace(detail::TempFile& temp, const detail::SourceFile& target) override {
     before(Step::publish);
     return failing_ == Step::publish ? reason_ : SystemFileOps::replace(temp, target);
   }
@@ -367,6 +370,238 @@ class HookedOps : public detail::SystemFileOps {
   Step failing_;
   StripReason reason_;
 };
+
+// ---- Another program or user at work beside a run ------------------------------------------------
+
+constexpr uid_t kNobody = 65534;
+
+/// Runs `work` in a child process as the unprivileged user nobody; its answer (0-254) comes back.
+/// Absent where this process cannot become someone else (it is not root).
+std::optional<int> asNobody(const std::function<int()>& work) {
+  if (::geteuid() != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0)
+      ::_exit(255);
+    ::_exit(work());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+/// True where the file system gives read leases, which tell a run that another program writes.
+bool leasesWork(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const bool leased = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+  if (fd >= 0) ::close(fd);
+  return leased;
+}
+
+TEST_F(StripFiles, APhotoAnotherProgramIsStillWritingIsLeftAloneAsInUse) {
+  const Bytes meta = jpegWithMetadata();
+  const std::size_t half = meta.size() / 2;
+  const std::string photo =
+      put("arriving.jpg", Bytes(meta.begin(), meta.begin() + static_cast<std::ptrdiff_t>(half)));
+  if (!leasesWork(photo)) GTEST_SKIP() << "no leases on this file system";
+  // A copy still arriving: the writer has sent half and will send the rest through the same handle.
+  const int writer = ::open(photo.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    EXPECT_EQ(StripOps::stripOne(photo, mode), (StripOutcome{photo, false, 0, StripReason::inUse}));
+  }
+  ASSERT_EQ(::write(writer, meta.data() + half, meta.size() - half),
+            static_cast<ssize_t>(meta.size() - half));
+  ::close(writer);
+  EXPECT_EQ(read(photo), meta);
+  EXPECT_EQ(names(), std::vector<std::string>{"arriving.jpg"});
+  // Once the writer is done it is a photo like any other.
+  EXPECT_TRUE(StripOps::stripOne(photo, StripMode::inPlace).ok);
+  EXPECT_EQ(read(photo), stripJpegMetadata(meta));
+}
+
+TEST_F(StripFiles, AWriterOpeningThePhotoDuringItsTurnStopsItAndIsLetGoAtOnce) {
+  const Bytes meta = jpegWithMetadata();
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    const std::string photo = put("photo.jpg", meta);
+    if (!leasesWork(photo)) GTEST_SKIP() << "no leases on this file system";
+    HookedOps ops;
+    int opened = 0, openError = 0;
+    ops.before = [&](Step step) {
+      if (step != Step::copy || opened != 0) return;
+      // Non-blocking: the open gives way at once, and the run is told through its lease (a signal
+      // whose default would end this process).
+      opened = ::open(photo.c_str(), O_WRONLY | O_NONBLOCK);
+      openError = errno;
+    };
+    EXPECT_EQ(detail::stripOneWith(ops, photo, mode),
+              (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+    EXPECT_EQ(opened, -1);
+    EXPECT_EQ(openError, EWOULDBLOCK);
+    EXPECT_EQ(read(photo), meta);
+    EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+    // The run no longer holds the writer up.
+    const int writer = ::open(photo.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(writer, 0);
+    ::close(writer);
+  }
+}
+
+/// The file calls where no lease can be had (another owner's photo, a network file system).
+class NoLeaseOps : public HookedOps {
+ public:
+  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode mode) override {
+    auto opened = HookedOps::openSource(path, mode);
+    if (auto* source = std::get_if<detail::SourceFile>(&opened); source && source->leased) {
+      ::fcntl(source->handle, F_SETLEASE, F_UNLCK);
+      source->leased = false;
+    }
+    return opened;
+  }
+};
+
+TEST_F(StripFiles, WithoutALeaseBytesWrittenJustBeforeTheRenameAreStillReported) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  NoLeaseOps ops;
+  ops.before = [&](Step step) {
+    if (step == Step::publish) std::ofstream(photo, std::ios::binary | std::ios::app) << "tail";
+  };
+  EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
+            (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+}
+
+TEST_F(StripFiles, TheFolderIsHeldSoAPathSwappedForALinkCannotRedirectTheCleanedFile) {
+  const Bytes meta = jpegWithMetadata();
+  const Bytes elsewhere = testing::bytesOf("another folder's file");
+  fs::create_directories(dir_ / "theirs");
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    fs::create_directories(dir_ / "mine");
+    const std::string photo = put("mine/photo.jpg", meta);
+    const std::string target = put("theirs/photo.jpg", elsewhere);
+    HookedOps ops;
+    ops.before = [&](Step step) {
+      // After the last check: the folder moves away and a link to another takes its path.
+      if (step != Step::publish) return;
+      fs::rename(dir_ / "mine", dir_ / "moved");
+      fs::create_directory_symlink(dir_ / "theirs", dir_ / "mine");
+    };
+    EXPECT_TRUE(detail::stripOneWith(ops, photo, mode).ok);
+    EXPECT_EQ(read(target), elsewhere);
+    std::vector<std::string> theirs;
+    for (const auto& e : fs::directory_iterator(dir_ / "theirs")) theirs.push_back(e.path().filename());
+    EXPECT_EQ(theirs, std::vector<std::string>{"photo.jpg"});
+    const fs::path cleaned = dir_ / "moved" / (mode == StripMode::inPlace ? "photo.jpg" : "photo_clean.jpg");
+    EXPECT_EQ(read(cleaned.string()), stripJpegMetadata(meta));
+    fs::remove(dir_ / "mine");
+    fs::remove_all(dir_ / "moved");
+  }
+}
+
+TEST_F(StripFiles, InPlaceRefusesAPhotoTheUserMayNotWriteButACopyIsMade) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("kept.jpg", meta);
+  ASSERT_EQ(::chmod(photo.c_str(), 0444), 0);
+  const auto attempt = [&] {
+    if (StripOps::stripOne(photo, StripMode::inPlace) != StripOutcome{photo, false, 0, StripReason::readOnly})
+      return 1;
+    return StripOps::stripOne(photo, StripMode::copy).ok ? 0 : 2;
+  };
+  if (::geteuid() == 0) {
+    // An ordinary user in a folder of their own, as the fault was met.
+    ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(photo.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(asNobody(attempt), 0);
+  } else {
+    EXPECT_EQ(attempt(), 0);
+  }
+  EXPECT_EQ(read(photo), meta);
+  EXPECT_EQ(read((dir_ / "kept_clean.jpg").string()), stripJpegMetadata(meta));
+  if (::geteuid() == 0) {
+    // Root writes any file, a read-only one too, and so may replace it; its mode stays.
+    EXPECT_TRUE(StripOps::stripOne(photo, StripMode::inPlace).ok);
+    EXPECT_EQ(modeOf(photo), 0444u);
+  }
+}
+
+TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("hl.jpg", meta);
+  const std::string other = (dir_ / "other.jpg").string();
+  ASSERT_EQ(::link(photo.c_str(), other.c_str()), 0);
+  ASSERT_EQ(::link(photo.c_str(), (dir_ / "third.jpg").c_str()), 0);
+  const StripOutcome copied = StripOps::stripOne(photo, StripMode::copy);
+  EXPECT_TRUE(copied.ok);
+  EXPECT_EQ(copied.otherNames, 0) << "a copy replaces no name";
+  StripOutcome expected{photo, true, jpegMetadataBytes(meta)};
+  expected.otherNames = 2;
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), expected);
+  EXPECT_EQ(read(other), meta);
+  // The other two still share the old file.
+  EXPECT_EQ(StripOps::stripOne(other, StripMode::inPlace).otherNames, 1);
+  // Both names of one file in one run: the second to be replaced leaves none behind.
+  const std::string twin = put("twin.jpg", meta);
+  ASSERT_EQ(::link(twin.c_str(), (dir_ / "twin2.jpg").c_str()), 0);
+  const auto both = run({twin, (dir_ / "twin2.jpg").string()}, StripMode::inPlace);
+  EXPECT_EQ(both.at(0).otherNames + both.at(1).otherNames, 1);
+  // Nothing removed: every name holds the same clean photo, nothing to say.
+  ASSERT_EQ(::link(photo.c_str(), (dir_ / "fourth.jpg").c_str()), 0);
+  EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, 0}));
+}
+
+TEST_F(StripFiles, AReplacedPhotoThatCannotKeepItsOwnerSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a photo to another user";
+  const Bytes meta = jpegWithMetadata();
+  // Root's photo, writable by all, in an ordinary user's folder.
+  const std::string photo = put("roots.jpg", meta);
+  ASSERT_EQ(::chmod(photo.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
+  StripOutcome expected{photo, true, jpegMetadataBytes(meta)};
+  expected.ownerChanged = true;
+  EXPECT_EQ(asNobody([&] { return StripOps::stripOne(photo, StripMode::inPlace) == expected ? 0 : 1; }), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(photo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(read(photo), stripJpegMetadata(meta));
+}
+
+TEST_F(StripFiles, ACopyKeepsThePhotosDates) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("dated.jpg", meta);
+  const timespec times[2] = {{1500000000, 123456789}, {1400000000, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), times, 0), 0);
+  ASSERT_TRUE(StripOps::stripOne(photo, StripMode::copy).ok);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "dated_clean.jpg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, times[0].tv_sec);
+  EXPECT_EQ(st.st_atim.tv_nsec, times[0].tv_nsec);
+  EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+  EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+}
+
+TEST_F(StripFiles, ACopyCarriesTheSourcesAclSoTheGroupGainsNothing) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("shared.jpg", meta);
+  ASSERT_EQ(::chmod(photo.c_str(), 0600), 0);
+  // user::rw- user:65534:r-- group::--- mask::r-- other::---; the mode reads 0640.
+  const Bytes acl = {2, 0,    0,    0,    0x01, 0,    6,    0, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0,    4,
+                     0, 0xFE, 0xFF, 0,    0,    0x04, 0,    0, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+                     4, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
+  if (::setxattr(photo.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no ACLs on this file system";
+  ASSERT_TRUE(StripOps::stripOne(photo, StripMode::copy).ok);
+  const std::string copy = (dir_ / "shared_clean.jpg").string();
+  Bytes carried(acl.size() + 16);
+  ASSERT_EQ(::getxattr(copy.c_str(), "system.posix_acl_access", carried.data(), carried.size()),
+            std::ssize(acl));
+  carried.resize(acl.size());
+  EXPECT_EQ(carried, acl);
+  EXPECT_EQ(modeOf(copy), 0640u);
+}
 
 TEST_F(StripFiles, AFailedStepLeavesTheOriginalNoTemporaryNoCopyAndGivesItsReason) {
   const Bytes meta = jpegWithMetadata();
@@ -406,7 +641,7 @@ class SmallBudgetOps : public HookedOps {
  public:
   explicit SmallBudgetOps(std::size_t budget) : budget_(budget) {}
   std::size_t openFileBudget() override { return budget_; }
-  detail::Result<detail::TempFile> createTemp(const std::string& folder) override {
+  detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
     auto temp = HookedOps::createTemp(folder);
     std::size_t open = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++open;

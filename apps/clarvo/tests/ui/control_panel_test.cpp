@@ -99,8 +99,10 @@ TEST_F(DroppedPaths, FolderGivesItsPhotosRecursivelySortedAnyCase) {
   // A link back to the tree and one to a folder outside: neither is followed.
   fs::create_directory_symlink(root_ / "tree", root_ / "tree/sub/loop");
   fs::create_directory_symlink(root_ / "elsewhere", root_ / "tree/linked");
-  // Nor is a link to a photo elsewhere: cleaning it would change a file outside the folder.
+  // Nor is a link to a photo elsewhere: cleaning it would change a file outside the folder, and it
+  // can lead to one the user may not read; dropped itself, it is taken.
   fs::create_symlink(root_ / "elsewhere/outside.jpg", root_ / "tree/sub/link.jpg");
+  fs::create_symlink(root_ / "elsewhere/outside.jpg", root_ / "tree/alias.jpg");
 
   const std::string tree = (root_ / "tree").string();
   const auto result = expandDroppedPaths({single, tree});
@@ -109,6 +111,8 @@ TEST_F(DroppedPaths, FolderGivesItsPhotosRecursivelySortedAnyCase) {
       tree + "/b.JPG", tree + "/sub/d.Jpeg", tree + "/sub/deeper/e.png",
   };
   EXPECT_EQ(result, expected);
+  const std::string alias = (root_ / "tree/alias.jpg").string();
+  EXPECT_EQ(expandDroppedPaths({alias}), std::vector<std::string>{alias});
   EXPECT_TRUE(expandDroppedPaths({}).empty());
   // A path that no longer exists is passed on; the work list marks it unsupported.
   const std::string missing = (root_ / "gone.jpg").string();
