@@ -95,6 +95,8 @@ bool readFullyAt(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
     done += static_cast<std::size_t>(got);
   }
   return true;
+}
+
 /// The last part of a path; empty when it ends in a separator.
 std::string baseName(const std::string& path) {
   const auto cut = path.rfind('/');
