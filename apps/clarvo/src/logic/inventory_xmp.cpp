@@ -185,6 +185,7 @@ InventoryKind kindOfProperty(std::string_view path) {
       {"Credit", InventoryKind::owner},
       {"PersonInImage", InventoryKind::owner},
       {"CreatorTool", InventoryKind::software},
+      {"xmptk", InventoryKind::software},
       {"Software", InventoryKind::software},
       {"softwareAgent", InventoryKind::software},
       {"Firmware", InventoryKind::software},
@@ -359,7 +360,8 @@ class XmpReader {
     for (const Attribute& a : attributes_) {
       if (f.role == Role::property && a.name == "rdf:resource") {
         f.text = decoded(a.rawValue);
-      } else if (!isSyntaxAttribute(a.name) && f.role != Role::collection && f.role != Role::container) {
+      } else if (!isSyntaxAttribute(a.name) && f.role != Role::collection &&
+                 (f.role != Role::container || a.name == "x:xmptk")) {  // the toolkit that wrote the packet
         const std::string path = joinPath(f.path, a.name.substr(0, kMaxPathBytes));
         const std::string value = decoded(a.rawValue);
         out_.addText(InventoryGroup::xmp, kindOfProperty(path), path, value);

@@ -115,6 +115,7 @@ TEST(PhotoInventory, ACameraPhotoListsEveryKindOfMetadataWithWhatIdentifiesMarke
       {kXmp, kOther, "dc:title", "Harbour & Dawn"},
       {kXmp, InventoryKind::location, "photoshop:City", "Sydney"},
       {kXmp, InventoryKind::software, "xmp:CreatorTool", "FixtureEdit 3"},
+      {kXmp, InventoryKind::software, "x:xmptk", "Image::ExifTool 12.57"},
       {kXmp, InventoryKind::owner, "Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:CiAdrCity", "Newtown"},
       {kIptc, kOther, "Keywords", "harbour, dawn"},
       {kIptc, InventoryKind::owner, "By-line", "Ada Example"},
@@ -398,6 +399,7 @@ TEST(PhotoInventory, XmpPropertiesComeFromAttributesElementsListsAndStructures) 
 </rdf:RDF></x:xmpmeta>
 <?xpacket end="w"?>)");
   EXPECT_EQ(rows, (std::vector<Row>{
+                      {kXmp, InventoryKind::software, "x:xmptk", "Toolkit"},
                       {kXmp, InventoryKind::camera, "tiff:Make", "Cam & Co"},
                       {kXmp, InventoryKind::camera, "tiff:Model", "M\xC3\xA9\xE4\xB8\xAD"},
                       {kXmp, InventoryKind::date, "xmp:CreateDate", "2024-05-17T09:30:00"},
