@@ -42,8 +42,7 @@ ClvState ClvState::copyWith(ClvChanges c) const {
 
 bool operator==(const ClvState& a, const ClvState& b) {
   return *a.files_ == *b.files_ && *a.metadata_ == *b.metadata_ && *a.outcomes_ == *b.outcomes_ &&
-         a.selected_ == b.selected_ && a.mode_ == b.mode_ && a.phase_ == b.phase_ &&
-         a.options_ == b.options_;
+         a.selected_ == b.selected_ && a.mode_ == b.mode_ && a.phase_ == b.phase_ && a.options_ == b.options_;
 }
 
 }  // namespace clarvo
