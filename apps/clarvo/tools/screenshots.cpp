@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -136,6 +137,14 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(menu, "open");
     }
     settle(900);  // the first frames, fonts and the theme's cross-fade
+    if (shot.select && *shot.select) {
+      // The card's lists end with the GPS position and what cleaning leaves: show that end.
+      if (auto* lists = running->window()->findChild<QObject*>(QStringLiteral("detailLists"))) {
+        const double end = lists->property("contentHeight").toDouble() - lists->property("height").toDouble();
+        lists->setProperty("contentY", end > 0 ? end : 0.0);
+        settle(200);
+      }
+    }
     const QImage image = running->window()->grabWindow();
     const auto file = out / (std::string(shot.name) + ".png");
     if (image.isNull() || !image.save(QString::fromStdString(file.string()))) {

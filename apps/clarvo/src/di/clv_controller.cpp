@@ -60,11 +60,12 @@ PhotoMetadata analyzeOrUnsupported(const std::string& path) {
 
 ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvStripRunner runner,
                              QObject* parent)
-    : ClvController(std::move(settings),
-                    runner ? ClvOptionsStripRunner([runner](std::vector<std::string> paths, StripMode mode,
-                                                            StripOptions) { return runner(std::move(paths), mode); })
-                           : ClvOptionsStripRunner(),
-                    parent) {}
+    : ClvController(
+          std::move(settings),
+          runner ? ClvOptionsStripRunner([runner](std::vector<std::string> paths, StripMode mode,
+                                                  StripOptions) { return runner(std::move(paths), mode); })
+                 : ClvOptionsStripRunner(),
+          parent) {}
 
 ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, ClvOptionsStripRunner runner,
                              QObject* parent)

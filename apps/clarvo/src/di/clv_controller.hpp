@@ -34,8 +34,8 @@ using ClvStripRunner =
     std::function<std::future<std::vector<StripOutcome>>(std::vector<std::string>, StripMode)>;
 /// The same with the run's options; the window's runs go through StripOps::stripWithProgress, the
 /// command line's own path.
-using ClvOptionsStripRunner = std::function<std::future<std::vector<StripOutcome>>(
-    std::vector<std::string>, StripMode, StripOptions)>;
+using ClvOptionsStripRunner =
+    std::function<std::future<std::vector<StripOutcome>>(std::vector<std::string>, StripMode, StripOptions)>;
 
 class ClvController : public QObject {
   Q_OBJECT

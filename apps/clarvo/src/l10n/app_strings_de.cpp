@@ -52,7 +52,9 @@ constexpr AppStringTable kTable{
     .leavesTitle = "Was nach dem Bereinigen bleibt",
     .leavesNothing = "Nichts — die Bereinigung entfernt alles",
     .leavesHint = "„Auch Herstellerdaten, Vorschaubilder und Zusatzbilder entfernen“ entfernt auch diese.",
-    .leavesHintOn = "„Auch Herstellerdaten, Vorschaubilder und Zusatzbilder entfernen“ ist an: Auch diese werden entfernt.",
+    .leavesHintOn =
+        "„Auch Herstellerdaten, Vorschaubilder und Zusatzbilder entfernen“ ist an: Auch diese werden "
+        "entfernt.",
     .residualMaker = "{segment}: Herstellerdaten der Kamera (Einstellungen, Datumsangaben, Seriennummern)",
     .residualThumbnail = "Ein Vorschaubild: eine kleine Kopie des Bildes",
     .residualAppendedImage = "Ein zweites Bild hinter dem Foto",

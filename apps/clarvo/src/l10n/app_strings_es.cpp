@@ -51,7 +51,9 @@ constexpr AppStringTable kTable{
     .leavesTitle = "Lo que queda tras limpiar",
     .leavesNothing = "Nada: la limpieza lo quita todo",
     .leavesHint = "«Quitar también datos del fabricante, miniaturas e imágenes extra» quita también esto.",
-    .leavesHintOn = "«Quitar también datos del fabricante, miniaturas e imágenes extra» está activada: esto también se quita.",
+    .leavesHintOn =
+        "«Quitar también datos del fabricante, miniaturas e imágenes extra» está activada: esto también se "
+        "quita.",
     .residualMaker = "{segment}: datos del fabricante de la cámara (ajustes, fechas, números de serie)",
     .residualThumbnail = "Una miniatura: una copia pequeña de la imagen",
     .residualAppendedImage = "Una segunda imagen tras la foto",

@@ -51,8 +51,11 @@ constexpr AppStringTable kTable{
     .givesAwayTitle = "Ce que la photo révèle",
     .leavesTitle = "Ce que le nettoyage laisse",
     .leavesNothing = "Rien — le nettoyage retire tout",
-    .leavesHint = "« Supprimer aussi les données constructeur, vignettes et images annexes » retire aussi ceci.",
-    .leavesHintOn = "« Supprimer aussi les données constructeur, vignettes et images annexes » est activé : ceci part aussi.",
+    .leavesHint =
+        "« Supprimer aussi les données constructeur, vignettes et images annexes » retire aussi ceci.",
+    .leavesHintOn =
+        "« Supprimer aussi les données constructeur, vignettes et images annexes » est activé : ceci part "
+        "aussi.",
     .residualMaker = "{segment} : données du constructeur (réglages, dates, numéros de série)",
     .residualThumbnail = "Une vignette : petite copie de l’image",
     .residualAppendedImage = "Une seconde image après la photo",

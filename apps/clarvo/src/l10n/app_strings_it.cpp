@@ -51,7 +51,9 @@ constexpr AppStringTable kTable{
     .leavesTitle = "Cosa resta dopo la pulizia",
     .leavesNothing = "Niente: la pulizia rimuove tutto",
     .leavesHint = "«Rimuovi anche dati del produttore, miniature e immagini extra» rimuove anche questi.",
-    .leavesHintOn = "«Rimuovi anche dati del produttore, miniature e immagini extra» è attiva: anche questi vengono rimossi.",
+    .leavesHintOn =
+        "«Rimuovi anche dati del produttore, miniature e immagini extra» è attiva: anche questi vengono "
+        "rimossi.",
     .residualMaker = "{segment}: dati del produttore della fotocamera (impostazioni, date, numeri di serie)",
     .residualThumbnail = "Una miniatura: una piccola copia dell’immagine",
     .residualAppendedImage = "Una seconda immagine dopo la foto",

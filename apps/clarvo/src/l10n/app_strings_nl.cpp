@@ -51,8 +51,10 @@ constexpr AppStringTable kTable{
     .givesAwayTitle = "Wat de foto prijsgeeft",
     .leavesTitle = "Wat het opschonen laat staan",
     .leavesNothing = "Niets — het opschonen verwijdert alles",
-    .leavesHint = "‘Ook fabrikantgegevens, miniaturen en extra afbeeldingen verwijderen’ verwijdert ook deze.",
-    .leavesHintOn = "‘Ook fabrikantgegevens, miniaturen en extra afbeeldingen verwijderen’ staat aan: ook deze gaan weg.",
+    .leavesHint =
+        "‘Ook fabrikantgegevens, miniaturen en extra afbeeldingen verwijderen’ verwijdert ook deze.",
+    .leavesHintOn =
+        "‘Ook fabrikantgegevens, miniaturen en extra afbeeldingen verwijderen’ staat aan: ook deze gaan weg.",
     .residualMaker = "{segment}: fabrikantgegevens van de camera (instellingen, datums, serienummers)",
     .residualThumbnail = "Een miniatuur: een kleine kopie van de afbeelding",
     .residualAppendedImage = "Een tweede afbeelding na de foto",

@@ -55,7 +55,8 @@ constexpr AppStringTable kTable{
     .leavesTitle = "Co zostaje po czyszczeniu",
     .leavesNothing = "Nic — czyszczenie usuwa wszystko",
     .leavesHint = "„Usuń też dane producenta, miniatury i dodatkowe obrazy” usunie także to.",
-    .leavesHintOn = "„Usuń też dane producenta, miniatury i dodatkowe obrazy” jest włączone: to także zniknie.",
+    .leavesHintOn =
+        "„Usuń też dane producenta, miniatury i dodatkowe obrazy” jest włączone: to także zniknie.",
     .residualMaker = "{segment}: dane producenta aparatu (ustawienia, daty, numery seryjne)",
     .residualThumbnail = "Miniatura: mała kopia obrazu",
     .residualAppendedImage = "Drugi obraz za zdjęciem",

@@ -52,7 +52,8 @@ constexpr AppStringTable kTable{
     .leavesTitle = "O que a limpeza deixa",
     .leavesNothing = "Nada — a limpeza remove tudo",
     .leavesHint = "“Remover também dados do fabricante, miniaturas e imagens extras” remove isto também.",
-    .leavesHintOn = "“Remover também dados do fabricante, miniaturas e imagens extras” está ativada: isto também sai.",
+    .leavesHintOn =
+        "“Remover também dados do fabricante, miniaturas e imagens extras” está ativada: isto também sai.",
     .residualMaker = "{segment}: dados do fabricante da câmera (ajustes, datas, números de série)",
     .residualThumbnail = "Uma miniatura: uma cópia pequena da imagem",
     .residualAppendedImage = "Uma segunda imagem depois da foto",

@@ -51,7 +51,8 @@ constexpr AppStringTable kTable{
     .leavesTitle = "Temizlikten sonra kalanlar",
     .leavesNothing = "Hiçbir şey — temizlik hepsini kaldırır",
     .leavesHint = "“Üretici verilerini, küçük resimleri ve ek görüntüleri de kaldır” bunları da kaldırır.",
-    .leavesHintOn = "“Üretici verilerini, küçük resimleri ve ek görüntüleri de kaldır” açık: bunlar da kaldırılır.",
+    .leavesHintOn =
+        "“Üretici verilerini, küçük resimleri ve ek görüntüleri de kaldır” açık: bunlar da kaldırılır.",
     .residualMaker = "{segment}: kamera üreticisinin verileri (ayarlar, tarihler, seri numaraları)",
     .residualThumbnail = "Küçük resim: görüntünün küçük bir kopyası",
     .residualAppendedImage = "Fotoğraftan sonra ikinci bir görüntü",

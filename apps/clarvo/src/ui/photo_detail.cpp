@@ -1,7 +1,7 @@
 #include "photo_detail.hpp"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "state/qt_text.hpp"
 #include "watched.hpp"
@@ -154,7 +154,8 @@ DetailLists detailLists(const AppStrings& strings, const PhotoInventory* invento
   }
   if (residual) {
     for (const ResidualItem& item : residual->items) lists.leaves.push_back(residualLine(strings, item));
-    if (residual->omitted > 0) lists.leavesMore = strings.moreItems(static_cast<std::int64_t>(residual->omitted));
+    if (residual->omitted > 0)
+      lists.leavesMore = strings.moreItems(static_cast<std::int64_t>(residual->omitted));
     const bool any = !residual->items.empty() || residual->omitted > 0;
     lists.leavesNote = std::string(!any       ? strings.leavesNothing()
                                    : thorough ? strings.leavesHintOn()

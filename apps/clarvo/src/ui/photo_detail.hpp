@@ -27,7 +27,7 @@ namespace clarvo {
 inline constexpr std::size_t kMaxDetailLines = 200;
 
 struct DetailLine {
-  std::string label;   ///< the tag's name as the file gives it, or a catalogue word
+  std::string label;  ///< the tag's name as the file gives it, or a catalogue word
   std::string value;
   bool alert = false;  ///< identifies a device, a person, a place or a moment
   friend bool operator==(const DetailLine&, const DetailLine&) = default;
@@ -108,9 +108,9 @@ class ClvPhotoDetail : public QObject {
   QPointer<ClvController> controller_;
   QPointer<AppStringsNotifier> strings_;
   QThreadPool pool_;
-  std::optional<std::string> path_;            ///< the photo being shown or read
-  std::optional<PhotoMetadata> analysis_;      ///< its analysis when the read began
-  std::uint64_t generation_ = 0;               ///< answers of older reads are dropped
+  std::optional<std::string> path_;        ///< the photo being shown or read
+  std::optional<PhotoMetadata> analysis_;  ///< its analysis when the read began
+  std::uint64_t generation_ = 0;           ///< answers of older reads are dropped
   std::shared_ptr<const PhotoDetailData> data_;
   bool thorough_ = false;
   bool loading_ = false;

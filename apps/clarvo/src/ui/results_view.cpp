@@ -4,8 +4,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "state/qt_text.hpp"
 #include "show_in_folder.hpp"
+#include "state/qt_text.hpp"
 #include "watched.hpp"
 
 namespace clarvo {
@@ -70,7 +70,8 @@ bool badgesAlert(const PhotoMetadata* analysis) {
 std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* outcome, StripMode runMode) {
   if (!outcome) return std::nullopt;
   if (!outcome->ok) return RowStatus{std::string(strings.statusFailed()), StatusTone::error};
-  if (isSkipReason(outcome->reason)) return RowStatus{std::string(strings.statusSkipped()), StatusTone::muted};
+  if (isSkipReason(outcome->reason))
+    return RowStatus{std::string(strings.statusSkipped()), StatusTone::muted};
   if (outcome->removedBytes > 0) {
     const auto word = runMode == StripMode::copy ? strings.statusCopy() : strings.statusReplaced();
     return RowStatus{std::string(word), StatusTone::primary};
@@ -166,7 +167,8 @@ void ClvResultsModel::requestResidual(const std::string& path) const {
     QMetaObject::invokeMethod(
         self,
         [self, path] {
-          if (auto row = self->rowOf(path)) emit self->dataChanged(self->index(*row), self->index(*row), {ResidualRole});
+          if (auto row = self->rowOf(path))
+            emit self->dataChanged(self->index(*row), self->index(*row), {ResidualRole});
         },
         Qt::QueuedConnection);
   });
@@ -252,7 +254,8 @@ void ClvResultsModel::setController(QObject* controller) {
 void ClvResultsModel::setStrings(QObject* strings) {
   // A language change rewrites every row's words in one announcement, never a reset.
   auto retext = [this] {
-    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {BadgesRole, StatusRole, ResultRole, ResidualRole});
+    if (rowCount() > 0)
+      emit dataChanged(index(0), index(rowCount() - 1), {BadgesRole, StatusRole, ResultRole, ResidualRole});
   };
   if (!rewatch(this, strings_, strings, &AppStringsNotifier::stateChanged, retext)) return;
   retext();
@@ -345,8 +348,8 @@ void ClvResultsModel::follow() {
       if (metadataChanged) residuals_.erase(path);
       if (metadataChanged || outcomeChanged) changed.push_back(static_cast<int>(i));
     }
-    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole, ResultRole,
-                           ResidualRole});
+    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole,
+                           ResultRole, ResidualRole});
   }
 
   if (previous.selected() != next.selected()) {

@@ -51,7 +51,8 @@ TEST(DetailLists, GroupsInOrderWithThePositionFirstInTheGpsSection) {
   EXPECT_EQ(lists.givesAway[1].lines[0].value, "2.0 KB of binary data");
   EXPECT_EQ(lists.givesAway[2].title, "EXIF \u00B7 Location");
   ASSERT_EQ(lists.givesAway[2].lines.size(), 3u);
-  EXPECT_EQ(lists.givesAway[2].lines[0], (DetailLine{"Position", "48.858370\u00B0 N, 2.294481\u00B0 W", true}));
+  EXPECT_EQ(lists.givesAway[2].lines[0],
+            (DetailLine{"Position", "48.858370\u00B0 N, 2.294481\u00B0 W", true}));
   EXPECT_EQ(lists.givesAway[2].lines[1], (DetailLine{"Altitude", "-12 m", true}));
   EXPECT_EQ(lists.givesAway[3].title, "XMP");
   EXPECT_EQ(lists.givesAway[4].title, "Comments");
@@ -63,11 +64,13 @@ TEST(DetailLists, GroupsInOrderWithThePositionFirstInTheGpsSection) {
 
 TEST(DetailLists, AGpsPositionWithoutGpsItemsStillGetsItsSectionInPlace) {
   PhotoInventory inventory;
-  inventory.items = {item(InventoryGroup::exifImage, "Make", "X"), item(InventoryGroup::iptc, "By-line", "Ann")};
+  inventory.items = {item(InventoryGroup::exifImage, "Make", "X"),
+                     item(InventoryGroup::iptc, "By-line", "Ann")};
   inventory.gps = GpsPosition{GpsCoordinate{1.5, Hemisphere::south}, std::nullopt, std::nullopt};
   const DetailLists lists = detailLists(appStringsFor(TolvarLocale::ja), &inventory, nullptr, false);
   ASSERT_EQ(lists.givesAway.size(), 3u);
-  EXPECT_EQ(lists.givesAway[1].lines[0].value, "\u5357\u7DEF 1.500000\u00B0");  // hemisphere first in Japanese
+  EXPECT_EQ(lists.givesAway[1].lines[0].value,
+            "\u5357\u7DEF 1.500000\u00B0");  // hemisphere first in Japanese
   EXPECT_EQ(lists.givesAway[2].title, "IPTC");
 }
 
@@ -81,7 +84,8 @@ TEST(DetailLists, AHostileNumberOfItemsIsCutWithACountOfTheRest) {
   for (const auto& section : lists.givesAway) shown += section.lines.size();
   EXPECT_EQ(shown, kMaxDetailLines);
   EXPECT_EQ(lists.givesAway.size(), 1u);  // the XMP section lost every line: no empty title
-  EXPECT_EQ(lists.givesAwayMore, en().moreItems(static_cast<std::int64_t>(kMaxInventoryItems - kMaxDetailLines + 5000)));
+  EXPECT_EQ(lists.givesAwayMore,
+            en().moreItems(static_cast<std::int64_t>(kMaxInventoryItems - kMaxDetailLines + 5000)));
 }
 
 TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {

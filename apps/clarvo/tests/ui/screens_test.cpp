@@ -1,11 +1,13 @@
 // The real window, driven offscreen: started through the program's entry point (or the same
 // bootstrap with a strip runner the test controls), clicked and read back through object names.
-#include <filesystem>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QJsonDocument>
@@ -20,8 +22,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
-#include <QAccessible>
 #include <QWheelEvent>
 
 #include "app/shell_strings.hpp"
@@ -153,11 +153,13 @@ class Screens : public ::testing::Test {
     const QString name = QStringLiteral("row_%1").arg(index);
     EXPECT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
     QQuickItem* found = nullptr;
-    (void)QTest::qWaitFor([&] {
-      for (auto* child : list->property("contentItem").value<QQuickItem*>()->childItems())
-        if (child->objectName() == name && child->isVisible()) found = child;
-      return found != nullptr;
-    }, 3000);
+    (void)QTest::qWaitFor(
+        [&] {
+          for (auto* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+            if (child->objectName() == name && child->isVisible()) found = child;
+          return found != nullptr;
+        },
+        3000);
     EXPECT_TRUE(found) << "no row " << index;
     return found;
   }
@@ -384,7 +386,8 @@ TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
   start();
   const AppStrings& en = strings(TolvarLocale::en);
   const std::string camera = photo("camera.jpg", "camera.jpg");
-  controller().addFiles(std::vector<std::string>{camera, photo("plain.png", "plain.png"), photo("notes.jpg", "text.jpg")});
+  controller().addFiles(
+      std::vector<std::string>{camera, photo("plain.png", "plain.png"), photo("notes.jpg", "text.jpg")});
   const PhotoMetadata cameraAnalysis = controller().state().metadata().at(camera);
   QQuickItem* card = item("detailCard");
   ASSERT_TRUE(card);
@@ -518,7 +521,8 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return find("aboutItem") && item("aboutItem")->isVisible(); }, 3000));
   click("aboutItem");
   QObject* about = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
   EXPECT_EQ(text(item("aboutName")), "Clarvo");
   EXPECT_EQ(text(item("aboutVersion")), "0.1.0");
   EXPECT_EQ(text(item("aboutLegal")), "Tolvar \u2014 " + q(shellDe.tagline));
@@ -538,7 +542,8 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   // The third-party licences, one press away.
   click("viewLicensesButton");
   QObject* licences = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
   EXPECT_EQ(licences->property("title").toString(), q(toolkitDe.licenses));
   for (const char* shipped : {"Qt", "libexif", "nlohmann", "Noto"})
     EXPECT_TRUE(text(item("licensesText")).contains(shipped)) << shipped;
@@ -578,7 +583,8 @@ class LanguageMenu : public Screens {
  protected:
   std::string checked() {
     QStringList codes;
-    for (const char* code : {"en", "ru", "id", "cs", "de", "es", "fr", "it", "nl", "pl", "pt", "sv", "tr", "zh", "ja", "ko"})
+    for (const char* code :
+         {"en", "ru", "id", "cs", "de", "es", "fr", "it", "nl", "pl", "pt", "sv", "tr", "zh", "ja", "ko"})
       if (item(QStringLiteral("language_") + code)->property("checked").toBool()) codes << code;
     return codes.join(",").toStdString();
   }
@@ -607,7 +613,8 @@ TEST_F(Screens, SelectionModeAndLanguageKeepTheListsScrollAndRows) {
   saveSettings({{"locale", "en"}, {"themeMode", "light"}});
   start();
   std::vector<std::string> many;
-  for (int i = 0; i < 150; ++i) many.push_back(photo(QString::asprintf("p%03d.jpg", i).toStdString(), "plain.jpg"));
+  for (int i = 0; i < 150; ++i)
+    many.push_back(photo(QString::asprintf("p%03d.jpg", i).toStdString(), "plain.jpg"));
   controller().addFiles(many);
   QQuickItem* list = item("photoList");
   ASSERT_TRUE(list);
@@ -667,16 +674,18 @@ TEST_F(Screens, AddButtonOpensTheFileDialogAndChosenFilesKeepTheirOrder) {
   const std::string a = photo("a.png", "plain.png");
   QMetaObject::invokeMethod(panel, "addChosen", Q_ARG(QList<QUrl>, QList<QUrl>{}));
   EXPECT_TRUE(controller().state().files().empty());
-  QMetaObject::invokeMethod(panel, "addChosen",
-                            Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(b)),
-                                                            QUrl::fromLocalFile(QString::fromStdString(a))})));
+  QMetaObject::invokeMethod(
+      panel, "addChosen",
+      Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(b)),
+                                      QUrl::fromLocalFile(QString::fromStdString(a))})));
   EXPECT_EQ(controller().state().files(), (std::vector<std::string>{b, a}));
 }
 
 TEST_F(Screens, ThemeSwitchCyclesSystemLightDarkAndSavesEachStep) {
   saveSettings({{"locale", "en"}});
   start();
-  controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png")});
+  controller().addFiles(
+      std::vector<std::string>{photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png")});
   const auto& shell = tolvar::tolvarShellStringsFor(TolvarLocale::en);
   QQuickItem* button = item("themeSwitch");
   ASSERT_TRUE(button);
@@ -852,11 +861,13 @@ TEST_F(Screens, FooterAndAboutLinksOpenTrackedAddressesWithoutBlockingTheWindow)
   ASSERT_TRUE(QTest::qWaitFor([&] { return find("aboutItem") && item("aboutItem")->isVisible(); }, 3000));
   click("aboutItem");
   QObject* about = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 5000));
   click("aboutLink");
-  QTRY_VERIFY_WITH_TIMEOUT(uitest::readText(log).find(website + "?utm_source=clarvo&utm_medium=about&utm_campaign=v0.1.0\n") !=
-                               std::string::npos,
-                           5000);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      uitest::readText(log).find(website + "?utm_source=clarvo&utm_medium=about&utm_campaign=v0.1.0\n") !=
+          std::string::npos,
+      5000);
   QMetaObject::invokeMethod(about, "close");
 }
 
@@ -872,7 +883,8 @@ TEST_F(Screens, ASettingsFolderThatCannotBeMadeIsReportedInAWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
   const QString message = text(item("failureText"));
   EXPECT_TRUE(message.startsWith("Clarvo cannot start.")) << message.toStdString();
-  EXPECT_TRUE(message.contains(QString::fromStdString((root_ / "blocker" / "data").string()))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromStdString((root_ / "blocker" / "data").string())))
+      << message.toStdString();
 }
 
 /// WCAG contrast ratio of two colours.
@@ -889,7 +901,8 @@ TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
   saveSettings({{"locale", "en"}, {"themeMode", "light"}});
   start();
   std::vector<std::string> paths;
-  for (int i = 0; i < 60; ++i) paths.push_back((root_ / "photos" / ("p" + std::to_string(100 + i) + ".jpg")).string());
+  for (int i = 0; i < 60; ++i)
+    paths.push_back((root_ / "photos" / ("p" + std::to_string(100 + i) + ".jpg")).string());
   controller().addFiles(paths);
   QQuickItem* list = item("photoList");
   ASSERT_TRUE(list);
@@ -936,15 +949,17 @@ TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
 TEST_F(Screens, EveryControlHasAnAccessibleNameAndRole) {
   saveSettings({{"locale", "ja"}, {"themeMode", "light"}});
   start();
-  controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png")});
+  controller().addFiles(
+      std::vector<std::string>{photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png")});
   click(row(0));
   ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
   // Something must listen, or Qt makes no accessible objects.
   QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
   QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window_);
   ASSERT_TRUE(top);
-  const QSet<QAccessible::Role> controls = {QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton,
-                                            QAccessible::ListItem, QAccessible::List, QAccessible::Link};
+  const QSet<QAccessible::Role> controls = {QAccessible::Button,      QAccessible::CheckBox,
+                                            QAccessible::RadioButton, QAccessible::ListItem,
+                                            QAccessible::List,        QAccessible::Link};
   QList<QAccessibleInterface*> queue{top};
   QStringList unnamed;
   QSet<QAccessible::Role> seen;
@@ -956,14 +971,16 @@ TEST_F(Screens, EveryControlHasAnAccessibleNameAndRole) {
     if (controls.contains(i->role()) && !i->state().invisible) {
       seen.insert(i->role());
       if (i->text(QAccessible::Name).trimmed().isEmpty())
-        unnamed << QStringLiteral("%1 (%2)").arg(i->object() ? i->object()->objectName() : "?").arg(int(i->role()));
+        unnamed << QStringLiteral("%1 (%2)")
+                       .arg(i->object() ? i->object()->objectName() : "?")
+                       .arg(int(i->role()));
     }
     for (int c = 0; c < i->childCount(); ++c) queue.append(i->child(c));
   }
   QAccessible::installUpdateHandler(nullptr);
   EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
-  for (auto role : {QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::ListItem,
-                    QAccessible::List, QAccessible::Link})
+  for (auto role : {QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton,
+                    QAccessible::ListItem, QAccessible::List, QAccessible::Link})
     EXPECT_TRUE(seen.contains(role)) << int(role);
 }
 
@@ -990,7 +1007,9 @@ TEST_F(Screens, OptionsReachTheRunAndRowsSayWhatItDid) {
   EXPECT_TRUE(enabled("optionKeepOrientation"));  // options stay changeable during a run
   StripOutcome copied{paths[0], true, 2048, StripReason::none};
   copied.output = (root_ / "photos" / "camera_clean (2).jpg").string();
-  runner_->finish({copied, {paths[1], true, 0, StripReason::notAReadablePhoto}, {paths[2], false, 0, StripReason::writeFailed}});
+  runner_->finish({copied,
+                   {paths[1], true, 0, StripReason::notAReadablePhoto},
+                   {paths[2], false, 0, StripReason::writeFailed}});
   QTRY_VERIFY_WITH_TIMEOUT(!controller().busy(), 5000);
   EXPECT_EQ(text(inside(row(0), "rowResult")), "2.0 KB removed \u00B7 Saved as camera_clean (2).jpg");
   EXPECT_EQ(text(inside(row(1), "rowStatus")), q(en.statusSkipped()));
@@ -1032,11 +1051,13 @@ TEST_F(Screens, TrialMendsTooltipsMenusLicencesAndCardRows) {
   // The licence page wraps its lines, scrolls with the wheel and closes in the interface's language.
   click(item("aboutItem"));
   QObject* about = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
   EXPECT_EQ(text(item("aboutClose")), QString::fromUtf8("St\u00E4ng"));
   click("viewLicensesButton");
   QObject* licences = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
   EXPECT_EQ(text(item("licensesClose")), QString::fromUtf8("St\u00E4ng"));
   QQuickItem* flick = item("licensesFlick");
   QQuickItem* notices = item("licensesText");
@@ -1044,8 +1065,8 @@ TEST_F(Screens, TrialMendsTooltipsMenusLicencesAndCardRows) {
   EXPECT_LE(notices->property("contentWidth").toReal(), flick->width());
   ASSERT_GT(flick->property("contentHeight").toReal(), flick->height());
   const QPointF centre = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
-  QWheelEvent wheel(centre, window_->mapToGlobal(centre), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+  QWheelEvent wheel(centre, window_->mapToGlobal(centre), QPoint(), QPoint(0, -360), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(window_, &wheel);
   QTRY_VERIFY_WITH_TIMEOUT(flick->property("contentY").toReal() > 0, 3000);
   QMetaObject::invokeMethod(licences, "close");

@@ -1,11 +1,11 @@
 #include "tolvar_root.hpp"
 
 #include <QFile>
+#include <QMetaObject>
+#include <QQmlEngine>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QMetaObject>
-#include <QQmlEngine>
 
 #include "analytics/links.hpp"
 #include "analytics/open_url.hpp"

@@ -106,7 +106,7 @@ TolvarCard {
 
         Column {
             id: listColumn
-            width: lists.width - 8
+            width: lists.width - 16  // clear of the scroll bar
             spacing: 2
 
             Text {

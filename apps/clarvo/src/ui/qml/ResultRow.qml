@@ -123,14 +123,14 @@ ItemDelegate {
                     }
                 }
             }
-            RowLayout {
+            Row {
+                id: badgeLine
                 Layout.fillWidth: true
                 spacing: 6
                 visible: row.badges.length > 0 || row.residual.length > 0
                 Text {
                     objectName: "rowBadges"
-                    Layout.fillWidth: row.residual.length === 0
-                    Layout.maximumWidth: implicitWidth
+                    width: Math.min(implicitWidth, badgeLine.width - (residualChip.visible ? residualChip.width + badgeLine.spacing : 0))
                     visible: text.length > 0
                     text: row.badges
                     color: row.badgesAlert ? TolvarStyle.error : TolvarStyle.outline
@@ -139,10 +139,12 @@ ItemDelegate {
                     maximumLineCount: 1
                 }
                 Rectangle {
+                    id: residualChip
                     objectName: "rowResidual"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: row.residual.length > 0
-                    implicitWidth: residualText.implicitWidth + 10
-                    implicitHeight: residualText.implicitHeight + 2
+                    width: residualText.implicitWidth + 10
+                    height: residualText.implicitHeight + 2
                     radius: height / 2
                     color: "transparent"
                     border.width: 1
@@ -155,7 +157,6 @@ ItemDelegate {
                         font.pixelSize: TolvarStyle.labelSmall.size
                     }
                 }
-                Item { Layout.fillWidth: row.residual.length > 0 }
             }
         }
         ColumnLayout {
