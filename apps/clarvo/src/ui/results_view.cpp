@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QQmlEngine>
+
 #include "state/qt_text.hpp"
+#include "thumbnails.hpp"
 #include "watched.hpp"
 
 namespace clarvo {
@@ -99,6 +102,10 @@ std::string dimensionsText(const PhotoMetadata& analysis) {
 // ---- ClvResultsModel ------------------------------------------------------------------------------
 
 ClvResultsModel::ClvResultsModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void ClvResultsModel::classBegin() {
+  if (QQmlEngine* engine = qmlEngine(this)) ClvThumbnailProvider::install(*engine);
+}
 
 int ClvResultsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(seen_.files().size());
