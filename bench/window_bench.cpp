@@ -200,6 +200,7 @@ int runComparison(int argc, char** argv) {
               firsts(full) / a, rsses(full) - ar);
 
   // The rest is measured inside one window process: frame times and the UI thread need it.
+  std::fflush(stdout);
   QProcess inside;
   inside.setProcessEnvironment(with(fullSettings));
   inside.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -210,8 +211,11 @@ int runComparison(int argc, char** argv) {
 
 // ---- inside the window ---------------------------------------------------------------------------
 
-QQuickItem* findItem(QObject* root, const char* name) {
-  return root->findChild<QQuickItem*>(QString::fromLatin1(name));
+QQuickItem* findItem(QQuickItem* root, const char* name) {
+  if (root->objectName() == QLatin1String(name)) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* found = findItem(child, name)) return found;
+  return nullptr;
 }
 
 int runInside(int argc, char** argv) {
@@ -233,19 +237,28 @@ int runInside(int argc, char** argv) {
     longestBlock = std::max(longestBlock, std::chrono::duration<double, std::milli>(now - last).count());
     last = now;
   });
-  // From the first frame on: loading the screens is the first-frame figure's business.
-  QEventLoop shown;
-  QObject::connect(window, &QQuickWindow::frameSwapped, &shown, &QEventLoop::quit, Qt::QueuedConnection);
-  shown.exec();
-  last = Clock::now();
-  tick.start(5);
+  // The restored list is analysed while the window starts; to see the UI thread while it happens,
+  // the same 10,000 photos are listed again once the window is up, through the same background path.
+  while (controller.analysesPending() > 0) wait(20);
+  const std::vector<std::string> photos = controller.state().files();
+  controller.clearFiles();
+  wait(500);
+  // Listing them is one step on the UI thread (a restart has it in the controller's constructor);
+  // the analyses that follow are what is watched.
   QElapsedTimer analysing;
   analysing.start();
+  controller.addFilesInBackground(photos);
+  const double listingMs = static_cast<double>(analysing.elapsed());
+  last = Clock::now();
+  tick.start(5);
   while (controller.analysesPending() > 0) wait(20);
   const double analysisMs = static_cast<double>(analysing.elapsed());
   tick.stop();
-  std::printf("analysing %zu restored photos: %.1f s, UI thread blocked at most %.0f ms (goal: <= 50 ms)\n",
-              controller.state().files().size(), analysisMs / 1000.0, longestBlock);
+  std::fflush(stdout);
+  std::printf(
+      "listing %zu photos: %.0f ms on the UI thread; analysing them: %.1f s, UI thread blocked at "
+      "most %.0f ms meanwhile (goal: <= 50 ms)\n",
+      controller.state().files().size(), listingMs, analysisMs / 1000.0, longestBlock);
 
   // Scrolling the whole list, a step per 16 ms, while thumbnails load.
   QQuickItem* list = findItem(window->contentItem(), "photoList");

@@ -14,7 +14,6 @@
 #include "di/clv_provider.hpp"
 #include "state/qt_text.hpp"
 #include "state/scope.hpp"
-#include "thumbnails.hpp"
 
 #ifndef _WIN32
 #include "single_instance.hpp"
@@ -67,7 +66,6 @@ std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::stri
   registerClarvoProviders();
   auto app = tolvar::TolvarBootstrap::run(clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")));
   if (app->failed() || !app->scope()) return app;
-  ClvThumbnailProvider::install(app->engine());
   // Owned by the scope, which outlives the QML engine and everything parented to it.
   ClvController& controller = app->scope()->read(clvProvider);
   const auto paths = argumentPaths(arguments);

@@ -88,7 +88,13 @@ ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, 
   publishTimer_.setSingleShot(true);
   publishTimer_.setInterval(kPublishIntervalMs);
   connect(&publishTimer_, &QTimer::timeout, this, &ClvController::publishAnalysed);
-  analyseInBackground(state_.files());
+  // Counted now, started once the event loop runs: the window's first frame comes before the disk.
+  pending_ = state_.files().size();
+  QTimer::singleShot(0, this, [this, restored = state_.sharedFiles(), cancelled = cancelled_] {
+    if (cancelled->load()) return;
+    pending_ -= std::min(pending_, restored->size());
+    analyseInBackground(*restored);
+  });
 }
 
 ClvController::~ClvController() {

@@ -5,7 +5,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "show_in_folder.hpp"
+#include <QQmlEngine>
+
 #include "state/qt_text.hpp"
+#include "thumbnails.hpp"
 #include "watched.hpp"
 
 namespace clarvo {
@@ -172,6 +175,10 @@ void ClvResultsModel::requestResidual(const std::string& path) const {
         },
         Qt::QueuedConnection);
   });
+}
+
+void ClvResultsModel::classBegin() {
+  if (QQmlEngine* engine = qmlEngine(this)) ClvThumbnailProvider::install(*engine);
 }
 
 int ClvResultsModel::rowCount(const QModelIndex& parent) const {

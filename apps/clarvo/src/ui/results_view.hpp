@@ -13,6 +13,7 @@
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QThreadPool>
+#include <QQmlParserStatus>
 
 #include "di/app_strings_provider.hpp"
 #include "di/clv_controller.hpp"
@@ -54,8 +55,9 @@ std::string dimensionsText(const PhotoMetadata& analysis);
 
 /// The photo list: one row per listed path, in list order. Follows the work list and the language,
 /// announcing only the rows that changed so a view keeps its delegates and scroll position.
-class ClvResultsModel : public QAbstractListModel {
+class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_NAMED_ELEMENT(ResultsModel)
   Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
   Q_PROPERTY(QObject* strings READ strings WRITE setStrings NOTIFY stringsChanged)
@@ -85,6 +87,10 @@ class ClvResultsModel : public QAbstractListModel {
   void setController(QObject* controller);
   QObject* strings() const { return strings_; }
   void setStrings(QObject* strings);
+
+  /// Made by QML: the rows' thumbnail source is set up in its engine before any row asks for it.
+  void classBegin() override;
+  void componentComplete() override {}
 
   /// A tap on a row: selects it, or closes the selection when it is already selected.
   Q_INVOKABLE void tap(int row);

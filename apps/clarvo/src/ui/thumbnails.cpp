@@ -131,7 +131,8 @@ void ClvThumbnailProvider::store(const QString& key, const QImage& image) {
 }
 
 void ClvThumbnailProvider::install(QQmlEngine& engine) {
-  engine.addImageProvider(QString::fromLatin1(kId), new ClvThumbnailProvider);
+  if (!engine.imageProvider(QString::fromLatin1(kId)))
+    engine.addImageProvider(QString::fromLatin1(kId), new ClvThumbnailProvider);
 }
 
 }  // namespace clarvo

@@ -29,7 +29,7 @@ class ClvThumbnailProvider : public QQuickAsyncImageProvider {
 
   QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
-  /// Registers a provider with `engine`, which owns it.
+  /// Registers a provider with `engine`, which owns it; once per engine.
   static void install(QQmlEngine& engine);
 
  private:

@@ -47,8 +47,14 @@ TEST(PortalChooser, SeveralPhotosComeBackFromOneVisitOfThePortalDialog) {
             (QList<QUrl>{QUrl::fromLocalFile("/photos/a.jpg"), QUrl::fromLocalFile("/photos/b c.png")}));
 
   // What the portal was asked: several files, the one "Photos" filter by content type.
-  ASSERT_TRUE(portal.canReadLine() || portal.waitForReadyRead(5000));
-  const QJsonObject asked = QJsonDocument::fromJson(portal.readLine()).object();
+  QByteArray line;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        while (portal.canReadLine() && !line.startsWith('{')) line = portal.readLine().trimmed();
+        return line.startsWith('{');
+      },
+      5000));
+  const QJsonObject asked = QJsonDocument::fromJson(line).object();
   EXPECT_EQ(asked.value("title").toString(), QStringLiteral("Add photos"));
   EXPECT_TRUE(asked.value("multiple").toBool());
   const QJsonArray filters = asked.value("filters").toArray();
