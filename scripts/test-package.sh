@@ -115,6 +115,8 @@ for _ in $(seq 1 150); do
   fi
   sleep 0.1
 done
+# A moment for the rows to be drawn: the picture is for whoever reads a failure.
+sleep 1
 command -v import >/dev/null && import -window root "$WORK/window.png" 2>/dev/null
 kill -TERM "$pid"
 wait "$pid"
