@@ -106,12 +106,16 @@ class MemoryFileOps : public detail::FileOps {
   std::map<std::string, Bytes> files;
 
   detail::Result<std::string> resolveTarget(const std::string& path) override { return path; }
-  detail::Result<detail::SourceFile> openSource(const std::string& path) override {
+  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode) override {
     const auto it = files.find(path);
     if (it == files.end()) return StripReason::notFound;
     const detail::FileHandle handle = open(it->second);
     detail::SourceFile source;
     source.handle = handle;
+    source.path = path;
+    const auto cut = path.rfind('/');
+    source.folder.path = cut == std::string::npos ? "." : path.substr(0, cut);
+    source.name = cut == std::string::npos ? path : path.substr(cut + 1);
     source.identity.size = std::ssize(it->second);
     return source;
   }
@@ -122,8 +126,11 @@ class MemoryFileOps : public detail::FileOps {
     std::copy_n(bytes->begin() + offset, out.size(), out.begin());
     return true;
   }
-  detail::Result<detail::TempFile> createTemp(const std::string& folder) override {
-    return detail::TempFile{open({}), folder, {}};
+  detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
+    detail::TempFile temp;
+    temp.handle = open({});
+    temp.folder = folder;
+    return temp;
   }
   StripReason copyRange(detail::FileHandle from, std::int64_t offset, std::int64_t length,
                         detail::FileHandle to) override {
@@ -137,40 +144,44 @@ class MemoryFileOps : public detail::FileOps {
     out->insert(out->end(), bytes.begin(), bytes.end());
     return StripReason::none;
   }
-  StripReason applyStamp(detail::FileHandle, const detail::SourceFile&, detail::StampKind) override {
+  StripReason applyStamp(detail::TempFile&, const detail::SourceFile&, detail::StampKind) override {
     return StripReason::none;
   }
   StripReason flush(std::span<const detail::FileHandle>) override { return StripReason::none; }
-  StripReason checkUnchanged(const std::string& path, const detail::SourceFile& source) override {
-    const auto it = files.find(path);
+  StripReason checkUnchanged(const detail::SourceFile& source) override {
+    const auto it = files.find(source.path);
     return it != files.end() && std::ssize(it->second) == source.identity.size
                ? StripReason::none
                : StripReason::changedWhileCleaning;
   }
-  StripReason replace(detail::TempFile& temp, const std::string& target) override {
-    Bytes* bytes = find(temp.handle);
-    if (!bytes) return StripReason::writeFailed;
-    files[target] = *bytes;
-    return StripReason::none;
+  StripReason replace(detail::TempFile& temp, const detail::SourceFile& target) override {
+    return put(temp, target.path);
   }
   detail::PublishStatus publishNew(detail::TempFile& temp, const std::string& path,
                                    StripReason& failure) override {
     if (files.contains(path)) return detail::PublishStatus::nameTaken;
-    if (replace(temp, path) != StripReason::none) {
+    if (put(temp, path) != StripReason::none) {
       failure = StripReason::writeFailed;
       return detail::PublishStatus::failed;
     }
     return detail::PublishStatus::published;
   }
-  StripReason syncFolder(const std::string&) override { return StripReason::none; }
+  StripReason syncFolder(const detail::Folder&) override { return StripReason::none; }
   void discard(detail::TempFile& temp) override {
     close(temp.handle);
     temp.handle = -1;
   }
   void close(detail::FileHandle handle) override { open_.erase(handle); }
-  void sweepLeftovers(const std::string&) override {}
+  void sweepLeftovers(const detail::Folder&) override {}
 
  private:
+  /// Names the temporary file's bytes `path`, over whatever had that name.
+  StripReason put(const detail::TempFile& temp, const std::string& path) {
+    Bytes* bytes = find(temp.handle);
+    if (!bytes) return StripReason::writeFailed;
+    files[path] = *bytes;
+    return StripReason::none;
+  }
   /// A source's handle holds a copy: the file's name may be replaced while it is open.
   detail::FileHandle open(Bytes bytes) {
     open_[next_] = std::move(bytes);
