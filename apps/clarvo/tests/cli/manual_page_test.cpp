@@ -64,7 +64,9 @@ TEST(ManualPage, DescribesEveryJsonField) {
   residual.omitted = 1;
   std::set<std::string> keys;
   collectKeys(nlohmann::json::parse(inspectJsonLine("a.jpg", metadata, residual)), keys);
-  StripOutcome cleaned{"a.jpg", true, 10, StripReason::none, residual.items};
+  StripOutcome cleaned{"a.jpg", true, 10, StripReason::none, residual.items, "a\xff.jpg"};
+  cleaned.otherNames = 1;
+  cleaned.ownerChanged = true;
   StripOutcome skipped{"b", true, 0, StripReason::notAReadablePhoto, {}};
   StripOutcome failed{"c.jpg", false, 0, StripReason::permissionDenied, {}};
   for (const StripOutcome& outcome : {cleaned, skipped, failed})
@@ -81,7 +83,7 @@ TEST(ManualPage, DescribesEveryJsonField) {
 TEST(ManualPage, NamesEveryReason) {
   const std::string page = manualSections();
   for (int reason = static_cast<int>(StripReason::notAReadablePhoto);
-       reason <= static_cast<int>(StripReason::writeFailed); ++reason) {
+       reason <= static_cast<int>(StripReason::verificationFailed); ++reason) {
     const std::string text = stripReasonText(static_cast<StripReason>(reason));
     EXPECT_NE(page.find(".B " + text + "\n"), std::string::npos) << "reason " << text;
   }

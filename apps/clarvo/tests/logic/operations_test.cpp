@@ -539,6 +539,7 @@ TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   EXPECT_EQ(copied.otherNames, 0) << "a copy replaces no name";
   StripOutcome expected{photo, true, jpegMetadataBytes(meta)};
   expected.otherNames = 2;
+  expected.output = photo;
   EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), expected);
   EXPECT_EQ(read(other), meta);
   // The other two still share the old file.
@@ -562,6 +563,7 @@ TEST_F(StripFiles, AReplacedPhotoThatCannotKeepItsOwnerSaysSo) {
   ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
   StripOutcome expected{photo, true, jpegMetadataBytes(meta)};
   expected.ownerChanged = true;
+  expected.output = photo;
   EXPECT_EQ(asNobody([&] { return StripOps::stripOne(photo, StripMode::inPlace) == expected ? 0 : 1; }), 0);
   struct stat st {};
   ASSERT_EQ(::stat(photo.c_str(), &st), 0);

@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -939,11 +940,13 @@ TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
   EXPECT_EQ(controller().state().files()[1], paths[2]);
   EXPECT_FALSE(controller().state().selected());
 
-  QObject* dialog = find("fileDialog");
-  ASSERT_TRUE(dialog);
+  // Outside Windows Ctrl+O asks the chooser (here it has no dialog to show and closes at once).
+  QObject* chooser = find("fileChooser");
+  ASSERT_TRUE(chooser);
+  QSignalSpy asked(chooser, SIGNAL(busyChanged()));
   key(Qt::Key_O, Qt::ControlModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 3000));
-  QMetaObject::invokeMethod(dialog, "reject");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return asked.count() > 0; }, 3000));
+  QTRY_VERIFY_WITH_TIMEOUT(!chooser->property("busy").toBool(), 3000);
 }
 
 TEST_F(Screens, EveryControlHasAnAccessibleNameAndRole) {
