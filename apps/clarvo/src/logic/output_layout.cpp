@@ -113,7 +113,8 @@ bool jpegScansCarried(const OutputLayout& layout, ByteSource& in, ByteSource& ou
         if (s.marker == kScanDataMarker) writtenScans = s.offset;
       }) != WalkStatus::complete)
     return false;
-  if (sourceScans < 0 || writtenScans < 0) return false;
+  // A picture without scans (an SOI and an EOI) has nothing to carry, and its cleaned file none.
+  if (sourceScans < 0 || writtenScans < 0) return sourceScans < 0 && writtenScans < 0;
   SpanChain chain(layout);
   if (!options.thorough) {
     return chain.next(sourceScans, in.size(), Where::at, writtenScans) && chain.end() == layout.size();
