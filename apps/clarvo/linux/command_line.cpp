@@ -7,13 +7,14 @@ namespace {
 
 // Also the source of the clarvo(1) manual page (help2man): its layout is what help2man reads.
 constexpr const char* kHelp =
-    "Usage: clarvo [PHOTO]...\n"
+    "Usage: clarvo [PHOTO|FOLDER]...\n"
     "\n"
     "Opens the window of Clarvo, which shows what hidden metadata JPEG and PNG photos\n"
     "carry (EXIF, XMP, IPTC, comments, PNG text chunks, a GPS position, the camera and\n"
     "the capture date) and removes it without touching pixel data, writing cleaned\n"
     "copies beside the photos or replacing them. Photos named on the command line are\n"
-    "added to the list.\n"
+    "added to the list; a folder adds its JPEG and PNG files, recursively, sorted. When\n"
+    "Clarvo is already running, they are added to its window instead of a second one.\n"
     "\n"
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "show_in_folder.hpp"
-#include <QQmlEngine>
-
 #include "state/qt_text.hpp"
 #include "thumbnails.hpp"
 #include "watched.hpp"
