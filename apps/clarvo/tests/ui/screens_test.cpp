@@ -832,10 +832,12 @@ TEST_F(Screens, FooterAndAboutLinksOpenTrackedAddressesWithoutBlockingTheWindow)
   const fs::path bin = root_ / "bin";
   const fs::path log = root_ / "opened.txt";
   const fs::path release = root_ / "release";
-  // It also gives up once the test's folder is gone, so it never outlives the test.
+  // It also gives up once the test's folder is gone, or after about a minute should the test have
+  // crashed, so that it never holds the test runner's output open.
   uitest::writeText(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() +
-                                          "'\nwhile [ ! -e '" + release.string() + "' ] && [ -d '" +
-                                          root_.string() + "' ]; do sleep 0.02; done\n");
+                                          "'\nn=0\nwhile [ ! -e '" + release.string() + "' ] && [ -d '" +
+                                          root_.string() +
+                                          "' ] && [ $n -lt 3000 ]; do sleep 0.02; n=$((n + 1)); done\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
