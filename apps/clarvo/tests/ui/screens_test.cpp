@@ -20,8 +20,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
