@@ -22,6 +22,9 @@ ReadableText readableText(std::string_view utf8, std::size_t limit = kMaxInvento
 /// Text of unknown encoding, as older writers leave it: UTF-8 when it is valid, else Latin-1.
 std::string legacyTextToUtf8(std::string_view bytes);
 
+/// Appends one code point as UTF-8; zero, surrogates and values past U+10FFFF become U+FFFD.
+void appendCodePoint(std::string& out, std::uint32_t c);
+
 /// Gathers items up to kMaxInventoryItems and counts the rest.
 class InventoryCollector {
  public:
