@@ -273,10 +273,11 @@ std::string TableAppStrings::byteSize(std::int64_t bytes) const {
   const AppStringTable& t = table();
   if (bytes < 0) bytes = 0;
   if (bytes < kKilo) return std::to_string(bytes) + ' ' + std::string(t.unitByte);
-  const bool mega = bytes >= kKilo * kKilo;
-  // One decimal in tenths, rounded half up, in integers so no locale reaches the digits.
+  // One decimal in tenths, rounded half up, in integers so no locale reaches the digits. A size
+  // that rounds up to 1024 KB is shown as 1.0 MB.
+  const bool mega = (bytes * 10 + kKilo / 2) / kKilo >= 10 * kKilo;
   const std::int64_t unit = mega ? kKilo * kKilo : kKilo;
-  std::int64_t tenths = (bytes * 10 + unit / 2) / unit;
+  const std::int64_t tenths = (bytes * 10 + unit / 2) / unit;
   std::string text = std::to_string(tenths / 10);
   if (tenths < 1000) text += std::string(t.decimalSeparator) + std::to_string(tenths % 10);
   return text + ' ' + std::string(mega ? t.unitMega : t.unitKilo);

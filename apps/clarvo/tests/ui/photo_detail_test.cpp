@@ -153,7 +153,9 @@ TEST(RowResult, SizesInTheLanguagesUnitsAndDecimalMark) {
       {1023, "1023 B", "1023 B", "1023 o"},
       {1024, "1.0 KB", "1,0 KB", "1,0 Ko"},
       {12697, "12.4 KB", "12,4 KB", "12,4 Ko"},
-      {1048575, "1024 KB", "1024 KB", "1024 Ko"},  // no decimal from 100 on
+      {1048524, "1023 KB", "1023 KB", "1023 Ko"},  // no decimal from 100 on
+      {1048525, "1.0 MB", "1,0 MB", "1,0 Mo"},  // rounds up to 1024 KB: the next unit
+      {1048575, "1.0 MB", "1,0 MB", "1,0 Mo"},
       {5 * 1048576 + 104858, "5.1 MB", "5,1 MB", "5,1 Mo"},
       {150LL * 1048576 * 1024, "153600 MB", "153600 MB", "153600 Mo"},  // no decimal past 100 MB
       {-5, "0 B", "0 B", "0 o"},
