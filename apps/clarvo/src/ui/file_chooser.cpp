@@ -16,12 +16,13 @@
 #include <QWindow>
 
 #include "control_panel.hpp"
+#include "desktop_portal.hpp"
 
 namespace clarvo {
 
 namespace {
-constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortalService = tolvar::desktop_portal::kService;
+constexpr const char* kPortalPath = tolvar::desktop_portal::kPath;
 constexpr const char* kFileChooser = "org.freedesktop.portal.FileChooser";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 }  // namespace

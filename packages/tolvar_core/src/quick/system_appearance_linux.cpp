@@ -6,13 +6,14 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include "desktop_portal.hpp"
 #include "system_appearance.hpp"
 
 namespace tolvar {
 
 namespace {
-constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortalService = desktop_portal::kService;
+constexpr const char* kPortalPath = desktop_portal::kPath;
 constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
 constexpr const char* kAppearanceNamespace = "org.freedesktop.appearance";
 constexpr const char* kColorSchemeKey = "color-scheme";
