@@ -213,4 +213,23 @@ TolvarCard {
             }
         }
     }
+
+    // Scrolled lists pass under the head: a rule and a short fade mark the edge, so a line cut in
+    // half there reads as "more above" and not as part of the rows over it.
+    Rectangle {
+        objectName: "detailListsEdge"
+        visible: lists.visible && lists.contentY > 0
+        anchors { left: lists.left; right: lists.right; top: lists.top }
+        height: 1
+        color: TolvarStyle.outlineVariant
+    }
+    Rectangle {
+        visible: lists.visible && lists.contentY > 0
+        anchors { left: lists.left; right: lists.right; rightMargin: 16; top: lists.top; topMargin: 1 }
+        height: 14
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: card.color }
+            GradientStop { position: 1.0; color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0) }
+        }
+    }
 }
