@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <nlohmann/json.hpp>
 
+#include "di/background_start.hpp"
 #include "logic/analyzer.hpp"
 #include "state/qt_text.hpp"
 #include "state/write_report.hpp"
@@ -85,6 +86,7 @@ ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, 
 
   // Analysis is disk-bound and the UI must stay smooth: a few threads, not one per core.
   pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+  background::lowerPriority(pool_);
   publishTimer_.setSingleShot(true);
   publishTimer_.setInterval(kPublishIntervalMs);
   connect(&publishTimer_, &QTimer::timeout, this, &ClvController::publishAnalysed);
@@ -135,6 +137,7 @@ void ClvController::analyseInBackground(std::vector<std::string> paths) {
         std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(begin)),
         std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(end)));
     pool_.start([this, chunk = std::move(chunk), cancelled] {
+      background::enter();
       std::vector<Analysed> results;
       results.reserve(chunk.size());
       for (const auto& path : chunk) {
