@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "di/background_start.hpp"
 #include "services/settings.hpp"
 
 namespace clarvo {
@@ -205,6 +206,31 @@ TEST_F(ClvControllerTest, RestoredPhotosAreAnalysedInTheBackgroundAndAGoneOneSay
   EXPECT_EQ(s.metadata().count(photo("gone.jpg")), 0u);
   EXPECT_EQ(s.missing(), (ClvMissing{photo("gone.jpg")}));
   EXPECT_EQ(s.metadata().size(), listed.size() - 1);
+}
+
+TEST_F(ClvControllerTest, RestoredAnalysesWaitWhileTheWindowHoldsBackgroundWorkAndRunOnceReleased) {
+  writeFile(photo("a.jpg"), makeJpeg(true));
+  {
+    ClvController controller(openSettings());
+    controller.addFiles(std::vector<std::string>{photo("a.jpg")});
+  }
+  background::hold();
+  ClvController restarted(openSettings());
+  QTest::qWait(300);
+  EXPECT_TRUE(background::held());
+  EXPECT_EQ(restarted.analysesPending(), 1u);
+  EXPECT_TRUE(restarted.state().metadata().empty());
+  background::release();
+  EXPECT_FALSE(background::held());
+  waitSettled(restarted);
+  EXPECT_TRUE(restarted.state().metadata().at(photo("a.jpg")).hasExif);
+
+  // A hold nobody releases (a window that never draws) ends by itself after a few seconds.
+  background::hold();
+  ClvController again(openSettings());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return again.analysesPending() == 0; }, 10000));
+  EXPECT_FALSE(background::held());
+  background::release();
 }
 
 TEST_F(ClvControllerTest, BackgroundAddListsAtOnceAndAClearDropsAnalysesStillOnTheirWay) {
