@@ -76,8 +76,9 @@ std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::stri
     return app;
   }
   // From the render thread; the release only wakes the waiting workers.
-  QObject::connect(shown, &QQuickWindow::frameSwapped, shown, [] { background::release(); },
-                   static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+  QObject::connect(
+      shown, &QQuickWindow::frameSwapped, shown, [] { background::release(); },
+      static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
   QObject::connect(shown, &QObject::destroyed, [] { background::release(); });
   // Owned by the scope, which outlives the QML engine and everything parented to it.
   ClvController& controller = app->scope()->read(clvProvider);
