@@ -942,6 +942,17 @@ TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
   EXPECT_EQ(controller().state().files()[1], paths[2]);
   EXPECT_FALSE(controller().state().selected());
 
+  // The menu key opens the selected row's menu (made on first use); its last entry removes the row.
+  key(Qt::Key_Home);
+  key(Qt::Key_Menu);
+  QObject* menu = find("rowMenu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+  click(item("removeFromListItem"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+  EXPECT_EQ(controller().state().files().size(), 58u);
+  EXPECT_EQ(controller().state().files()[0], paths[2]);
+
   // Outside Windows Ctrl+O asks the chooser (here it has no dialog to show and closes at once).
   QObject* chooser = find("fileChooser");
   ASSERT_TRUE(chooser);

@@ -26,8 +26,11 @@ ItemDelegate {
     signal showInFolder()
     signal removeFromList()
 
+    // Made at the first right click on this row: thousands of rows carry no menu of their own.
+    property Menu menu: null
     function openMenu(x, y) {
-        rowMenu.popup(row, x, y)
+        if (!menu) menu = rowMenuComponent.createObject(row)
+        menu.popup(row, x, y)
     }
 
     objectName: "row_" + index
@@ -49,19 +52,21 @@ ItemDelegate {
         onTapped: (point) => row.openMenu(point.position.x, point.position.y)
     }
 
-    Menu {
-        id: rowMenu
-        objectName: "rowMenu"
-        MenuItem {
-            objectName: "showInFolderItem"
-            text: row.texts.showInFolder || ""
-            onTriggered: row.showInFolder()
-        }
-        MenuItem {
-            objectName: "removeFromListItem"
-            text: row.texts.removeFromList || ""
-            enabled: row.removeEnabled
-            onTriggered: row.removeFromList()
+    Component {
+        id: rowMenuComponent
+        Menu {
+            objectName: "rowMenu"
+            MenuItem {
+                objectName: "showInFolderItem"
+                text: row.texts.showInFolder || ""
+                onTriggered: row.showInFolder()
+            }
+            MenuItem {
+                objectName: "removeFromListItem"
+                text: row.texts.removeFromList || ""
+                enabled: row.removeEnabled
+                onTriggered: row.removeFromList()
+            }
         }
     }
 
