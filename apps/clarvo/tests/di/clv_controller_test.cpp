@@ -72,9 +72,28 @@ TEST_F(ClvControllerTest, DecodesOnlyTheTextElementsOfAStoredArray) {
     std::optional<std::string> stored;
     std::vector<std::string> expected;
   } cases[] = {
-      {std::nullopt, {}},     {"", {}},
-      {"not json", {}},       {R"({"a": "b"})", {}},
-      {R"("just text")", {}}, {R"(["a", 1, "b", null, ["c"], "a"])", {"a", "b", "a"}},
+      {std::nullopt, {}},
+      {"", {}},
+      {"not json", {}},
+      {R"({"a": "b"})", {}},
+      {R"("just text")", {}},
+      {R"(["a", 1, "b", null, ["c"], "a"])", {"a", "b", "a"}},
+      // The lists this program writes, and what a JSON parser makes of lists a little beside them.
+      {"[]", {}},
+      {" [ ] ", {}},
+      {R"([ "a\"b" , "c\\d","e\/f" ])", {"a\"b", "c\\d", "e/f"}},
+      {R"(["tab\there", "caf\u00e9"])", {"tab\there", "caf\u00e9"}},
+      {"[\"caf\xC3\xA9\", \"\xE5\x86\x99\xE7\x9C\x9F\", \"\xF0\x9F\x93\xB7\"]",
+       {"caf\xC3\xA9", "\xE5\x86\x99\xE7\x9C\x9F", "\xF0\x9F\x93\xB7"}},
+      {"[\"\xC0\xAF\"]", {}},          // overlong
+      {"[\"\xED\xA0\x80\"]", {}},      // a surrogate
+      {"[\"\xF4\x90\x80\x80\"]", {}},  // beyond U+10FFFF
+      {"[\"\xE5\x86\"]", {}},          // cut short
+      {"[\"a\tb\"]", {}},              // a raw control character
+      {R"(["a",])", {}},
+      {R"(["a"] x)", {}},
+      {R"(["a)", {}},
+      {R"(["a" "b"])", {}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ClvController::decodeFiles(c.stored), c.expected) << c.stored.value_or("<none>");
