@@ -350,6 +350,13 @@ TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
     // The full path is the title's tooltip.
     EXPECT_EQ(eval(inside(r, "rowTitle"), "ToolTip.text").toString(), QString::fromStdString(paths[i])) << i;
   }
+  // It shows once the pointer rests on the name, and goes with the pointer.
+  QQuickItem* title = inside(row(0), "rowTitle");
+  QTest::mouseMove(window_, title->mapToScene(QPointF(4, title->height() / 2)).toPoint());
+  QTRY_VERIFY_WITH_TIMEOUT(find("tooltipText") && item("tooltipText")->isVisible(), 3000);
+  EXPECT_EQ(text(item("tooltipText")), QString::fromStdString(paths[0]));
+  QTest::mouseMove(window_, item("applyButton")->mapToScene(QPointF(4, 4)).toPoint());
+  QTRY_VERIFY_WITH_TIMEOUT(!find("tooltipText") || !item("tooltipText")->isVisible(), 3000);
 
   click("applyButton");
   runner_->finish({{paths[0], true, 500, StripReason::none},

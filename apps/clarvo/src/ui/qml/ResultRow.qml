@@ -115,15 +115,25 @@ ItemDelegate {
                 font.pixelSize: TolvarStyle.bodyMedium.size
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                HoverHandler { id: titleHover }
+                // Set once the pointer has rested on the name for the tooltip's delay.
+                property bool tipDue: false
+                HoverHandler {
+                    id: titleHover
+                    onHoveredChanged: if (!hovered) title.tipDue = false
+                }
                 ToolTip.text: row.path  // shown by the themed tooltip below
-                // Made only while hovered: thousands of rows carry no tooltip of their own.
+                // Made only after that rest: thousands of rows carry no tooltip of their own, and rows
+                // scrolled past under a still pointer make none.
+                Timer {
+                    interval: 600
+                    running: titleHover.hovered && !title.tipDue
+                    onTriggered: title.tipDue = true
+                }
                 Loader {
                     anchors.fill: parent
-                    active: titleHover.hovered
+                    active: title.tipDue
                     sourceComponent: TolvarToolTip {
                         visible: true
-                        delay: 600
                         text: row.path
                     }
                 }
