@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tolvar
 
 // One listed photo: icon, file name (full path on hover), badge line with the muted leftovers badge
@@ -76,11 +75,14 @@ ItemDelegate {
              : "transparent"
     }
 
-    contentItem: RowLayout {
-        spacing: 16
+    // Anchors and positioners rather than layouts: a row is made and re-bound for every step of a
+    // scroll, and layouts would be polished again each time.
+    contentItem: Item {
         Item {
-            implicitWidth: 36
-            implicitHeight: 36
+            id: thumbnailBox
+            width: 36
+            height: 36
+            anchors.verticalCenter: parent.verticalCenter
             // The photo itself, decoded off the UI thread; the icon stays until it has arrived, and for
             // a photo that cannot be decoded.
             Image {
@@ -103,13 +105,19 @@ ItemDelegate {
                 color: TolvarStyle.primary
             }
         }
-        ColumnLayout {
-            Layout.fillWidth: true
+        Column {
+            anchors {
+                left: thumbnailBox.right
+                leftMargin: 16
+                right: statusColumn.visible ? statusColumn.left : parent.right
+                rightMargin: statusColumn.visible ? 16 : 0
+                verticalCenter: parent.verticalCenter
+            }
             spacing: 1
             Text {
                 id: title
                 objectName: "rowTitle"
-                Layout.fillWidth: true
+                width: parent.width
                 text: row.name
                 color: row.selected ? TolvarStyle.contentOnSecondaryContainer : TolvarStyle.contentOnSurface
                 font.pixelSize: TolvarStyle.bodyMedium.size
@@ -140,7 +148,7 @@ ItemDelegate {
             }
             Row {
                 id: badgeLine
-                Layout.fillWidth: true
+                width: parent.width
                 spacing: 6
                 visible: row.badges.length > 0 || row.residual.length > 0
                 Text {
@@ -174,13 +182,16 @@ ItemDelegate {
                 }
             }
         }
-        ColumnLayout {
-            Layout.maximumWidth: row.width * 0.45
+        Column {
+            id: statusColumn
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            width: Math.min(row.width * 0.45, Math.max(statusText.implicitWidth, resultText.visible ? resultText.implicitWidth : 0))
             spacing: 1
             visible: row.status.length > 0
             Text {
+                id: statusText
                 objectName: "rowStatus"
-                Layout.alignment: Qt.AlignRight
+                anchors.right: parent.right
                 text: row.status
                 color: row.statusTone === "error" ? TolvarStyle.error
                      : row.statusTone === "primary" ? TolvarStyle.primary : TolvarStyle.outline
@@ -188,9 +199,10 @@ ItemDelegate {
                 font.weight: 600
             }
             Text {
+                id: resultText
                 objectName: "rowResult"
-                Layout.alignment: Qt.AlignRight
-                Layout.maximumWidth: row.width * 0.45
+                anchors.right: parent.right
+                width: Math.min(implicitWidth, parent.width)
                 visible: text.length > 0
                 text: row.result
                 color: TolvarStyle.outline
