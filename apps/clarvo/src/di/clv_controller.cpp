@@ -78,8 +78,8 @@ std::size_t utf8Sequence(std::string_view text, std::size_t at) {
 
 /// The stored list read straight from its text when it is what this program writes: an array of
 /// strings whose only escapes are \" \\ and \/. Absent for anything else, which the full JSON
-/// parser then reads. A restored list of 10,000 photos is read before the window's first frame; the
-/// general parser takes several times longer over it.
+/// parser then reads. A restored list of 10,000 photos is read before the window's first frame, and
+/// the general parser is markedly slower over it (most of all on a cold start).
 std::optional<std::vector<std::string>> plainStringArray(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\r";
   std::size_t at = 0;
