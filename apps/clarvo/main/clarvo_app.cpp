@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include "control_panel.hpp"
+#include "di/background_start.hpp"
 #include "di/clv_provider.hpp"
 #include "state/qt_text.hpp"
 #include "state/scope.hpp"
@@ -64,8 +66,20 @@ std::vector<std::string> argumentPaths(const std::vector<std::string>& arguments
 
 std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::string>& arguments) {
   registerClarvoProviders();
+  // The first frame comes before the disk: what the window starts in the background (restored and
+  // named photos' analyses, thumbnails, leftover reads) waits until it has been drawn.
+  background::hold();
   auto app = tolvar::TolvarBootstrap::run(clarvoSpec(), QUrl(QStringLiteral("qrc:/Clarvo/ClarvoHome.qml")));
-  if (app->failed() || !app->scope()) return app;
+  QQuickWindow* shown = app->window();
+  if (app->failed() || !app->scope() || !shown) {
+    background::release();
+    return app;
+  }
+  // From the render thread; the release only wakes the waiting workers.
+  QObject::connect(
+      shown, &QQuickWindow::frameSwapped, shown, [] { background::release(); },
+      static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+  QObject::connect(shown, &QObject::destroyed, [] { background::release(); });
   // Owned by the scope, which outlives the QML engine and everything parented to it.
   ClvController& controller = app->scope()->read(clvProvider);
   const auto paths = argumentPaths(arguments);

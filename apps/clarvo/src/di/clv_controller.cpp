@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include <QPromise>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <nlohmann/json.hpp>
 
+#include "di/background_start.hpp"
 #include "logic/analyzer.hpp"
 #include "state/qt_text.hpp"
 #include "state/write_report.hpp"
@@ -45,6 +48,87 @@ bool fileMissing(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
   return status.type() == std::filesystem::file_type::not_found;
+}
+
+/// Length of the well-formed UTF-8 sequence (RFC 3629) that starts `text` at `at`, or 0.
+std::size_t utf8Sequence(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (length > text.size() - at) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
+/// The stored list read straight from its text when it is what this program writes: an array of
+/// strings whose only escapes are \" \\ and \/. Absent for anything else, which the full JSON
+/// parser then reads. A restored list of 10,000 photos is read before the window's first frame, and
+/// the general parser is markedly slower over it (most of all on a cold start).
+std::optional<std::vector<std::string>> plainStringArray(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r";
+  std::size_t at = 0;
+  auto skipSpace = [&] {
+    while (at < text.size() && kSpace.find(text[at]) != std::string_view::npos) ++at;
+  };
+  auto take = [&](char c) {
+    skipSpace();
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+  };
+  std::vector<std::string> files;
+  if (!take('[')) return std::nullopt;
+  if (!take(']')) {
+    do {
+      if (!take('"')) return std::nullopt;
+      std::string value;
+      for (;;) {
+        if (at >= text.size()) return std::nullopt;
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '"') {
+          ++at;
+          break;
+        }
+        if (c < 0x20) return std::nullopt;
+        if (c == '\\') {
+          if (text.size() - at < 2) return std::nullopt;
+          const char escaped = text[at + 1];
+          if (escaped != '"' && escaped != '\\' && escaped != '/') return std::nullopt;
+          value += escaped;
+          at += 2;
+        } else if (c < 0x80) {
+          value += static_cast<char>(c);
+          ++at;
+        } else {
+          const std::size_t length = utf8Sequence(text, at);
+          if (length == 0) return std::nullopt;
+          value.append(text.substr(at, length));
+          at += length;
+        }
+      }
+      files.push_back(std::move(value));
+    } while (take(','));
+    if (!take(']')) return std::nullopt;
+  }
+  skipSpace();
+  if (at != text.size()) return std::nullopt;
+  return files;
 }
 
 PhotoMetadata analyzeOrUnsupported(const std::string& path) {
@@ -85,6 +169,7 @@ ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, 
 
   // Analysis is disk-bound and the UI must stay smooth: a few threads, not one per core.
   pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+  background::lowerPriority(pool_);
   publishTimer_.setSingleShot(true);
   publishTimer_.setInterval(kPublishIntervalMs);
   connect(&publishTimer_, &QTimer::timeout, this, &ClvController::publishAnalysed);
@@ -135,6 +220,7 @@ void ClvController::analyseInBackground(std::vector<std::string> paths) {
         std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(begin)),
         std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(end)));
     pool_.start([this, chunk = std::move(chunk), cancelled] {
+      background::enter();
       std::vector<Analysed> results;
       results.reserve(chunk.size());
       for (const auto& path : chunk) {
@@ -181,6 +267,7 @@ void ClvController::publishAnalysed() {
 std::vector<std::string> ClvController::decodeFiles(const std::optional<std::string>& text) {
   std::vector<std::string> files;
   if (!text || text->empty()) return files;
+  if (auto plain = plainStringArray(*text)) return std::move(*plain);
   const auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_array()) return files;  // also the discarded value of a failed parse
   for (const auto& element : value)

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "di/background_start.hpp"
 #include "show_in_folder.hpp"
 #include "state/qt_text.hpp"
 #include "thumbnails.hpp"
@@ -145,6 +146,7 @@ ClvResultsModel::ClvResultsModel(QObject* parent)
   // Rows ask as they come into view; two workers keep scrolling through thousands of rows from
   // queueing more than the disk can answer, and never touch the UI thread.
   pool_->setMaxThreadCount(2);
+  background::lowerPriority(*pool_);
 }
 
 ClvResultsModel::~ClvResultsModel() {
@@ -157,6 +159,7 @@ void ClvResultsModel::requestResidual(const std::string& path) const {
   residuals_[path] = ResidualEntry{token, false, false};
   auto* self = const_cast<ClvResultsModel*>(this);
   QtConcurrent::run(pool_.get(), [path] {
+    background::enter();
     auto report = residualOfFile(path, ResidualScope::headerAndTail);
     return report && (!report->items.empty() || report->omitted > 0);
   }).then(self, [self, path, token](bool any) {

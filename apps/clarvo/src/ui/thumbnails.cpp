@@ -10,6 +10,8 @@
 #include <QRunnable>
 #include <QUrl>
 
+#include "di/background_start.hpp"
+
 namespace clarvo {
 
 namespace {
@@ -74,6 +76,7 @@ class ThumbnailJob : public QRunnable {
   void run() override {
     // A row scrolled past before its turn: nothing to decode. The response then still finishes.
     QImage image;
+    background::enter();
     if (!cancelled_->load()) {
       const QFileInfo info(path_);
       // The file's time is part of the key: a photo rewritten in place is decoded again.
@@ -101,6 +104,7 @@ ClvThumbnailProvider::ClvThumbnailProvider(qsizetype cacheBytes)
     : cache_(std::max<qsizetype>(1, cacheBytes / 1024)) {
   // Decoding competes with the UI for the CPU; two threads keep a scrolled list filling steadily.
   pool_.setMaxThreadCount(2);
+  background::lowerPriority(pool_);
 }
 
 ClvThumbnailProvider::~ClvThumbnailProvider() {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "di/background_start.hpp"
 #include "services/settings.hpp"
 
 namespace clarvo {
@@ -71,9 +72,28 @@ TEST_F(ClvControllerTest, DecodesOnlyTheTextElementsOfAStoredArray) {
     std::optional<std::string> stored;
     std::vector<std::string> expected;
   } cases[] = {
-      {std::nullopt, {}},     {"", {}},
-      {"not json", {}},       {R"({"a": "b"})", {}},
-      {R"("just text")", {}}, {R"(["a", 1, "b", null, ["c"], "a"])", {"a", "b", "a"}},
+      {std::nullopt, {}},
+      {"", {}},
+      {"not json", {}},
+      {R"({"a": "b"})", {}},
+      {R"("just text")", {}},
+      {R"(["a", 1, "b", null, ["c"], "a"])", {"a", "b", "a"}},
+      // The lists this program writes, and what a JSON parser makes of lists a little beside them.
+      {"[]", {}},
+      {" [ ] ", {}},
+      {R"([ "a\"b" , "c\\d","e\/f" ])", {"a\"b", "c\\d", "e/f"}},
+      {R"(["tab\there", "caf\u00e9"])", {"tab\there", "caf\u00e9"}},
+      {"[\"caf\xC3\xA9\", \"\xE5\x86\x99\xE7\x9C\x9F\", \"\xF0\x9F\x93\xB7\"]",
+       {"caf\xC3\xA9", "\xE5\x86\x99\xE7\x9C\x9F", "\xF0\x9F\x93\xB7"}},
+      {"[\"\xC0\xAF\"]", {}},          // overlong
+      {"[\"\xED\xA0\x80\"]", {}},      // a surrogate
+      {"[\"\xF4\x90\x80\x80\"]", {}},  // beyond U+10FFFF
+      {"[\"\xE5\x86\"]", {}},          // cut short
+      {"[\"a\tb\"]", {}},              // a raw control character
+      {R"(["a",])", {}},
+      {R"(["a"] x)", {}},
+      {R"(["a)", {}},
+      {R"(["a" "b"])", {}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ClvController::decodeFiles(c.stored), c.expected) << c.stored.value_or("<none>");
@@ -205,6 +225,31 @@ TEST_F(ClvControllerTest, RestoredPhotosAreAnalysedInTheBackgroundAndAGoneOneSay
   EXPECT_EQ(s.metadata().count(photo("gone.jpg")), 0u);
   EXPECT_EQ(s.missing(), (ClvMissing{photo("gone.jpg")}));
   EXPECT_EQ(s.metadata().size(), listed.size() - 1);
+}
+
+TEST_F(ClvControllerTest, RestoredAnalysesWaitWhileTheWindowHoldsBackgroundWorkAndRunOnceReleased) {
+  writeFile(photo("a.jpg"), makeJpeg(true));
+  {
+    ClvController controller(openSettings());
+    controller.addFiles(std::vector<std::string>{photo("a.jpg")});
+  }
+  background::hold();
+  ClvController restarted(openSettings());
+  QTest::qWait(300);
+  EXPECT_TRUE(background::held());
+  EXPECT_EQ(restarted.analysesPending(), 1u);
+  EXPECT_TRUE(restarted.state().metadata().empty());
+  background::release();
+  EXPECT_FALSE(background::held());
+  waitSettled(restarted);
+  EXPECT_TRUE(restarted.state().metadata().at(photo("a.jpg")).hasExif);
+
+  // A hold nobody releases (a window that never draws) ends by itself after a few seconds.
+  background::hold();
+  ClvController again(openSettings());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return again.analysesPending() == 0; }, 10000));
+  EXPECT_FALSE(background::held());
+  background::release();
 }
 
 TEST_F(ClvControllerTest, BackgroundAddListsAtOnceAndAClearDropsAnalysesStillOnTheirWay) {

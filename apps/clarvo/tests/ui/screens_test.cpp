@@ -350,6 +350,13 @@ TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
     // The full path is the title's tooltip.
     EXPECT_EQ(eval(inside(r, "rowTitle"), "ToolTip.text").toString(), QString::fromStdString(paths[i])) << i;
   }
+  // It shows once the pointer rests on the name, and goes with the pointer.
+  QQuickItem* title = inside(row(0), "rowTitle");
+  QTest::mouseMove(window_, title->mapToScene(QPointF(4, title->height() / 2)).toPoint());
+  QTRY_VERIFY_WITH_TIMEOUT(find("tooltipText") && item("tooltipText")->isVisible(), 3000);
+  EXPECT_EQ(text(item("tooltipText")), QString::fromStdString(paths[0]));
+  QTest::mouseMove(window_, item("applyButton")->mapToScene(QPointF(4, 4)).toPoint());
+  QTRY_VERIFY_WITH_TIMEOUT(!find("tooltipText") || !item("tooltipText")->isVisible(), 3000);
 
   click("applyButton");
   runner_->finish({{paths[0], true, 500, StripReason::none},
@@ -941,6 +948,17 @@ TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
   EXPECT_EQ(controller().state().files().size(), 59u);
   EXPECT_EQ(controller().state().files()[1], paths[2]);
   EXPECT_FALSE(controller().state().selected());
+
+  // The menu key opens the selected row's menu (made on first use); its last entry removes the row.
+  key(Qt::Key_Home);
+  key(Qt::Key_Menu);
+  QObject* menu = find("rowMenu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+  click(item("removeFromListItem"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+  EXPECT_EQ(controller().state().files().size(), 58u);
+  EXPECT_EQ(controller().state().files()[0], paths[2]);
 
   // Outside Windows Ctrl+O asks the chooser (here it has no dialog to show and closes at once).
   QObject* chooser = find("fileChooser");

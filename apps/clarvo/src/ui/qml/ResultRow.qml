@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tolvar
 
 // One listed photo: icon, file name (full path on hover), badge line with the muted leftovers badge
@@ -26,8 +25,11 @@ ItemDelegate {
     signal showInFolder()
     signal removeFromList()
 
+    // Made at the first right click on this row: thousands of rows carry no menu of their own.
+    property Menu menu: null
     function openMenu(x, y) {
-        rowMenu.popup(row, x, y)
+        if (!menu) menu = rowMenuComponent.createObject(row)
+        menu.popup(row, x, y)
     }
 
     objectName: "row_" + index
@@ -49,19 +51,21 @@ ItemDelegate {
         onTapped: (point) => row.openMenu(point.position.x, point.position.y)
     }
 
-    Menu {
-        id: rowMenu
-        objectName: "rowMenu"
-        MenuItem {
-            objectName: "showInFolderItem"
-            text: row.texts.showInFolder || ""
-            onTriggered: row.showInFolder()
-        }
-        MenuItem {
-            objectName: "removeFromListItem"
-            text: row.texts.removeFromList || ""
-            enabled: row.removeEnabled
-            onTriggered: row.removeFromList()
+    Component {
+        id: rowMenuComponent
+        Menu {
+            objectName: "rowMenu"
+            MenuItem {
+                objectName: "showInFolderItem"
+                text: row.texts.showInFolder || ""
+                onTriggered: row.showInFolder()
+            }
+            MenuItem {
+                objectName: "removeFromListItem"
+                text: row.texts.removeFromList || ""
+                enabled: row.removeEnabled
+                onTriggered: row.removeFromList()
+            }
         }
     }
 
@@ -71,11 +75,14 @@ ItemDelegate {
              : "transparent"
     }
 
-    contentItem: RowLayout {
-        spacing: 16
+    // Anchors and positioners rather than layouts: a row is made and re-bound for every step of a
+    // scroll, and layouts would be polished again each time.
+    contentItem: Item {
         Item {
-            implicitWidth: 36
-            implicitHeight: 36
+            id: thumbnailBox
+            width: 36
+            height: 36
+            anchors.verticalCenter: parent.verticalCenter
             // The photo itself, decoded off the UI thread; the icon stays until it has arrived, and for
             // a photo that cannot be decoded.
             Image {
@@ -98,34 +105,50 @@ ItemDelegate {
                 color: TolvarStyle.primary
             }
         }
-        ColumnLayout {
-            Layout.fillWidth: true
+        Column {
+            anchors {
+                left: thumbnailBox.right
+                leftMargin: 16
+                right: statusColumn.visible ? statusColumn.left : parent.right
+                rightMargin: statusColumn.visible ? 16 : 0
+                verticalCenter: parent.verticalCenter
+            }
             spacing: 1
             Text {
                 id: title
                 objectName: "rowTitle"
-                Layout.fillWidth: true
+                width: parent.width
                 text: row.name
                 color: row.selected ? TolvarStyle.contentOnSecondaryContainer : TolvarStyle.contentOnSurface
                 font.pixelSize: TolvarStyle.bodyMedium.size
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                HoverHandler { id: titleHover }
+                // Set once the pointer has rested on the name for the tooltip's delay.
+                property bool tipDue: false
+                HoverHandler {
+                    id: titleHover
+                    onHoveredChanged: if (!hovered) title.tipDue = false
+                }
                 ToolTip.text: row.path  // shown by the themed tooltip below
-                // Made only while hovered: thousands of rows carry no tooltip of their own.
+                // Made only after that rest: thousands of rows carry no tooltip of their own, and rows
+                // scrolled past under a still pointer make none.
+                Timer {
+                    interval: 600
+                    running: titleHover.hovered && !title.tipDue
+                    onTriggered: title.tipDue = true
+                }
                 Loader {
                     anchors.fill: parent
-                    active: titleHover.hovered
+                    active: title.tipDue
                     sourceComponent: TolvarToolTip {
                         visible: true
-                        delay: 600
                         text: row.path
                     }
                 }
             }
             Row {
                 id: badgeLine
-                Layout.fillWidth: true
+                width: parent.width
                 spacing: 6
                 visible: row.badges.length > 0 || row.residual.length > 0
                 Text {
@@ -159,13 +182,16 @@ ItemDelegate {
                 }
             }
         }
-        ColumnLayout {
-            Layout.maximumWidth: row.width * 0.45
+        Column {
+            id: statusColumn
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            width: Math.min(row.width * 0.45, Math.max(statusText.implicitWidth, resultText.visible ? resultText.implicitWidth : 0))
             spacing: 1
             visible: row.status.length > 0
             Text {
+                id: statusText
                 objectName: "rowStatus"
-                Layout.alignment: Qt.AlignRight
+                anchors.right: parent.right
                 text: row.status
                 color: row.statusTone === "error" ? TolvarStyle.error
                      : row.statusTone === "primary" ? TolvarStyle.primary : TolvarStyle.outline
@@ -173,9 +199,10 @@ ItemDelegate {
                 font.weight: 600
             }
             Text {
+                id: resultText
                 objectName: "rowResult"
-                Layout.alignment: Qt.AlignRight
-                Layout.maximumWidth: row.width * 0.45
+                anchors.right: parent.right
+                width: Math.min(implicitWidth, parent.width)
                 visible: text.length > 0
                 text: row.result
                 color: TolvarStyle.outline
