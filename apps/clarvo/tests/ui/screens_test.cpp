@@ -194,6 +194,17 @@ class Screens : public ::testing::Test {
   void click(const QString& name) { click(item(name)); }
 
   /// Opens the language menu and picks one language.
+  /// The language menu makes its entries when first opened: open it once and close it again.
+  void buildLanguageMenu() {
+    if (find("language_en")) return;
+    click("languageButton");
+    QObject* menu = find("languageMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+  }
+
   void chooseLanguage(const QString& code) {
     click("languageButton");
     QObject* menu = find("languageMenu");
@@ -508,6 +519,7 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
         << text(item("footerText")).toStdString();
     EXPECT_TRUE(root().feedbackUrl().contains("/de/feedback/?utm_source=clarvo&utm_medium=footer"))
         << root().feedbackUrl().toStdString();
+    buildLanguageMenu();
     EXPECT_TRUE(item("language_de")->property("checked").toBool());
     EXPECT_FALSE(item("language_en")->property("checked").toBool());
   };
@@ -564,7 +576,6 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   // A second start on the same settings folder comes up in German, list restored but not analysed.
   app_.reset();
   start();
-  checkGerman("after a restart");
   QQuickItem* restored = row(0);
   ASSERT_TRUE(restored);
   EXPECT_EQ(text(inside(restored, "rowTitle")), "plain.png");
@@ -574,6 +585,7 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   click(restored);
   EXPECT_TRUE(row(0)->property("highlighted").toBool());
   EXPECT_FALSE(shown("detailCard"));
+  checkGerman("after a restart");  // opens the language menu: the restored photo's analysis may land
 
   // Back to English; the empty screen's texts follow as well.
   chooseLanguage("en");
@@ -590,6 +602,7 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
 class LanguageMenu : public Screens {
  protected:
   std::string checked() {
+    buildLanguageMenu();
     QStringList codes;
     for (const char* code :
          {"en", "ru", "id", "cs", "de", "es", "fr", "it", "nl", "pl", "pt", "sv", "tr", "zh", "ja", "ko"})
@@ -659,12 +672,18 @@ TEST_F(Screens, SelectionModeAndLanguageKeepTheListsScrollAndRows) {
 TEST_F(Screens, AddButtonOpensTheFileDialogAndChosenFilesKeepTheirOrder) {
   saveSettings({{"locale", "ja"}, {"themeMode", "light"}});
   start();
+  // Qt's own dialog is loaded on Windows only; loaded here, it shows one filter group, labelled in
+  // English whatever the language.
+  QObject* loader = find("systemDialogLoader");
+  ASSERT_TRUE(loader);
+  EXPECT_FALSE(find("fileDialog"));
+  loader->setProperty("active", true);
   QObject* dialog = find("fileDialog");
   ASSERT_TRUE(dialog);
-  // One filter group, labelled in English whatever the language.
   const QStringList filters = dialog->property("nameFilters").toStringList();
   ASSERT_EQ(filters.size(), 1);
   EXPECT_TRUE(filters[0].startsWith("Photos (")) << filters[0].toStdString();
+  loader->setProperty("active", false);
   // Outside Windows the button opens the desktop's dialog through the chooser, titled in the UI's
   // language. Here there is neither a portal nor Qt's widget application: it closes with nothing.
   QObject* chooser = find("fileChooser");
@@ -672,7 +691,6 @@ TEST_F(Screens, AddButtonOpensTheFileDialogAndChosenFilesKeepTheirOrder) {
   EXPECT_EQ(chooser->property("title").toString(), QStringLiteral("写真を追加"));
   click("addButton");
   QTRY_VERIFY_WITH_TIMEOUT(!chooser->property("busy").toBool(), 3000);
-  EXPECT_FALSE(dialog->property("visible").toBool());
   EXPECT_TRUE(controller().state().files().empty());
 
   // What the dialog hands over: its order, as native paths; nothing for an empty answer.

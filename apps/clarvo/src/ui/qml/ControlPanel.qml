@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tolvar
 import Clarvo
@@ -26,12 +25,15 @@ Pane {
     }
 
     // Windows: Qt's dialog is the system's own.
-    FileDialog {
-        id: fileDialog
-        objectName: "fileDialog"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: panelModel.nameFilters
-        onAccepted: panelModel.addChosen(selectedFiles)
+    Loader {
+        id: systemDialog
+        objectName: "systemDialogLoader"
+        active: Qt.platform.os === "windows"
+        source: "SystemFileDialog.qml"
+        onLoaded: {
+            item.nameFilters = Qt.binding(() => panelModel.nameFilters)
+            item.chosen.connect((urls) => panelModel.addChosen(urls))
+        }
     }
 
     // Elsewhere: the desktop portal, else the platform theme's dialog, else Qt's widget dialog.
@@ -44,8 +46,8 @@ Pane {
     }
 
     function _addFiles() {
-        if (Qt.platform.os === "windows")
-            fileDialog.open()
+        if (systemDialog.item)
+            systemDialog.item.open()
         else
             chooser.open()
     }

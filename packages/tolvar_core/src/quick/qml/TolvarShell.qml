@@ -66,6 +66,9 @@ Item {
                 icon.source: TolvarStyle.icon("language")
                 tooltip: shell.strings.interfaceLanguage
                 tooltipSuppressed: languageMenu.visible
+                // The entries are made when the menu is first wanted: sixteen names in their own
+                // scripts pull in every fallback font, which the first frame need not wait for.
+                property bool menuWanted: false
                 onClicked: languageMenu.open()
 
                 Menu {
@@ -73,7 +76,9 @@ Item {
                     objectName: "languageMenu"
                     y: languageButton.height
                     margins: 8  // kept inside the window; the list scrolls when the window is short
+                    onAboutToShow: languageButton.menuWanted = true
                     Instantiator {
+                        active: languageButton.menuWanted
                         model: shell.languages.locales
                         delegate: MenuItem {
                             required property int index
