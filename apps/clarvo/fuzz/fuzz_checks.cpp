@@ -106,15 +106,19 @@ class MemoryFileOps : public detail::FileOps {
   std::map<std::string, Bytes> files;
 
   detail::Result<std::string> resolveTarget(const std::string& path) override { return path; }
-  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode) override {
+  detail::Result<detail::FolderMark> markFolder(const std::string& folder) override {
+    return detail::FolderMark{folder};
+  }
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode) override {
     const auto it = files.find(path);
     if (it == files.end()) return StripReason::notFound;
     const detail::FileHandle handle = open(it->second);
     detail::SourceFile source;
     source.handle = handle;
     source.path = path;
+    source.folder.path = folder.path;
     const auto cut = path.rfind('/');
-    source.folder.path = cut == std::string::npos ? "." : path.substr(0, cut);
     source.name = cut == std::string::npos ? path : path.substr(cut + 1);
     source.identity.size = std::ssize(it->second);
     return source;

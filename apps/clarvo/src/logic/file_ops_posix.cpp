@@ -103,13 +103,6 @@ std::string baseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-/// The folder part as the file calls take it: "." for a bare name, "/" for the root.
-std::string folderPart(const std::string& path) {
-  const auto cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 // The kernel tells a lease holder that a writer is opening its file with SIGIO, whose default
 // action ends the process. The handler only has to keep the process alive: the break itself is
 // read back with F_GETLEASE before anything is named.
@@ -182,22 +175,47 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   return std::string(resolved.get());
 }
 
-Result<SourceFile> SystemFileOps::openSource(const std::string& path, StripMode mode) {
+Result<FolderMark> SystemFileOps::markFolder(const std::string& folder) {
+  // Resolved now, so that the photo's turn can open it without following any link in its last
+  // part: a folder named through a link (a linked Pictures folder) is still cleaned.
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr), &std::free);
+  if (!resolved) return reasonOf(errno);
+  struct stat st {};
+  if (::stat(resolved.get(), &st) != 0) return reasonOf(errno);
+  if (!S_ISDIR(st.st_mode)) return StripReason::notFound;
+  return FolderMark{resolved.get(), static_cast<std::uint64_t>(st.st_dev),
+                    static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Result<SourceFile> SystemFileOps::openSource(const std::string& path, const FolderMark& folder,
+                                             StripMode mode) {
   if (path.empty()) return StripReason::notFound;
   SourceFile file;
   file.path = path;
   file.name = baseName(path);
   if (file.name.empty() || file.name == "." || file.name == "..") return StripReason::notRegularFile;
-  file.folder.path = folderPart(path);
+  file.folder.path = folder.path;
   // From here on every name is made in this folder, whatever its path comes to name meanwhile. A
   // handle that only names it: a folder the user may search but not list still works.
-  file.folder.handle = ::open(file.folder.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (file.folder.handle < 0) return reasonOf(errno);
+  file.folder.handle = ::open(file.folder.path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (file.folder.handle < 0) {
+    // Its path had no link in its last part when it was marked: one there now was put there since.
+    if (errno == ELOOP || errno == ENOTDIR) return StripReason::changedWhileCleaning;
+    return reasonOf(errno);
+  }
   const auto failed = [&file](StripReason reason) {
     if (file.handle >= 0) ::close(file.handle);
     ::close(file.folder.handle);
     return reason;
   };
+  // The folder first seen, not another one moved to its path since (a link higher up the path, or
+  // a folder renamed into its place): a cleaned file written there could go where its user cannot
+  // see it, or over a file they had no right to replace.
+  struct stat opened {};
+  if (::fstat(file.folder.handle, &opened) != 0) return failed(reasonOf(errno));
+  if (static_cast<std::uint64_t>(opened.st_dev) != folder.device ||
+      static_cast<std::uint64_t>(opened.st_ino) != folder.inode)
+    return failed(StripReason::changedWhileCleaning);
   // In place the name is the file itself (links were followed before); a link found there now was
   // put there since, and is not followed. Non-blocking so that a FIFO under a photo's name cannot
   // stall the worker.

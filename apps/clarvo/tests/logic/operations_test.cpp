@@ -311,10 +311,11 @@ class HookedOps : public detail::SystemFileOps {
   static HookedOps named() { return HookedOps(Step::none, StripReason::none, false); }
   std::function<void(Step)> before = [](Step) {};
 
-  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode mode) override {
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode mode) override {
     before(Step::open);
     if (failing_ == Step::open) return reason_;
-    return SystemFileOps::openSource(path, mode);
+    return SystemFileOps::openSource(path, folder, mode);
   }
   detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
     before(Step::create);
@@ -453,8 +454,9 @@ TEST_F(StripFiles, AWriterOpeningThePhotoDuringItsTurnStopsItAndIsLetGoAtOnce) {
 /// The file calls where no lease can be had (another owner's photo, a network file system).
 class NoLeaseOps : public HookedOps {
  public:
-  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode mode) override {
-    auto opened = HookedOps::openSource(path, mode);
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode mode) override {
+    auto opened = HookedOps::openSource(path, folder, mode);
     if (auto* source = std::get_if<detail::SourceFile>(&opened); source && source->leased) {
       ::fcntl(source->handle, F_SETLEASE, F_UNLCK);
       source->leased = false;
@@ -499,6 +501,113 @@ TEST_F(StripFiles, TheFolderIsHeldSoAPathSwappedForALinkCannotRedirectTheCleaned
     EXPECT_EQ(read(cleaned.string()), stripJpegMetadata(meta));
     fs::remove(dir_ / "mine");
     fs::remove_all(dir_ / "moved");
+  }
+}
+
+TEST_F(StripFiles, AFolderSwappedBeforeThePhotosTurnIsRefusedAndTheFolderNowThereIsLeftAlone) {
+  const Bytes meta = jpegWithMetadata();
+  const Bytes elsewhere = jpegWithMetadata();  // a photo too: cleaning it would not fail on its own
+  // Once the run has begun, each moves the listed folder up/mine to moved/mine and puts another
+  // in its path.
+  const fs::path listed = dir_ / "up" / "mine", moved = dir_ / "moved", other = dir_ / "theirs";
+  const auto moveAway = [&] {
+    fs::create_directories(moved);
+    fs::rename(listed, moved / "mine");
+  };
+  const std::pair<const char*, std::function<void()>> swaps[] = {
+      {"a link in its place",
+       [&] {
+         moveAway();
+         fs::create_directory_symlink(other, listed);
+       }},
+      {"another folder renamed into its place",
+       [&] {
+         moveAway();
+         fs::rename(other, listed);
+       }},
+      {"a link higher up the path",
+       [&] {
+         fs::rename(dir_ / "up", moved);
+         fs::create_directories(dir_ / "decoy" / "mine");
+         fs::copy_file(other / "photo.jpg", dir_ / "decoy" / "mine" / "photo.jpg");
+         fs::create_directory_symlink(dir_ / "decoy", dir_ / "up");
+       }},
+  };
+  for (const auto& [name, swap] : swaps) {
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      SCOPED_TRACE(std::string(name) + ", " + stripModeName(mode));
+      fs::create_directories(listed);
+      fs::create_directories(other);
+      const std::string photo = put("up/mine/photo.jpg", meta);
+      put("theirs/photo.jpg", elsewhere);
+      HookedOps ops;
+      ops.before = [&](Step step) {
+        if (step == Step::open) swap();
+      };
+      EXPECT_EQ(detail::stripOneWith(ops, photo, mode),
+                (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+      EXPECT_EQ(read((moved / "mine" / "photo.jpg").string()), meta);
+      // Whatever the path leads to now holds what it held, and nothing more.
+      EXPECT_EQ(read(photo), elsewhere);
+      std::vector<std::string> there;
+      for (const auto& e : fs::directory_iterator(listed)) there.push_back(e.path().filename());
+      EXPECT_EQ(there, std::vector<std::string>{"photo.jpg"});
+      for (const char* folder : {"up", "moved", "theirs", "decoy"}) fs::remove_all(dir_ / folder);
+    }
+  }
+}
+
+TEST_F(StripFiles, RunByRootAUsersFolderSwappedForALinkCannotSendTheWriteIntoARootOnlyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, and an ordinary user beside it";
+  const Bytes meta = jpegWithMetadata();
+  const Bytes rootsOwn = jpegWithMetadata();
+  // The user's home, which they may change as they like, and a folder only root may enter.
+  const fs::path home = dir_ / "home", secret = dir_ / "root-only";
+  fs::create_directories(secret);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  const std::string target = put("root-only/photo.jpg", rootsOwn);
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    fs::create_directories(home / "photos");
+    const std::string photo = put("home/photos/photo.jpg", meta);
+    for (const fs::path& p : {home, home / "photos", fs::path(photo)})
+      ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    HookedOps ops;
+    std::optional<int> swapped;
+    ops.before = [&](Step step) {
+      if (step != Step::open) return;
+      swapped = asNobody([&] {
+        return ::rename((home / "photos").c_str(), (home / "kept").c_str()) == 0 &&
+                       ::symlink(secret.c_str(), (home / "photos").c_str()) == 0
+                   ? 0
+                   : 1;
+      });
+    };
+    EXPECT_EQ(detail::stripOneWith(ops, photo, mode),
+              (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+    ASSERT_EQ(swapped, 0);
+    EXPECT_EQ(read(target), rootsOwn);
+    std::vector<std::string> there;
+    for (const auto& e : fs::directory_iterator(secret)) there.push_back(e.path().filename());
+    EXPECT_EQ(there, std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(read((home / "kept" / "photo.jpg").string()), meta);
+    fs::remove_all(home);
+  }
+}
+
+TEST_F(StripFiles, APhotoNamedThroughALinkedFolderIsStillCleanedInTheFolderItLeadsTo) {
+  const Bytes meta = jpegWithMetadata();
+  fs::create_directories(dir_ / "real");
+  fs::create_directory_symlink(dir_ / "real", dir_ / "linked");
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    const std::string real = put("real/photo.jpg", meta);
+    const std::string photo = (dir_ / "linked" / "photo.jpg").string();
+    const StripOutcome outcome = StripOps::stripOne(photo, mode);
+    EXPECT_TRUE(outcome.ok) << stripReasonText(outcome.reason);
+    const fs::path cleaned = dir_ / "real" / (mode == StripMode::inPlace ? "photo.jpg" : "photo_clean.jpg");
+    EXPECT_EQ(read(cleaned.string()), stripJpegMetadata(meta));
+    fs::remove_all(dir_ / "real" / "photo_clean.jpg");
   }
 }
 
