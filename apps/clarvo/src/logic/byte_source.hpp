@@ -56,7 +56,11 @@ class ByteSource {
   ReadAt read_;
   std::int64_t size_ = 0;
   std::size_t readAhead_ = kDefaultReadAhead;
-  Bytes window_;
+  /// Only grows: a view larger than any before is the only one that pays for clearing new bytes,
+  /// where resizing it to each read would clear up to 64 KiB again on every switch between a
+  /// segment's head and a stretch of scan data.
+  Bytes buffer_;
+  std::size_t held_ = 0;  ///< bytes of buffer_ read from the file, from windowOffset_
   std::int64_t windowOffset_ = 0;
   bool readFailed_ = false;
 };
