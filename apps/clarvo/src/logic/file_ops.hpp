@@ -179,6 +179,13 @@ class SystemFileOps : public FileOps {
   void sweepLeftovers(const Folder& folder) override;
   std::size_t openFileBudget() override;
 
+#ifndef _WIN32
+ protected:
+  /// Gives an open file an access ACL in its stored form: 0, or the system's error. Tests stand
+  /// in for a file system that refuses ACLs.
+  virtual int setAccessAcl(FileHandle file, std::span<const std::uint8_t> acl);
+#endif
+
  private:
   bool unnamedTemporaries_ = true;
 };

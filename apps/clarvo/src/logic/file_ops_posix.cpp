@@ -146,7 +146,8 @@ std::optional<mode_t> aclGroupBits(const std::uint8_t* acl, std::size_t size) {
 /// `to` takes no ACL, `mode` is what the copy may be given instead: its group bits become the
 /// source's group entry, since the group bits of an ACL file are its mask, the most any named
 /// user or group may have.
-StripReason carryAcl(int from, int to, mode_t& mode) {
+template <typename SetAcl>
+StripReason carryAcl(int from, int to, mode_t& mode, const SetAcl& setAcl) {
   std::array<std::uint8_t, 4096> acl{};
   const ssize_t size = ::fgetxattr(from, kAclAttribute, acl.data(), acl.size());
   if (size < 0) {
@@ -156,9 +157,9 @@ StripReason carryAcl(int from, int to, mode_t& mode) {
       return reasonOf(errno);
     return StripReason::none;
   }
-  if (::fsetxattr(to, kAclAttribute, acl.data(), static_cast<std::size_t>(size), 0) == 0)
-    return StripReason::none;
-  if (errno != ENOTSUP) return reasonOf(errno);
+  const int refused = setAcl(std::span<const std::uint8_t>(acl).first(static_cast<std::size_t>(size)));
+  if (refused == 0) return StripReason::none;
+  if (refused != ENOTSUP) return reasonOf(refused);
   const auto group = aclGroupBits(acl.data(), static_cast<std::size_t>(size));
   mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | group.value_or(0);
   return ::fchmod(to, mode) == 0 ? StripReason::none : reasonOf(errno);
@@ -351,6 +352,7 @@ StripReason SystemFileOps::appendBytes(FileHandle to, ByteSpan bytes) {
 
 StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, StampKind kind) {
   const int to = temp.handle;
+  const auto setAcl = [this, to](std::span<const std::uint8_t> acl) { return setAccessAcl(to, acl); };
   const FileStamp& s = from.stamp;
   const timespec times[2] = {{static_cast<time_t>(s.accessSeconds), static_cast<long>(s.accessNanos)},
                              {static_cast<time_t>(s.modifySeconds), static_cast<long>(s.modifyNanos)}};
@@ -359,7 +361,7 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
     // copy. Its dates are the photo's, which is what photo libraries sort by.
     auto mode = static_cast<mode_t>(s.mode & kAccessBits);
     if (::fchmod(to, mode) != 0) return reasonOf(errno);
-    if (const StripReason carried = carryAcl(from.handle, to, mode); carried != StripReason::none)
+    if (const StripReason carried = carryAcl(from.handle, to, mode, setAcl); carried != StripReason::none)
       return carried;
     return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
   }
@@ -378,7 +380,7 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
   if (::fchmod(to, mode) != 0) return reasonOf(errno);
 
   // The access ACL, if the source has one; without it the group bits would mean something else.
-  if (const StripReason carried = carryAcl(from.handle, to, mode); carried != StripReason::none)
+  if (const StripReason carried = carryAcl(from.handle, to, mode, setAcl); carried != StripReason::none)
     return carried;
   return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
 }
@@ -404,6 +406,10 @@ StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
     if (::fsync(h) != 0) return reasonOf(errno);
   }
   return StripReason::none;
+}
+
+int SystemFileOps::setAccessAcl(FileHandle file, std::span<const std::uint8_t> acl) {
+  return ::fsetxattr(file, kAclAttribute, acl.data(), acl.size(), 0) == 0 ? 0 : errno;
 }
 
 bool SystemFileOps::writerArrived(const SourceFile& source) {

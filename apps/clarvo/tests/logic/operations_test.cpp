@@ -714,6 +714,49 @@ TEST_F(StripFiles, ACopyCarriesTheSourcesAclSoTheGroupGainsNothing) {
   EXPECT_EQ(modeOf(copy), 0640u);
 }
 
+/// The file calls on a file system that keeps no ACLs: setting one is refused as not supported.
+class NoAclOps : public HookedOps {
+ protected:
+  int setAccessAcl(detail::FileHandle, std::span<const std::uint8_t>) override { return EOPNOTSUPP; }
+};
+
+TEST_F(StripFiles, WhereTheAclCannotBeCarriedTheGroupBitsAreTheSourcesGroupEntryNotItsMask) {
+  const Bytes meta = jpegWithMetadata();
+  // user::rw- user:65534:r-- group::<entry> mask::<mask> other::---, on a 0600 photo.
+  const auto aclWith = [](std::uint8_t group, std::uint8_t mask) {
+    return Bytes{2,    0,    0,    0,    0x01, 0,    6,    0,     0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0,    4,
+                 0,    0xFE, 0xFF, 0,    0,    0x04, 0,    group, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+                 mask, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0,     0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
+  };
+  struct Case {
+    std::uint8_t group, mask;
+    std::uint32_t sourceMode;  ///< what the photo's mode reads, its group bits being the mask
+    std::uint32_t cleanedMode;
+  };
+  const Case cases[] = {
+      {0, 4, 0640, 0600},  // the group has nothing; a named user's read must not reach it
+      {4, 6, 0660, 0640},  // the group reads; a named user's write must not reach it
+  };
+  for (const Case& c : cases) {
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      SCOPED_TRACE(std::string(stripModeName(mode)) + ", mask " + std::to_string(c.mask));
+      const std::string photo = put("shared.jpg", meta);
+      ASSERT_EQ(::chmod(photo.c_str(), 0600), 0);
+      const Bytes acl = aclWith(c.group, c.mask);
+      if (::setxattr(photo.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs on this file system to take the source's from";
+      ASSERT_EQ(modeOf(photo), c.sourceMode);
+      NoAclOps ops;
+      ASSERT_TRUE(detail::stripOneWith(ops, photo, mode).ok);
+      const std::string cleaned = mode == StripMode::inPlace ? photo : (dir_ / "shared_clean.jpg").string();
+      EXPECT_EQ(read(cleaned), stripJpegMetadata(meta));
+      EXPECT_EQ(modeOf(cleaned), c.cleanedMode);
+      fs::remove(dir_ / "shared.jpg");
+      fs::remove(dir_ / "shared_clean.jpg");
+    }
+  }
+}
+
 TEST_F(StripFiles, AFailedStepLeavesTheOriginalNoTemporaryNoCopyAndGivesItsReason) {
   const Bytes meta = jpegWithMetadata();
   const std::pair<Step, StripReason> steps[] = {
