@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "fixtures.hpp"
@@ -324,6 +325,7 @@ class HookedOps : public detail::SystemFileOps {
     if (const auto* t = std::get_if<detail::TempFile>(&temp)) {
       struct stat st {};
       ::fstat(t->handle, &st);
+      const std::lock_guard lock(tempModesMutex_);  // runs with several threads call this at once
       tempModes.push_back(st.st_mode & 07777);
     }
     return temp;
@@ -370,6 +372,7 @@ class HookedOps : public detail::SystemFileOps {
  private:
   Step failing_;
   StripReason reason_;
+  inline static std::mutex tempModesMutex_;  // static: the helper is copied into test tables
 };
 
 // ---- Another program or user at work beside a run ------------------------------------------------
