@@ -58,6 +58,7 @@ const StripOptions kOptionSets[] = {
 std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result,
                               const StripOptions& options) {
   Bytes out;
+  out.reserve(bytes.size());  // the strip only ever writes less than it reads, bar a few bytes
   result = forEachKeptRange(
       source,
       [&](std::int64_t offset, std::int64_t length) {
@@ -119,6 +120,7 @@ class MemoryFileOps : public detail::FileOps {
     if (it == files.end()) return StripReason::notFound;
     detail::SourceFile source;
     source.handle = open(it->second);
+    lastSize_ = it->second->size();
     source.path = path;
     source.folder.path = folder.path;
     const auto cut = path.rfind('/');
@@ -135,7 +137,9 @@ class MemoryFileOps : public detail::FileOps {
   }
   detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
     detail::TempFile temp;
-    temp.handle = open(std::make_shared<Bytes>());
+    auto bytes = std::make_shared<Bytes>();
+    bytes->reserve(lastSize_);  // a cleaned file is about its source's size: grown once, not doubling
+    temp.handle = open(std::move(bytes));
     temp.folder = folder;
     return temp;
   }
@@ -214,6 +218,7 @@ class MemoryFileOps : public detail::FileOps {
   std::map<detail::FileHandle, File> open_;
   std::map<detail::FileHandle, Bytes*> temps_;
   detail::FileHandle next_ = 3;
+  std::size_t lastSize_ = 0;
 };
 
 /// A file's bytes in one read: through a stream's iterator each byte would cost a call.
