@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "logic/analyzer.hpp"
 #include "logic/analyzer_detail.hpp"
@@ -57,6 +58,7 @@ const StripOptions kOptionSets[] = {
 std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result,
                               const StripOptions& options) {
   Bytes out;
+  out.reserve(bytes.size());  // the strip only ever writes less than it reads, bar a few bytes
   result = forEachKeptRange(
       source,
       [&](std::int64_t offset, std::int64_t length) {
@@ -100,23 +102,30 @@ class NoFlushOps : public detail::SystemFileOps {
 };
 
 /// Files held in memory behind the engine's file calls: the whole strip run, naming included,
-/// without a system call, so that a fuzzer gets through thousands of inputs a second.
+/// without a system call, so that a fuzzer gets through thousands of inputs a second. A file's
+/// bytes are shared between its name and the handles open on it, never copied: a name given to
+/// other bytes leaves those handles reading the old ones, as on disk.
 class MemoryFileOps : public detail::FileOps {
  public:
-  std::map<std::string, Bytes> files;
+  using File = std::shared_ptr<const Bytes>;
+  std::map<std::string, File> files;
 
   detail::Result<std::string> resolveTarget(const std::string& path) override { return path; }
-  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode) override {
+  detail::Result<detail::FolderMark> markFolder(const std::string& folder) override {
+    return detail::FolderMark{folder};
+  }
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode) override {
     const auto it = files.find(path);
     if (it == files.end()) return StripReason::notFound;
-    const detail::FileHandle handle = open(it->second);
     detail::SourceFile source;
-    source.handle = handle;
+    source.handle = open(it->second);
+    lastSize_ = it->second->size();
     source.path = path;
+    source.folder.path = folder.path;
     const auto cut = path.rfind('/');
-    source.folder.path = cut == std::string::npos ? "." : path.substr(0, cut);
     source.name = cut == std::string::npos ? path : path.substr(cut + 1);
-    source.identity.size = std::ssize(it->second);
+    source.identity.size = std::ssize(*it->second);
     return source;
   }
   bool readAt(detail::FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override {
@@ -128,18 +137,22 @@ class MemoryFileOps : public detail::FileOps {
   }
   detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
     detail::TempFile temp;
-    temp.handle = open({});
+    auto bytes = std::make_shared<Bytes>();
+    bytes->reserve(lastSize_);  // a cleaned file is about its source's size: grown once, not doubling
+    temp.handle = open(std::move(bytes));
     temp.folder = folder;
     return temp;
   }
   StripReason copyRange(detail::FileHandle from, std::int64_t offset, std::int64_t length,
                         detail::FileHandle to) override {
-    Bytes chunk(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
-    if (!readAt(from, offset, chunk)) return StripReason::changedWhileCleaning;
-    return appendBytes(to, chunk);
+    const Bytes* in = find(from);
+    if (!in || offset < 0 || length < 0 || offset > std::ssize(*in) || length > std::ssize(*in) - offset)
+      return StripReason::changedWhileCleaning;
+    return appendBytes(
+        to, ByteSpan(*in).subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)));
   }
   StripReason appendBytes(detail::FileHandle to, ByteSpan bytes) override {
-    Bytes* out = find(to);
+    Bytes* out = writable(to);
     if (!out) return StripReason::writeFailed;
     out->insert(out->end(), bytes.begin(), bytes.end());
     return StripReason::none;
@@ -150,7 +163,7 @@ class MemoryFileOps : public detail::FileOps {
   StripReason flush(std::span<const detail::FileHandle>) override { return StripReason::none; }
   StripReason checkUnchanged(const detail::SourceFile& source) override {
     const auto it = files.find(source.path);
-    return it != files.end() && std::ssize(it->second) == source.identity.size
+    return it != files.end() && std::ssize(*it->second) == source.identity.size
                ? StripReason::none
                : StripReason::changedWhileCleaning;
   }
@@ -171,29 +184,53 @@ class MemoryFileOps : public detail::FileOps {
     close(temp.handle);
     temp.handle = -1;
   }
-  void close(detail::FileHandle handle) override { open_.erase(handle); }
+  void close(detail::FileHandle handle) override {
+    open_.erase(handle);
+    temps_.erase(handle);
+  }
   void sweepLeftovers(const detail::Folder&) override {}
 
  private:
   /// Names the temporary file's bytes `path`, over whatever had that name.
   StripReason put(const detail::TempFile& temp, const std::string& path) {
-    Bytes* bytes = find(temp.handle);
-    if (!bytes) return StripReason::writeFailed;
-    files[path] = *bytes;
+    const auto it = open_.find(temp.handle);
+    if (it == open_.end()) return StripReason::writeFailed;
+    files[path] = it->second;
     return StripReason::none;
   }
-  /// A source's handle holds a copy: the file's name may be replaced while it is open.
-  detail::FileHandle open(Bytes bytes) {
+  detail::FileHandle open(File bytes) {
     open_[next_] = std::move(bytes);
     return next_++;
   }
-  Bytes* find(detail::FileHandle handle) {
-    const auto it = open_.find(handle);
-    return it == open_.end() ? nullptr : &it->second;
+  detail::FileHandle open(std::shared_ptr<Bytes> bytes) {
+    temps_[next_] = bytes.get();
+    return open(File(std::move(bytes)));
   }
-  std::map<detail::FileHandle, Bytes> open_;
+  const Bytes* find(detail::FileHandle handle) const {
+    const auto it = open_.find(handle);
+    return it == open_.end() ? nullptr : it->second.get();
+  }
+  /// Only temporary files are written, and only while open.
+  Bytes* writable(detail::FileHandle handle) {
+    const auto it = temps_.find(handle);
+    return it == temps_.end() ? nullptr : it->second;
+  }
+  std::map<detail::FileHandle, File> open_;
+  std::map<detail::FileHandle, Bytes*> temps_;
   detail::FileHandle next_ = 3;
+  std::size_t lastSize_ = 0;
 };
+
+/// A file's bytes in one read: through a stream's iterator each byte would cost a call.
+Bytes readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes));
+  if (in.gcount() != std::ssize(bytes))
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
 
 /// A private folder, in memory where the system has one, removed at exit.
 class ScratchFolder {
@@ -348,7 +385,7 @@ Failure checkStreamedInMemory(ByteSpan bytes) {
       {StripMode::inPlace, {.thorough = true, .keepOrientation = true, .reportLeft = true, .verify = true}}};
   for (const auto& [mode, options] : runs) {
     MemoryFileOps ops;
-    ops.files[photo] = Bytes(bytes.begin(), bytes.end());
+    ops.files[photo] = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
     const Bytes reference = StripOps::stripByType(bytes, options);
     const StripOutcome outcome = detail::stripOneWith(ops, photo, mode, options);
     if (!outcome.ok)
@@ -358,10 +395,12 @@ Failure checkStreamedInMemory(ByteSpan bytes) {
                                        : mode == StripMode::inPlace ? photo
                                                                     : detail::copyCandidate(photo, 1);
     if (outcome.output != expectedOutput) return "the outcome names another file than the one written";
-    const Bytes& after = ops.files[written ? expectedOutput : photo];
-    if (!same(after, written ? reference : Bytes(bytes.begin(), bytes.end())))
+    const auto found = ops.files.find(written ? expectedOutput : photo);
+    if (found == ops.files.end()) return "the outcome names a file that is not there";
+    const Bytes& after = *found->second;
+    if (!same(after, written ? ByteSpan(reference) : bytes))
       return "the cleaned file differs from the in-memory strip";
-    if (mode == StripMode::copy && !same(ops.files[photo], bytes)) return "copy mode changed the source";
+    if (mode == StripMode::copy && !same(*ops.files[photo], bytes)) return "copy mode changed the source";
     ByteSource read = ByteSource::memory(after);
     // The report without reading the written file is the bounded one; proved, the complete one.
     const auto left =
@@ -383,8 +422,7 @@ Failure checkStreamedFile(ByteSpan bytes) {
     const Bytes reference = StripOps::stripByType(bytes, options);
     NoFlushOps ops;
     const StripOutcome outcome = detail::stripOneWith(ops, photo, StripMode::inPlace, options);
-    std::ifstream in(photo, std::ios::binary);
-    const Bytes after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Bytes after = readWhole(photo);
     if (!outcome.ok) return "the file could not be cleaned";
     if (!same(after, reference)) return "the cleaned file differs from the in-memory strip";
     const auto removed =

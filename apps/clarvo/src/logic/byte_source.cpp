@@ -15,20 +15,25 @@ std::optional<ByteSpan> ByteSource::view(std::int64_t offset, std::size_t count)
   if (offset < 0 || offset > size_ || static_cast<std::int64_t>(count) > size_ - offset || count > kMaxView)
     return std::nullopt;
   if (!read_) return memory_.subspan(static_cast<std::size_t>(offset), count);
-  const auto have = static_cast<std::int64_t>(window_.size());
+  const auto have = static_cast<std::int64_t>(held_);
   if (offset >= windowOffset_ && static_cast<std::int64_t>(count) <= windowOffset_ + have - offset) {
-    return ByteSpan(window_).subspan(static_cast<std::size_t>(offset - windowOffset_), count);
+    return ByteSpan(buffer_.get() + (offset - windowOffset_), count);
   }
   const auto want =
       static_cast<std::size_t>(std::min<std::int64_t>(std::max(count, readAhead_), size_ - offset));
-  window_.resize(want);
+  if (capacity_ < want) {
+    held_ = 0;  // the old bytes go with the old buffer
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+    capacity_ = want;
+  }
   windowOffset_ = offset;
-  if (!read_(offset, window_)) {
-    window_.clear();
+  held_ = 0;
+  if (!read_(offset, std::span(buffer_.get(), want))) {
     readFailed_ = true;
     return std::nullopt;
   }
-  return ByteSpan(window_).first(count);
+  held_ = want;
+  return ByteSpan(buffer_.get(), count);
 }
 
 std::optional<ByteSpan> ByteSource::viewUpTo(std::int64_t offset, std::size_t count) {
@@ -38,12 +43,11 @@ std::optional<ByteSpan> ByteSource::viewUpTo(std::int64_t offset, std::size_t co
 }
 
 std::optional<ByteSpan> ByteSource::viewHeld(std::int64_t offset, std::size_t count) {
-  const auto have = static_cast<std::int64_t>(window_.size());
+  const auto have = static_cast<std::int64_t>(held_);
   if (read_ && offset >= windowOffset_ && offset - windowOffset_ < have) {
     const auto held = std::min<std::int64_t>({static_cast<std::int64_t>(std::min(count, kMaxView)),
                                               windowOffset_ + have - offset, size_ - offset});
-    return ByteSpan(window_).subspan(static_cast<std::size_t>(offset - windowOffset_),
-                                     static_cast<std::size_t>(held));
+    return ByteSpan(buffer_.get() + (offset - windowOffset_), static_cast<std::size_t>(held));
   }
   return viewUpTo(offset, std::min(count, kMaxView));
 }

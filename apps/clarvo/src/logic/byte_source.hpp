@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -56,7 +57,12 @@ class ByteSource {
   ReadAt read_;
   std::int64_t size_ = 0;
   std::size_t readAhead_ = kDefaultReadAhead;
-  Bytes window_;
+  /// Only grows, and is never cleared: every byte of it that is seen was read from the file
+  /// first, and clearing up to 64 KiB on each switch between a segment's head and a stretch of
+  /// scan data cost more than the reads.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t held_ = 0;  ///< bytes of buffer_ read from the file, from windowOffset_
   std::int64_t windowOffset_ = 0;
   bool readFailed_ = false;
 };

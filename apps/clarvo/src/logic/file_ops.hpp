@@ -54,6 +54,14 @@ struct Folder {
   FileHandle handle = -1;  ///< -1 where steps go by path (Windows)
 };
 
+/// A photo's folder as the run first finds it: where the photo's turn opens it, and what it must
+/// then still be, so that a folder swapped for another (or for a link) since is noticed.
+struct FolderMark {
+  std::string path;  ///< symbolic links resolved where the platform allows it
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 struct SourceFile {
   FileHandle handle = -1;  ///< open while the file is read and stamped; -1 once closed
   std::string path;        ///< as opened
@@ -70,9 +78,9 @@ struct SourceFile {
 /// temporary name.
 struct TempFile {
   FileHandle handle = -1;
-  Folder folder;              ///< borrowed from the source, which outlives it
-  std::string name;           ///< empty while the file has no name
-  bool ownerChanged = false;  ///< the replacement could not be given the source's owner or group
+  Folder folder;                ///< borrowed from the source, which outlives it
+  std::string name;             ///< empty while the file has no name
+  bool ownerChanged = false;    ///< the replacement could not be given the source's owner or group
   std::int64_t otherNames = 0;  ///< once it replaced the source: the names still left to the old file
 };
 
@@ -99,10 +107,15 @@ class FileOps {
 
   /// The file a path finally names after following symbolic links.
   virtual Result<std::string> resolveTarget(const std::string& path) = 0;
-  /// Opens a regular file for reading, never blocking on a FIFO, with its folder. In place, a
-  /// file another program has open for writing fails with inUse and one the user may not write
-  /// with readOnly.
-  virtual Result<SourceFile> openSource(const std::string& path, StripMode mode) = 0;
+  /// The folder a path names as it is now, links followed.
+  virtual Result<FolderMark> markFolder(const std::string& folder) = 0;
+  /// Opens a regular file for reading, never blocking on a FIFO, with its folder: the one marked,
+  /// opened without following a link and failing with changedWhileCleaning unless it is still
+  /// that folder; the file is the one under the last part of `path` there. In place, a file
+  /// another program has open for writing fails with inUse and one the user may not write with
+  /// readOnly.
+  virtual Result<SourceFile> openSource(const std::string& path, const FolderMark& folder,
+                                        StripMode mode) = 0;
   /// Fills `out` from `offset` of an open source; false when the bytes are gone or unreadable.
   virtual bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) = 0;
   /// A new private (owner-only) file in `folder`, created so that no existing name is ever
@@ -146,7 +159,8 @@ class SystemFileOps : public FileOps {
   explicit SystemFileOps(bool unnamedTemporaries = true) : unnamedTemporaries_(unnamedTemporaries) {}
 
   Result<std::string> resolveTarget(const std::string& path) override;
-  Result<SourceFile> openSource(const std::string& path, StripMode mode) override;
+  Result<FolderMark> markFolder(const std::string& folder) override;
+  Result<SourceFile> openSource(const std::string& path, const FolderMark& folder, StripMode mode) override;
   bool readAt(FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override;
   Result<TempFile> createTemp(const Folder& folder) override;
   StripReason copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) override;
@@ -164,6 +178,13 @@ class SystemFileOps : public FileOps {
   void close(FileHandle handle) override;
   void sweepLeftovers(const Folder& folder) override;
   std::size_t openFileBudget() override;
+
+#ifndef _WIN32
+ protected:
+  /// Gives an open file an access ACL in its stored form: 0, or the system's error. Tests stand
+  /// in for a file system that refuses ACLs.
+  virtual int setAccessAcl(FileHandle file, std::span<const std::uint8_t> acl);
+#endif
 
  private:
   bool unnamedTemporaries_ = true;
@@ -194,8 +215,8 @@ class ReadOnlyFile {
   /// The file as a byte source reading through a small window; it reads this object, so it must
   /// not outlive it or see it moved.
   ByteSource reader() const {
-    return ByteSource::reader([this](std::int64_t offset, std::span<std::uint8_t> out) { return readAt(offset, out); },
-                              size_);
+    return ByteSource::reader(
+        [this](std::int64_t offset, std::span<std::uint8_t> out) { return readAt(offset, out); }, size_);
   }
 
  private:

@@ -103,13 +103,6 @@ std::string baseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-/// The folder part as the file calls take it: "." for a bare name, "/" for the root.
-std::string folderPart(const std::string& path) {
-  const auto cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 // The kernel tells a lease holder that a writer is opening its file with SIGIO, whose default
 // action ends the process. The handler only has to keep the process alive: the break itself is
 // read back with F_GETLEASE before anything is named.
@@ -153,7 +146,8 @@ std::optional<mode_t> aclGroupBits(const std::uint8_t* acl, std::size_t size) {
 /// `to` takes no ACL, `mode` is what the copy may be given instead: its group bits become the
 /// source's group entry, since the group bits of an ACL file are its mask, the most any named
 /// user or group may have.
-StripReason carryAcl(int from, int to, mode_t& mode) {
+template <typename SetAcl>
+StripReason carryAcl(int from, int to, mode_t& mode, const SetAcl& setAcl) {
   std::array<std::uint8_t, 4096> acl{};
   const ssize_t size = ::fgetxattr(from, kAclAttribute, acl.data(), acl.size());
   if (size < 0) {
@@ -163,9 +157,9 @@ StripReason carryAcl(int from, int to, mode_t& mode) {
       return reasonOf(errno);
     return StripReason::none;
   }
-  if (::fsetxattr(to, kAclAttribute, acl.data(), static_cast<std::size_t>(size), 0) == 0)
-    return StripReason::none;
-  if (errno != ENOTSUP) return reasonOf(errno);
+  const int refused = setAcl(std::span<const std::uint8_t>(acl).first(static_cast<std::size_t>(size)));
+  if (refused == 0) return StripReason::none;
+  if (refused != ENOTSUP) return reasonOf(refused);
   const auto group = aclGroupBits(acl.data(), static_cast<std::size_t>(size));
   mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | group.value_or(0);
   return ::fchmod(to, mode) == 0 ? StripReason::none : reasonOf(errno);
@@ -182,22 +176,47 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   return std::string(resolved.get());
 }
 
-Result<SourceFile> SystemFileOps::openSource(const std::string& path, StripMode mode) {
+Result<FolderMark> SystemFileOps::markFolder(const std::string& folder) {
+  // Resolved now, so that the photo's turn can open it without following any link in its last
+  // part: a folder named through a link (a linked Pictures folder) is still cleaned.
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr), &std::free);
+  if (!resolved) return reasonOf(errno);
+  struct stat st {};
+  if (::stat(resolved.get(), &st) != 0) return reasonOf(errno);
+  if (!S_ISDIR(st.st_mode)) return StripReason::notFound;
+  return FolderMark{resolved.get(), static_cast<std::uint64_t>(st.st_dev),
+                    static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Result<SourceFile> SystemFileOps::openSource(const std::string& path, const FolderMark& folder,
+                                             StripMode mode) {
   if (path.empty()) return StripReason::notFound;
   SourceFile file;
   file.path = path;
   file.name = baseName(path);
   if (file.name.empty() || file.name == "." || file.name == "..") return StripReason::notRegularFile;
-  file.folder.path = folderPart(path);
+  file.folder.path = folder.path;
   // From here on every name is made in this folder, whatever its path comes to name meanwhile. A
   // handle that only names it: a folder the user may search but not list still works.
-  file.folder.handle = ::open(file.folder.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (file.folder.handle < 0) return reasonOf(errno);
+  file.folder.handle = ::open(file.folder.path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (file.folder.handle < 0) {
+    // Its path had no link in its last part when it was marked: one there now was put there since.
+    if (errno == ELOOP || errno == ENOTDIR) return StripReason::changedWhileCleaning;
+    return reasonOf(errno);
+  }
   const auto failed = [&file](StripReason reason) {
     if (file.handle >= 0) ::close(file.handle);
     ::close(file.folder.handle);
     return reason;
   };
+  // The folder first seen, not another one moved to its path since (a link higher up the path, or
+  // a folder renamed into its place): a cleaned file written there could go where its user cannot
+  // see it, or over a file they had no right to replace.
+  struct stat opened {};
+  if (::fstat(file.folder.handle, &opened) != 0) return failed(reasonOf(errno));
+  if (static_cast<std::uint64_t>(opened.st_dev) != folder.device ||
+      static_cast<std::uint64_t>(opened.st_ino) != folder.inode)
+    return failed(StripReason::changedWhileCleaning);
   // In place the name is the file itself (links were followed before); a link found there now was
   // put there since, and is not followed. Non-blocking so that a FIFO under a photo's name cannot
   // stall the worker.
@@ -333,6 +352,7 @@ StripReason SystemFileOps::appendBytes(FileHandle to, ByteSpan bytes) {
 
 StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, StampKind kind) {
   const int to = temp.handle;
+  const auto setAcl = [this, to](std::span<const std::uint8_t> acl) { return setAccessAcl(to, acl); };
   const FileStamp& s = from.stamp;
   const timespec times[2] = {{static_cast<time_t>(s.accessSeconds), static_cast<long>(s.accessNanos)},
                              {static_cast<time_t>(s.modifySeconds), static_cast<long>(s.modifyNanos)}};
@@ -341,7 +361,7 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
     // copy. Its dates are the photo's, which is what photo libraries sort by.
     auto mode = static_cast<mode_t>(s.mode & kAccessBits);
     if (::fchmod(to, mode) != 0) return reasonOf(errno);
-    if (const StripReason carried = carryAcl(from.handle, to, mode); carried != StripReason::none)
+    if (const StripReason carried = carryAcl(from.handle, to, mode, setAcl); carried != StripReason::none)
       return carried;
     return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
   }
@@ -360,7 +380,7 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
   if (::fchmod(to, mode) != 0) return reasonOf(errno);
 
   // The access ACL, if the source has one; without it the group bits would mean something else.
-  if (const StripReason carried = carryAcl(from.handle, to, mode); carried != StripReason::none)
+  if (const StripReason carried = carryAcl(from.handle, to, mode, setAcl); carried != StripReason::none)
     return carried;
   return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
 }
@@ -386,6 +406,10 @@ StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
     if (::fsync(h) != 0) return reasonOf(errno);
   }
   return StripReason::none;
+}
+
+int SystemFileOps::setAccessAcl(FileHandle file, std::span<const std::uint8_t> acl) {
+  return ::fsetxattr(file, kAclAttribute, acl.data(), acl.size(), 0) == 0 ? 0 : errno;
 }
 
 bool SystemFileOps::writerArrived(const SourceFile& source) {

@@ -84,23 +84,23 @@ StripReason lastReason() {
 
 std::wstring widen(std::string_view text) {
   if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0);
   if (size <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(),
-                        size);
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                        wide.data(), size);
   return wide;
 }
 
 std::string narrow(std::wstring_view text) {
   if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
+  const int size = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   if (size <= 0) return {};
   std::string out(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
+                        size, nullptr, nullptr);
   return out;
 }
 
@@ -131,15 +131,16 @@ std::string joinPath(const std::string& folder, std::string_view name) {
 }
 
 std::int64_t ticksOf(const FILETIME& time) {
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
 }
 
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   const std::int64_t written = ticksOf(info.ftLastWriteTime);
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-          static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
-          written / kTicksPerSecond, (written % kTicksPerSecond) * 100};
+  return {
+      info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
+      written / kTicksPerSecond, (written % kTicksPerSecond) * 100};
 }
 
 LARGE_INTEGER largeOf(std::int64_t seconds, std::int64_t nanos) {
@@ -217,8 +218,9 @@ StripReason copySecurity(HANDLE from, HANDLE to, bool withOwner) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR raw = nullptr;
-  const DWORD got = ::GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                      &owner, nullptr, &dacl, nullptr, &raw);
+  const DWORD got =
+      ::GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                        nullptr, &dacl, nullptr, &raw);
   if (noSecurityHere(got)) return StripReason::none;
   if (got != ERROR_SUCCESS) return reasonOf(got);
   const std::unique_ptr<void, LocalFreer> descriptor(raw);
@@ -227,11 +229,13 @@ StripReason copySecurity(HANDLE from, HANDLE to, bool withOwner) {
   if (!::GetSecurityDescriptorControl(raw, &control, &revision)) return lastReason();
   SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
   // Unprotected: the folder's inheritable entries are worked out again, as for any file there.
-  what |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION;
+  what |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                        : UNPROTECTED_DACL_SECURITY_INFORMATION;
   const DWORD set = ::SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
   if (set != ERROR_SUCCESS && !noSecurityHere(set)) return reasonOf(set);
   // Giving the file to another user needs a privilege; without it the file stays the runner's.
-  if (withOwner && owner != nullptr) (void)::SetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr, nullptr);
+  if (withOwner && owner != nullptr)
+    (void)::SetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr, nullptr);
   return StripReason::none;
 }
 
@@ -291,14 +295,17 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastReason();
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
   // A symbolic link (or junction): the file it finally names is the one replaced.
-  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastReason();  // dangling link
   std::wstring final(MAX_PATH, L'\0');
-  DWORD size = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  DWORD size = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                           FILE_NAME_NORMALIZED);
   if (size >= final.size()) {
     final.resize(size + 1);
-    size = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    size = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                       FILE_NAME_NORMALIZED);
   }
   const DWORD error = ::GetLastError();
   ::CloseHandle(handle);
@@ -307,7 +314,12 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   return narrow(final);
 }
 
-Result<SourceFile> SystemFileOps::openSource(const std::string& path, StripMode) {
+Result<FolderMark> SystemFileOps::markFolder(const std::string& folder) {
+  // Steps here go by path, with no folder held open to check against a mark.
+  return FolderMark{folder};
+}
+
+Result<SourceFile> SystemFileOps::openSource(const std::string& path, const FolderMark&, StripMode) {
   // Others writing the photo are seen by the checks against its size and time; a read-only photo
   // is refused when it would be replaced.
   const std::wstring wide = systemPath(path);
@@ -316,8 +328,9 @@ Result<SourceFile> SystemFileOps::openSource(const std::string& path, StripMode)
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastReason();
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return StripReason::notRegularFile;
   // Others may keep reading, writing or renaming it: the check before publishing catches changes.
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE handle =
+      ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastReason();
   BY_HANDLE_FILE_INFORMATION info{};
   // Devices (CON, NUL, pipes) are no photos.
@@ -357,9 +370,9 @@ Result<TempFile> SystemFileOps::createTemp(const Folder& where) {
     if (wide.empty()) return lastReason();
     // CREATE_NEW never opens an existing name, a link included. Shared for deletion alone, so the
     // rename can happen while it is held and a sweep cannot open it.
-    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER,
-                                  FILE_SHARE_DELETE, security.attributes(), CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER,
+                      FILE_SHARE_DELETE, security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -370,12 +383,14 @@ Result<TempFile> SystemFileOps::createTemp(const Folder& where) {
   return StripReason::writeFailed;
 }
 
-StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length, FileHandle to) {
+StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length,
+                                     FileHandle to) {
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyBuffer)));
   std::int64_t left = length;
   while (left > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(buffer)));
-    if (!readAtHandle(asHandle(from), offset, std::span(buffer).first(want))) return StripReason::changedWhileCleaning;
+    if (!readAtHandle(asHandle(from), offset, std::span(buffer).first(want)))
+      return StripReason::changedWhileCleaning;
     DWORD error = ERROR_SUCCESS;
     if (!writeAll(asHandle(to), buffer.data(), want, error)) return reasonOf(error);
     offset += static_cast<std::int64_t>(want);
@@ -392,7 +407,8 @@ StripReason SystemFileOps::appendBytes(FileHandle to, ByteSpan bytes) {
 StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, StampKind kind) {
   const FileHandle to = temp.handle;
   // As private as the source: its access list, in both kinds.
-  const StripReason secured = copySecurity(asHandle(from.handle), asHandle(to), kind == StampKind::replacement);
+  const StripReason secured =
+      copySecurity(asHandle(from.handle), asHandle(to), kind == StampKind::replacement);
   if (secured != StripReason::none) return secured;
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   if (kind == StampKind::replacement) {
@@ -410,7 +426,7 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
   }
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   return ::SetFileInformationByHandle(asHandle(to), FileBasicInfo, &basic, sizeof basic) ? StripReason::none
-                                                                                          : lastReason();
+                                                                                         : lastReason();
 }
 
 StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
@@ -425,8 +441,9 @@ StripReason SystemFileOps::checkUnchanged(const SourceFile& source) {
   // time: nobody wrote to it since.
   const std::wstring wide = systemPath(source.path);
   if (wide.empty()) return StripReason::changedWhileCleaning;
-  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return StripReason::changedWhileCleaning;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool read = ::GetFileInformationByHandle(handle, &info);
@@ -445,7 +462,8 @@ StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     return StripReason::readOnly;
   // One rename swaps the name over; it returns once the change is on the disk.
-  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastReason();
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return lastReason();
   temp.name.clear();
   temp.otherNames = target.links - 1;  // the source is closed by now: as it was when opened
   return StripReason::none;
@@ -507,7 +525,8 @@ void SystemFileOps::sweepLeftovers(const Folder& where) {
   const std::wstring pattern = systemPath(joinPath(folder, "*"));
   if (pattern.empty()) return;
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  HANDLE search =
+      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
@@ -528,8 +547,9 @@ void SystemFileOps::sweepLeftovers(const Folder& where) {
 std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
   const std::wstring wide = systemPath(path);
   if (wide.empty()) return std::nullopt;
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE handle =
+      ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace clarvo {
@@ -70,10 +71,12 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const ScanVisitor
     std::int64_t k = 0;
     std::int64_t next = pos + size;  // where the next view starts
     while (k < size) {
-      const auto found = std::find(c.begin() + k, c.end(), kMarkerPrefix);
-      if (found != c.begin() + k) fillFrom = -1;  // other bytes came between
-      if (found == c.end()) break;
-      k = found - c.begin();
+      // memchr: the C library's search takes many bytes a step, where a loop here takes one.
+      const void* found = std::memchr(c.data() + k, kMarkerPrefix, static_cast<std::size_t>(size - k));
+      const std::int64_t hit = found ? static_cast<const std::uint8_t*>(found) - c.data() : size;
+      if (hit != k) fillFrom = -1;  // other bytes came between
+      if (!found) break;
+      k = hit;
       if (k + 1 == size) {
         // The marker code lies past this view: look again from the 0xFF, unless the data ends here.
         next = pos + k + 1 == n ? n : pos + k;

@@ -69,6 +69,8 @@ struct Job {
   std::string target;  ///< the file replaced (in place, links followed), or the path (copy)
   std::string file;    ///< in place: the file the path names, links followed, to batch by
   std::int64_t size = 0;
+  /// Its folder as the run found it at the start, or why it could not be found.
+  Result<FolderMark> folder = StripReason::notFound;
   std::optional<StripOutcome> outcome;  ///< set once the file is done with, whatever the result
   std::optional<SourceFile> source;
   std::optional<TempFile> temp;  ///< a cleaned file waiting for its flush and its name
@@ -175,7 +177,8 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       if (const auto* reason = failureOf(target)) return fail(ops, job, *reason);
       job.target = std::get<std::string>(std::move(target));
     }
-    auto opened = ops.openSource(job.target, mode);
+    if (const auto* reason = failureOf(job.folder)) return fail(ops, job, *reason);
+    auto opened = ops.openSource(job.target, std::get<FolderMark>(job.folder), mode);
     if (const auto* reason = failureOf(opened)) return fail(ops, job, *reason);
     job.source = std::get<SourceFile>(std::move(opened));
     const FileHandle in = job.source->handle;
@@ -461,8 +464,8 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
   }  // every replaced file let go of before the batch is reported
   for (auto& [folder, jobs] : folders)
     for (Job* job : jobs) {
-      StripOutcome outcome{job->path, true, job->removed, StripReason::none, std::move(job->left),
-                           std::move(job->output)};
+      StripOutcome outcome{
+          job->path, true, job->removed, StripReason::none, std::move(job->left), std::move(job->output)};
       if (mode == StripMode::inPlace) {
         outcome.otherNames = std::max<std::int64_t>(job->temp->otherNames, 0);
         outcome.ownerChanged = job->temp->ownerChanged;
@@ -523,6 +526,11 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
   std::vector<Job> jobs(paths.size());
   StripProgress progress;
   progress.filesTotal = paths.size();
+  // Each photo's folder is marked as it is now, before any turn: a folder swapped for another or
+  // for a link later in the run (a batch may wait minutes) is then refused, not written into.
+  // Photos of one folder usually come together, so the last mark is reused.
+  std::string lastFolder;
+  Result<FolderMark> lastMark = StripReason::notFound;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     jobs[i].path = paths[i];
     jobs[i].size = sizeOnDisk(paths[i]);
@@ -530,6 +538,13 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     if (mode == StripMode::inPlace) {
       jobs[i].file = canonicalOr(paths[i]);
     }
+    // In place the file a link names is replaced, in its own folder; a copy goes beside the path.
+    std::string folder = folderOf(mode == StripMode::inPlace ? jobs[i].file : paths[i]);
+    if (i == 0 || folder != lastFolder) {
+      lastMark = ops.markFolder(folder);
+      lastFolder = std::move(folder);
+    }
+    jobs[i].folder = lastMark;
   }
   Sweeper sweeper(ops);
   ByteProgress byteProgress(onBytes, progress);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "fixtures.hpp"
@@ -311,10 +312,11 @@ class HookedOps : public detail::SystemFileOps {
   static HookedOps named() { return HookedOps(Step::none, StripReason::none, false); }
   std::function<void(Step)> before = [](Step) {};
 
-  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode mode) override {
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode mode) override {
     before(Step::open);
     if (failing_ == Step::open) return reason_;
-    return SystemFileOps::openSource(path, mode);
+    return SystemFileOps::openSource(path, folder, mode);
   }
   detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
     before(Step::create);
@@ -323,6 +325,7 @@ class HookedOps : public detail::SystemFileOps {
     if (const auto* t = std::get_if<detail::TempFile>(&temp)) {
       struct stat st {};
       ::fstat(t->handle, &st);
+      const std::lock_guard lock(tempModesMutex_);  // runs with several threads call this at once
       tempModes.push_back(st.st_mode & 07777);
     }
     return temp;
@@ -369,6 +372,7 @@ class HookedOps : public detail::SystemFileOps {
  private:
   Step failing_;
   StripReason reason_;
+  inline static std::mutex tempModesMutex_;  // static: the helper is copied into test tables
 };
 
 // ---- Another program or user at work beside a run ------------------------------------------------
@@ -453,8 +457,9 @@ TEST_F(StripFiles, AWriterOpeningThePhotoDuringItsTurnStopsItAndIsLetGoAtOnce) {
 /// The file calls where no lease can be had (another owner's photo, a network file system).
 class NoLeaseOps : public HookedOps {
  public:
-  detail::Result<detail::SourceFile> openSource(const std::string& path, StripMode mode) override {
-    auto opened = HookedOps::openSource(path, mode);
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode mode) override {
+    auto opened = HookedOps::openSource(path, folder, mode);
     if (auto* source = std::get_if<detail::SourceFile>(&opened); source && source->leased) {
       ::fcntl(source->handle, F_SETLEASE, F_UNLCK);
       source->leased = false;
@@ -499,6 +504,113 @@ TEST_F(StripFiles, TheFolderIsHeldSoAPathSwappedForALinkCannotRedirectTheCleaned
     EXPECT_EQ(read(cleaned.string()), stripJpegMetadata(meta));
     fs::remove(dir_ / "mine");
     fs::remove_all(dir_ / "moved");
+  }
+}
+
+TEST_F(StripFiles, AFolderSwappedBeforeThePhotosTurnIsRefusedAndTheFolderNowThereIsLeftAlone) {
+  const Bytes meta = jpegWithMetadata();
+  const Bytes elsewhere = jpegWithMetadata();  // a photo too: cleaning it would not fail on its own
+  // Once the run has begun, each moves the listed folder up/mine to moved/mine and puts another
+  // in its path.
+  const fs::path listed = dir_ / "up" / "mine", moved = dir_ / "moved", other = dir_ / "theirs";
+  const auto moveAway = [&] {
+    fs::create_directories(moved);
+    fs::rename(listed, moved / "mine");
+  };
+  const std::pair<const char*, std::function<void()>> swaps[] = {
+      {"a link in its place",
+       [&] {
+         moveAway();
+         fs::create_directory_symlink(other, listed);
+       }},
+      {"another folder renamed into its place",
+       [&] {
+         moveAway();
+         fs::rename(other, listed);
+       }},
+      {"a link higher up the path",
+       [&] {
+         fs::rename(dir_ / "up", moved);
+         fs::create_directories(dir_ / "decoy" / "mine");
+         fs::copy_file(other / "photo.jpg", dir_ / "decoy" / "mine" / "photo.jpg");
+         fs::create_directory_symlink(dir_ / "decoy", dir_ / "up");
+       }},
+  };
+  for (const auto& [name, swap] : swaps) {
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      SCOPED_TRACE(std::string(name) + ", " + stripModeName(mode));
+      fs::create_directories(listed);
+      fs::create_directories(other);
+      const std::string photo = put("up/mine/photo.jpg", meta);
+      put("theirs/photo.jpg", elsewhere);
+      HookedOps ops;
+      ops.before = [&](Step step) {
+        if (step == Step::open) swap();
+      };
+      EXPECT_EQ(detail::stripOneWith(ops, photo, mode),
+                (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+      EXPECT_EQ(read((moved / "mine" / "photo.jpg").string()), meta);
+      // Whatever the path leads to now holds what it held, and nothing more.
+      EXPECT_EQ(read(photo), elsewhere);
+      std::vector<std::string> there;
+      for (const auto& e : fs::directory_iterator(listed)) there.push_back(e.path().filename());
+      EXPECT_EQ(there, std::vector<std::string>{"photo.jpg"});
+      for (const char* folder : {"up", "moved", "theirs", "decoy"}) fs::remove_all(dir_ / folder);
+    }
+  }
+}
+
+TEST_F(StripFiles, RunByRootAUsersFolderSwappedForALinkCannotSendTheWriteIntoARootOnlyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, and an ordinary user beside it";
+  const Bytes meta = jpegWithMetadata();
+  const Bytes rootsOwn = jpegWithMetadata();
+  // The user's home, which they may change as they like, and a folder only root may enter.
+  const fs::path home = dir_ / "home", secret = dir_ / "root-only";
+  fs::create_directories(secret);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  const std::string target = put("root-only/photo.jpg", rootsOwn);
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    fs::create_directories(home / "photos");
+    const std::string photo = put("home/photos/photo.jpg", meta);
+    for (const fs::path& p : {home, home / "photos", fs::path(photo)})
+      ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    HookedOps ops;
+    std::optional<int> swapped;
+    ops.before = [&](Step step) {
+      if (step != Step::open) return;
+      swapped = asNobody([&] {
+        return ::rename((home / "photos").c_str(), (home / "kept").c_str()) == 0 &&
+                       ::symlink(secret.c_str(), (home / "photos").c_str()) == 0
+                   ? 0
+                   : 1;
+      });
+    };
+    EXPECT_EQ(detail::stripOneWith(ops, photo, mode),
+              (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+    ASSERT_EQ(swapped, 0);
+    EXPECT_EQ(read(target), rootsOwn);
+    std::vector<std::string> there;
+    for (const auto& e : fs::directory_iterator(secret)) there.push_back(e.path().filename());
+    EXPECT_EQ(there, std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(read((home / "kept" / "photo.jpg").string()), meta);
+    fs::remove_all(home);
+  }
+}
+
+TEST_F(StripFiles, APhotoNamedThroughALinkedFolderIsStillCleanedInTheFolderItLeadsTo) {
+  const Bytes meta = jpegWithMetadata();
+  fs::create_directories(dir_ / "real");
+  fs::create_directory_symlink(dir_ / "real", dir_ / "linked");
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    const std::string real = put("real/photo.jpg", meta);
+    const std::string photo = (dir_ / "linked" / "photo.jpg").string();
+    const StripOutcome outcome = StripOps::stripOne(photo, mode);
+    EXPECT_TRUE(outcome.ok) << stripReasonText(outcome.reason);
+    const fs::path cleaned = dir_ / "real" / (mode == StripMode::inPlace ? "photo.jpg" : "photo_clean.jpg");
+    EXPECT_EQ(read(cleaned.string()), stripJpegMetadata(meta));
+    fs::remove_all(dir_ / "real" / "photo_clean.jpg");
   }
 }
 
@@ -603,6 +715,49 @@ TEST_F(StripFiles, ACopyCarriesTheSourcesAclSoTheGroupGainsNothing) {
   carried.resize(acl.size());
   EXPECT_EQ(carried, acl);
   EXPECT_EQ(modeOf(copy), 0640u);
+}
+
+/// The file calls on a file system that keeps no ACLs: setting one is refused as not supported.
+class NoAclOps : public HookedOps {
+ protected:
+  int setAccessAcl(detail::FileHandle, std::span<const std::uint8_t>) override { return EOPNOTSUPP; }
+};
+
+TEST_F(StripFiles, WhereTheAclCannotBeCarriedTheGroupBitsAreTheSourcesGroupEntryNotItsMask) {
+  const Bytes meta = jpegWithMetadata();
+  // user::rw- user:65534:r-- group::<entry> mask::<mask> other::---, on a 0600 photo.
+  const auto aclWith = [](std::uint8_t group, std::uint8_t mask) {
+    return Bytes{2,    0,    0,    0,    0x01, 0,    6,    0,     0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0,    4,
+                 0,    0xFE, 0xFF, 0,    0,    0x04, 0,    group, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,
+                 mask, 0,    0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0,     0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
+  };
+  struct Case {
+    std::uint8_t group, mask;
+    std::uint32_t sourceMode;  ///< what the photo's mode reads, its group bits being the mask
+    std::uint32_t cleanedMode;
+  };
+  const Case cases[] = {
+      {0, 4, 0640, 0600},  // the group has nothing; a named user's read must not reach it
+      {4, 6, 0660, 0640},  // the group reads; a named user's write must not reach it
+  };
+  for (const Case& c : cases) {
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      SCOPED_TRACE(std::string(stripModeName(mode)) + ", mask " + std::to_string(c.mask));
+      const std::string photo = put("shared.jpg", meta);
+      ASSERT_EQ(::chmod(photo.c_str(), 0600), 0);
+      const Bytes acl = aclWith(c.group, c.mask);
+      if (::setxattr(photo.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs on this file system to take the source's from";
+      ASSERT_EQ(modeOf(photo), c.sourceMode);
+      NoAclOps ops;
+      ASSERT_TRUE(detail::stripOneWith(ops, photo, mode).ok);
+      const std::string cleaned = mode == StripMode::inPlace ? photo : (dir_ / "shared_clean.jpg").string();
+      EXPECT_EQ(read(cleaned), stripJpegMetadata(meta));
+      EXPECT_EQ(modeOf(cleaned), c.cleanedMode);
+      fs::remove(dir_ / "shared.jpg");
+      fs::remove(dir_ / "shared_clean.jpg");
+    }
+  }
 }
 
 TEST_F(StripFiles, AFailedStepLeavesTheOriginalNoTemporaryNoCopyAndGivesItsReason) {
