@@ -34,7 +34,13 @@ class SpanChain {
 
   /// The span [from, to) of the source.
   bool next(std::int64_t from, std::int64_t to, Where where, std::int64_t expectedAt = 0) {
-    if (to <= from) return to == from;
+    if (to < from) return false;
+    if (to == from) {
+      // Nothing to carry (scan data cut off where its header ends): what follows is measured from
+      // where the cleaned file's own walk puts it.
+      if (where == Where::at) end_ = expectedAt;
+      return true;
+    }
     const auto at = locate(from);
     if (!at) return false;
     if (where == Where::at && *at != expectedAt) return false;
