@@ -13,6 +13,7 @@
 
 #include "di/background_start.hpp"
 #include "logic/analyzer.hpp"
+#include "logic/exif_reader.hpp"
 #include "state/qt_text.hpp"
 #include "state/write_report.hpp"
 
@@ -48,32 +49,6 @@ bool fileMissing(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
   return status.type() == std::filesystem::file_type::not_found;
-}
-
-/// Length of the well-formed UTF-8 sequence (RFC 3629) that starts `text` at `at`, or 0.
-std::size_t utf8Sequence(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (length > text.size() - at) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  return length;
 }
 
 /// The stored list read straight from its text when it is what this program writes: an array of
@@ -112,16 +87,12 @@ std::optional<std::vector<std::string>> plainStringArray(std::string_view text) 
           if (escaped != '"' && escaped != '\\' && escaped != '/') return std::nullopt;
           value += escaped;
           at += 2;
-        } else if (c < 0x80) {
+        } else {
           value += static_cast<char>(c);
           ++at;
-        } else {
-          const std::size_t length = utf8Sequence(text, at);
-          if (length == 0) return std::nullopt;
-          value.append(text.substr(at, length));
-          at += length;
         }
       }
+      if (!detail::isValidUtf8(value)) return std::nullopt;
       files.push_back(std::move(value));
     } while (take(','));
     if (!take(']')) return std::nullopt;
