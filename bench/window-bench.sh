@@ -4,6 +4,8 @@
 # Lists 10,000 photos (links to one 8-megapixel JPEG with EXIF, GPS and a rotation) in
 # build/bench-cache/window.
 # Usage: bench/window-bench.sh   (after the build folder has been configured; BUILD_DIR to change it)
+#   WINDOW_BENCH_ROUNDS=N      start each program N times instead of 3 (the median is taken)
+#   WINDOW_BENCH_START_ONLY=1  the first frames and RSS only, not the scrolling and analysis figures
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"

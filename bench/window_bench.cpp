@@ -44,7 +44,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPhotos = 10000;
-constexpr int kRounds = 3;
+constexpr int kDefaultRounds = 3;
+
+// WINDOW_BENCH_ROUNDS: more rounds give a steadier median on a busy machine.
+int rounds() {
+  const int asked = std::atoi(qgetenv("WINDOW_BENCH_ROUNDS").constData());
+  return asked > 0 ? asked : kDefaultRounds;
+}
 
 double rssMb(qint64 pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -174,7 +180,8 @@ int runComparison(int argc, char** argv) {
   };
   const QString self = QCoreApplication::applicationFilePath();
   std::vector<Sample> anchor, empty, full;
-  for (int round = 0; round < kRounds; ++round) {
+  const int roundCount = rounds();
+  for (int round = 0; round < roundCount; ++round) {
     anchor.push_back(launch(self, {"--anchor"}, base));
     empty.push_back(launch(clarvo, {}, with(emptySettings)));
     full.push_back(launch(clarvo, {}, with(fullSettings)));
@@ -201,6 +208,7 @@ int runComparison(int argc, char** argv) {
 
   // The rest is measured inside one window process: frame times and the UI thread need it.
   std::fflush(stdout);
+  if (qEnvironmentVariableIsSet("WINDOW_BENCH_START_ONLY")) return 0;
   QProcess inside;
   inside.setProcessEnvironment(with(fullSettings));
   inside.setProcessChannelMode(QProcess::ForwardedChannels);
