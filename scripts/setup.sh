@@ -25,7 +25,7 @@ run_packages=(
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
-  qml6-module-qtquick-shapes qt6-svg-dev libqt6svg6
+  qt6-svg-dev libqt6svg6
   # running the window: drawing, fonts for every interface language, Wayland, the desktop's dialogs
   libgl1-mesa-dri fonts-noto-core fonts-noto-cjk qt6-wayland qt6-xdgdesktopportal-platformtheme
 )

@@ -5,6 +5,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include "state/frame_providers.hpp"
 #include "state/scope.hpp"
 #include "system_appearance.hpp"
+#include "tolvar_logo_tile.hpp"
 #include "tolvar_root.hpp"
 
 Q_IMPORT_QML_PLUGIN(TolvarPlugin)
@@ -104,6 +107,42 @@ TEST_F(QuickTest, ColoursCrossFadeToTheNewThemeOverTwoHundredMilliseconds) {
   QTRY_VERIFY_WITH_TIMEOUT(!colors.moving(), 5000);
   EXPECT_EQ(colors.surface(), root.darkPalette()->surface());
   EXPECT_EQ(colors.onSurface(), root.darkPalette()->onSurface());
+}
+
+TEST(LogoTile, PaintsARoundedTileFromTheStartColourToTheEndColourCornerToCorner) {
+  TolvarLogoTile tile;
+  tile.setSize(QSizeF(52, 52));
+  tile.setRadius(14);
+  auto paint = [&tile] {
+    QImage image(52, 52, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    tile.paint(&painter);
+    return image;
+  };
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+  };
+  for (const auto& [start, end] :
+       {std::pair{QColor("#3050c0"), QColor("#c03070")}, std::pair{QColor("#d0e0ff"), QColor("#ffd8e4")}}) {
+    tile.setStartColor(start);
+    tile.setEndColor(end);
+    const QImage image = paint();
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corners are rounded off";
+    EXPECT_EQ(qAlpha(image.pixel(51, 51)), 0);
+    EXPECT_EQ(image.pixelColor(26, 26).alpha(), 255);
+    // Along the diagonal, a pixel's share of the end colour is its distance from the top-left corner.
+    for (int at : {8, 26, 43}) {
+      const double t = (2.0 * at + 1) / 104;
+      const QColor expected(qRound(start.red() + t * (end.red() - start.red())),
+                            qRound(start.green() + t * (end.green() - start.green())),
+                            qRound(start.blue() + t * (end.blue() - start.blue())));
+      EXPECT_TRUE(near(image.pixelColor(at, at), expected))
+          << at << ": " << image.pixelColor(at, at).name().toStdString() << " for "
+          << expected.name().toStdString();
+    }
+  }
 }
 
 }  // namespace

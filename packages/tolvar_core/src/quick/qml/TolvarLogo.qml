@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Tolvar
 
 // The maker's mark: a rounded tile filled corner to corner from primary to tertiary, with the initial.
@@ -12,29 +11,11 @@ Item {
     width: size
     height: size
 
-    Shape {
+    TolvarLogoTile {
         anchors.fill: parent
-        antialiasing: true
-        layer.enabled: true
-        layer.samples: 4
-        ShapePath {
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: logo.size; y2: logo.size
-                GradientStop { position: 0.0; color: TolvarStyle.primary }
-                GradientStop { position: 1.0; color: TolvarStyle.tertiary }
-            }
-            startX: logo.cornerRadius; startY: 0
-            PathLine { x: logo.size - logo.cornerRadius; y: 0 }
-            PathArc { x: logo.size; y: logo.cornerRadius; radiusX: logo.cornerRadius; radiusY: logo.cornerRadius }
-            PathLine { x: logo.size; y: logo.size - logo.cornerRadius }
-            PathArc { x: logo.size - logo.cornerRadius; y: logo.size; radiusX: logo.cornerRadius; radiusY: logo.cornerRadius }
-            PathLine { x: logo.cornerRadius; y: logo.size }
-            PathArc { x: 0; y: logo.size - logo.cornerRadius; radiusX: logo.cornerRadius; radiusY: logo.cornerRadius }
-            PathLine { x: 0; y: logo.cornerRadius }
-            PathArc { x: logo.cornerRadius; y: 0; radiusX: logo.cornerRadius; radiusY: logo.cornerRadius }
-        }
+        radius: logo.cornerRadius
+        startColor: TolvarStyle.primary
+        endColor: TolvarStyle.tertiary
     }
 
     Text {
