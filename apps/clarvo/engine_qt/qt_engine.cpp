@@ -101,6 +101,8 @@ ClarvoEngineRef ClarvoEngineCreate(const ClarvoEngineProperties* properties) {
     // Only the program name: the entry point's arguments are the application's, and Qt must not read
     // a photo's name as one of its own options.
     engine->qtArgv[0] = engine->programName.data();
+    // Read while Qt starts: the settings can hold a long list of photos.
+    tolvar::TolvarBootstrap::preload(clarvo::clarvoSpec());
     // The widget application object: Qt's own file dialog, where the desktop offers none, is a widget.
     engine->ownedApplication = std::make_unique<QApplication>(engine->qtArgc, engine->qtArgv);
   }

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "app/bootstrap_paths.hpp"
+#include "services/settings.hpp"
 #include "state/frame_providers.hpp"
 #include "state/qt_text.hpp"
 #include "state/scope.hpp"
@@ -58,6 +59,14 @@ TolvarRunningApp::~TolvarRunningApp() {
   root_.reset();
   translations_.reset();
   scope_.reset();
+}
+
+void TolvarBootstrap::preload(const AppSpec& spec) {
+  try {
+    preloadSettings(settingsDirectory(spec));
+  } catch (const std::exception&) {
+    // `run` reads the settings itself and reports what is wrong with them.
+  }
 }
 
 void TolvarBootstrap::setWindowManager(WindowManager manager) {

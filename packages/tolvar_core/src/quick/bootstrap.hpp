@@ -71,6 +71,10 @@ class TolvarBootstrap {
   static std::unique_ptr<TolvarRunningApp> run(const AppSpec& spec, const QUrl& home,
                                                std::vector<ProviderOverride> overrides = {});
 
+  /// Starts reading the settings that `run` will need, on another thread: called before the
+  /// application object is made, the file is read and parsed while Qt starts.
+  static void preload(const AppSpec& spec);
+
   /// The window-management step: size, minimum size, title and centring, then show and focus.
   /// Anything that goes wrong here is ignored: the window keeps what it had.
   static void prepareWindow(QQuickWindow* window, const TolvarWindowOptions& options);

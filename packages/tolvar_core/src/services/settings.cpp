@@ -3,7 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -62,7 +64,69 @@ Json loadValues(const std::filesystem::path& file) {
   return Json::object();
 }
 
+// What a file looked like when it was read: a file changed since is read again.
+struct FileStamp {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::filesystem::path& file) {
+  std::error_code error;
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(file, error);
+  if (error) return {};
+  stamp.modified = std::filesystem::last_write_time(file, error);
+  if (error) return {};
+  stamp.exists = true;
+  return stamp;
+}
+
+struct ReadAhead {
+  FileStamp stamp;
+  Json values;
+};
+
+// At most one file read ahead, taken by the first service made for it.
+struct Preload {
+  std::filesystem::path file;
+  std::future<ReadAhead> read;
+};
+std::mutex preloadMutex;
+std::optional<Preload> preloaded;
+
+Json takePreloadedOrLoad(const std::filesystem::path& file) {
+  std::optional<Preload> taken;
+  {
+    std::lock_guard lock(preloadMutex);
+    if (preloaded && preloaded->file == file) taken.swap(preloaded);
+  }
+  if (taken && taken->read.valid()) {
+    ReadAhead ahead = taken->read.get();
+    if (ahead.stamp == stampOf(file)) return std::move(ahead.values);
+  }
+  return loadValues(file);
+}
+
 }  // namespace
+
+void preloadSettings(std::string_view dir) {
+  std::filesystem::path file = pathFromUtf8(settingsFilePath(dir));
+  std::future<ReadAhead> read;
+  try {
+    read = std::async(std::launch::async, [file] {
+      ReadAhead ahead;
+      ahead.stamp = stampOf(file);
+      ahead.values = loadValues(file);
+      return ahead;
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread to spare: the service reads the file itself
+  }
+  std::lock_guard lock(preloadMutex);
+  preloaded = Preload{std::move(file), std::move(read)};
+}
 
 SettingsFileOps SettingsFileOps::platform() {
   return SettingsFileOps{
@@ -141,7 +205,7 @@ JsonSettingsService::JsonSettingsService(std::string dir, SettingsFileOps ops)
   state_->filePath = pathFromUtf8(state_->file);
   state_->tempPath = pathFromUtf8(state_->file + std::string(kTempSuffix));
   state_->ops = std::move(ops);
-  state_->values = loadValues(state_->filePath);
+  state_->values = takePreloadedOrLoad(state_->filePath);
   state_->writer = std::thread([state = state_.get()] { state->writeLoop(); });
 }
 

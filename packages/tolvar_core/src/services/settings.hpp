@@ -38,6 +38,11 @@ struct SettingsFileOps {
 /// `dir`, the platform's separator and "settings.json", joined as plain text.
 std::string settingsFilePath(std::string_view dir);
 
+/// Starts reading `settings.json` in `dir` on another thread, for the next JsonSettingsService made for
+/// that folder, which then waits for it rather than reading the file itself. Called while the program
+/// does other start-up work; a later call replaces an untaken one.
+void preloadSettings(std::string_view dir);
+
 /// SettingsService on `settings.json` in one folder. Writes run on one writer thread, in call order,
 /// each through `settings.json.tmp` and a rename, so an interrupted write leaves the previous file.
 class JsonSettingsService final : public SettingsService {

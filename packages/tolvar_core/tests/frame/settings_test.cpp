@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "test_support.hpp"
 
@@ -240,6 +242,34 @@ TEST_F(SettingsTest, CompletionOfALaterWriteMeansEveryEarlierOneFinished) {
   writes.back().get();
   for (const auto& w : writes) EXPECT_EQ(w.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_EQ(readText(file()), "{\n  \"locale\": \"19\"\n}");
+}
+
+TEST_F(SettingsTest, ReadAheadValuesAreTheFilesUnlessItChangedOrAnotherFolderIsOpened) {
+  TempDir other;
+  writeText(file(), R"({"locale": "fr", "clv.files": "[\"/a.jpg\"]"})");
+  writeText(other.path() / "settings.json", R"({"locale": "de"})");
+
+  preloadSettings(test::utf8(dir.path()));
+  {
+    // Another folder's service reads its own file and leaves the read-ahead for its folder.
+    JsonSettingsService elsewhere(test::utf8(other.path()));
+    EXPECT_EQ(elsewhere.getString("locale"), "de");
+  }
+  {
+    JsonSettingsService settings(test::utf8(dir.path()));
+    EXPECT_EQ(settings.getString("locale"), "fr");
+    EXPECT_EQ(settings.getString("clv.files"), R"(["/a.jpg"])");
+    settings.setString("locale", "ja").get();
+  }
+  EXPECT_NE(readText(file()).find("\"ja\""), std::string::npos) << "writes go on as usual";
+
+  // Read ahead, then replaced before the service opens it: the file as it is now counts.
+  preloadSettings(test::utf8(dir.path()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  writeText(file(), R"({"locale": "ko", "extra": "a longer file than before"})");
+  JsonSettingsService settings(test::utf8(dir.path()));
+  EXPECT_EQ(settings.getString("locale"), "ko");
+  EXPECT_EQ(settings.getString("extra"), "a longer file than before");
 }
 
 TEST_F(SettingsTest, FileNameJoinsTheFolderWithThePlatformSeparator) {
