@@ -74,6 +74,14 @@ std::optional<std::vector<std::string>> plainStringArray(std::string_view text) 
       if (!take('"')) return std::nullopt;
       std::string value;
       for (;;) {
+        // Runs of plain characters are copied whole; a path has few escapes, usually none.
+        const std::size_t run = at;
+        while (at < text.size()) {
+          const auto c = static_cast<unsigned char>(text[at]);
+          if (c == '"' || c == '\\' || c < 0x20) break;
+          ++at;
+        }
+        value.append(text, run, at - run);
         if (at >= text.size()) return std::nullopt;
         const auto c = static_cast<unsigned char>(text[at]);
         if (c == '"') {
@@ -81,16 +89,11 @@ std::optional<std::vector<std::string>> plainStringArray(std::string_view text) 
           break;
         }
         if (c < 0x20) return std::nullopt;
-        if (c == '\\') {
-          if (text.size() - at < 2) return std::nullopt;
-          const char escaped = text[at + 1];
-          if (escaped != '"' && escaped != '\\' && escaped != '/') return std::nullopt;
-          value += escaped;
-          at += 2;
-        } else {
-          value += static_cast<char>(c);
-          ++at;
-        }
+        if (text.size() - at < 2) return std::nullopt;
+        const char escaped = text[at + 1];
+        if (escaped != '"' && escaped != '\\' && escaped != '/') return std::nullopt;
+        value += escaped;
+        at += 2;
       }
       if (!detail::isValidUtf8(value)) return std::nullopt;
       files.push_back(std::move(value));
