@@ -254,7 +254,6 @@ void ClvResultsModel::setController(QObject* controller) {
   controller_ = typed;
   seen_ = controller_ ? controller_->state() : ClvState();
   runMode_ = seen_.mode();
-  rebuildIndex();
   endResetModel();
   if (controller_) connect(controller_, &ClvController::stateChanged, this, &ClvResultsModel::follow);
   emit controllerChanged();
@@ -271,15 +270,17 @@ void ClvResultsModel::setStrings(QObject* strings) {
   emit stringsChanged();
 }
 
-void ClvResultsModel::rebuildIndex() {
-  rowByPath_.clear();
-  const auto& files = seen_.files();
-  rowByPath_.reserve(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) rowByPath_.emplace(files[i], static_cast<int>(i));
-}
-
 std::optional<int> ClvResultsModel::rowOf(const std::optional<std::string>& path) const {
   if (!path) return std::nullopt;
+  // Made when first asked after the list changed: a restored list of thousands is not indexed before
+  // the window's first frame.
+  if (indexed_ != seen_.sharedFiles()) {
+    indexed_ = seen_.sharedFiles();
+    rowByPath_.clear();
+    const auto& files = seen_.files();
+    rowByPath_.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) rowByPath_.emplace(files[i], static_cast<int>(i));
+  }
   auto it = rowByPath_.find(*path);
   return it == rowByPath_.end() ? std::nullopt : std::optional<int>(it->second);
 }
@@ -310,19 +311,16 @@ void ClvResultsModel::follow() {
     if (appended) {
       beginInsertRows({}, static_cast<int>(oldFiles.size()), static_cast<int>(newFiles.size()) - 1);
       seen_ = next;
-      rebuildIndex();
       endInsertRows();
     } else if (newFiles.empty()) {
       beginRemoveRows({}, 0, static_cast<int>(oldFiles.size()) - 1);
       seen_ = next;
-      rebuildIndex();
       residuals_.clear();
       endRemoveRows();
       return;
     } else if (const auto removed = removedRow(oldFiles, newFiles)) {
       beginRemoveRows({}, *removed, *removed);
       seen_ = next;
-      rebuildIndex();
       endRemoveRows();
       // The rows after it shifted by one; whatever else changed is announced below.
       common = newFiles.size();
@@ -330,7 +328,6 @@ void ClvResultsModel::follow() {
       // The controller only appends and clears; anything else is rebuilt whole.
       beginResetModel();
       seen_ = next;
-      rebuildIndex();
       endResetModel();
       return;
     }

@@ -12,8 +12,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QPointer>
-#include <QThreadPool>
 #include <QQmlParserStatus>
+#include <QThreadPool>
 
 #include "di/app_strings_provider.hpp"
 #include "di/clv_controller.hpp"
@@ -110,7 +110,6 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
  private:
   void follow();  // compares the new work-list state with the last one seen and announces the difference
   void announceRows(const std::vector<int>& rows, const QList<int>& roles);
-  void rebuildIndex();
   const AppStrings& appStrings() const;
   std::optional<int> rowOf(const std::optional<std::string>& path) const;
 
@@ -126,7 +125,9 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
   QPointer<AppStringsNotifier> strings_;
   ClvState seen_;
   StripMode runMode_ = StripMode::copy;
-  std::unordered_map<std::string, int> rowByPath_;
+  // Rows by path, for the list `indexed_` (which keeps the names the keys view alive).
+  mutable Frozen<ClvFiles> indexed_;
+  mutable std::unordered_map<std::string_view, int> rowByPath_;
   mutable std::unordered_map<std::string, ResidualEntry> residuals_;
   mutable std::uint64_t nextToken_ = 0;
   std::unique_ptr<QThreadPool> pool_;
