@@ -21,13 +21,12 @@ std::optional<ByteSpan> ByteSource::view(std::int64_t offset, std::size_t count)
   }
   const auto want =
       static_cast<std::size_t>(std::min<std::int64_t>(std::max(count, readAhead_), size_ - offset));
+  held_ = 0;  // nothing held until this read succeeds; a bigger buffer drops the old bytes too
   if (capacity_ < want) {
-    held_ = 0;  // the old bytes go with the old buffer
     buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(want);
     capacity_ = want;
   }
   windowOffset_ = offset;
-  held_ = 0;
   if (!read_(offset, std::span(buffer_.get(), want))) {
     readFailed_ = true;
     return std::nullopt;
