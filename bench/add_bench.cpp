@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "di/clv_controller.hpp"
-#include "logic/analyzer.hpp"
+#include "logic/analysis/analyzer.hpp"
 #include "services/settings.hpp"
 
 namespace {

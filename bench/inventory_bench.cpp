@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "logic/analyzer.hpp"
-#include "logic/inventory.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/inventory/inventory.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "logic/operations.hpp"
+#include "logic/strip/operations.hpp"
 
 namespace clarvo::cli {
 

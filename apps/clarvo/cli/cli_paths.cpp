@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "logic/path_text.hpp"
+#include "logic/files/path_text.hpp"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

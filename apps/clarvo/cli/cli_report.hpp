@@ -6,9 +6,9 @@
 #include <string>
 
 #include "cli_paths.hpp"
-#include "logic/analyzer.hpp"
-#include "logic/operations.hpp"
-#include "logic/residual.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/strip/operations.hpp"
+#include "logic/strip/residual.hpp"
 
 namespace clarvo::cli {
 

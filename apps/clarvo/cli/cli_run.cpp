@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "logic/path_text.hpp"
+#include "logic/files/path_text.hpp"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,9 +28,9 @@
 #include "cli_args.hpp"
 #include "cli_paths.hpp"
 #include "cli_report.hpp"
-#include "logic/analyzer.hpp"
-#include "logic/operations.hpp"
-#include "logic/residual.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/strip/operations.hpp"
+#include "logic/strip/residual.hpp"
 
 namespace clarvo::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "logic/operations.hpp"
+#include "logic/strip/operations.hpp"
 
 namespace clarvo::cli {
 

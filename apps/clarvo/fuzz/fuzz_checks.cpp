@@ -12,15 +12,15 @@
 #include <map>
 #include <memory>
 
-#include "logic/analyzer.hpp"
-#include "logic/analyzer_detail.hpp"
-#include "logic/exif_reader.hpp"
-#include "logic/inventory.hpp"
-#include "logic/operations.hpp"
-#include "logic/operations_detail.hpp"
-#include "logic/png.hpp"
-#include "logic/residual.hpp"
-#include "logic/strip_ranges.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/analysis/analyzer_detail.hpp"
+#include "logic/analysis/exif_reader.hpp"
+#include "logic/inventory/inventory.hpp"
+#include "logic/strip/operations.hpp"
+#include "logic/strip/operations_detail.hpp"
+#include "logic/png/png.hpp"
+#include "logic/strip/residual.hpp"
+#include "logic/strip/strip_ranges.hpp"
 
 namespace clarvo::fuzz {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "logic/jpeg.hpp"
+#include "logic/jpeg/jpeg.hpp"
 
 namespace clarvo::fuzz {
 

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "di/background_start.hpp"
-#include "logic/analyzer.hpp"
-#include "logic/exif_reader.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/analysis/exif_reader.hpp"
 #include "state/qt_text.hpp"
 #include "state/write_report.hpp"
 

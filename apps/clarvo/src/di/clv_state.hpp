@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "logic/analyzer.hpp"
-#include "logic/operations.hpp"
-#include "logic/strip_options.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/strip/operations.hpp"
+#include "logic/strip/strip_options.hpp"
 
 namespace clarvo {
 

@@ -17,8 +17,8 @@
 
 #include "di/app_strings_provider.hpp"
 #include "di/clv_controller.hpp"
-#include "logic/inventory.hpp"
-#include "logic/residual.hpp"
+#include "logic/inventory/inventory.hpp"
+#include "logic/strip/residual.hpp"
 
 namespace clarvo {
 

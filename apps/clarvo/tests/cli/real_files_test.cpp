@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "logic/analyzer.hpp"
-#include "logic/operations.hpp"
-#include "logic/png.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/strip/operations.hpp"
+#include "logic/png/png.hpp"
 #include "test_support.hpp"
 
 namespace clarvo {

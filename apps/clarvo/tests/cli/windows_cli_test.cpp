@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "../windows_test_support.hpp"
-#include "logic/analyzer.hpp"
-#include "logic/operations.hpp"
+#include "logic/analysis/analyzer.hpp"
+#include "logic/strip/operations.hpp"
 
 namespace clarvo {
 namespace {
