@@ -193,6 +193,25 @@ Json residualJson(std::span<const ResidualItem> items) {
   return list;
 }
 
+/// "jpeg", "png", "webp", ...; null when no container was recognised.
+Json formatJson(PhotoFormat format) {
+  const std::string_view name = photoFormatName(format);
+  return name.empty() ? Json(nullptr) : Json(std::string(name));
+}
+
+/// The TYPE column: the format's name as people write it.
+std::string typeOf(PhotoFormat format) {
+  switch (format) {
+    case PhotoFormat::webp:
+      return "WebP";
+    default: {
+      std::string name(photoFormatName(format));
+      std::ranges::transform(name, name.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+      return name;
+    }
+  }
+}
+
 /// The last component of a path: a copy is always written beside its original, so its name is
 /// all the table needs to show.
 std::string_view fileNameOf(std::string_view path) {
@@ -251,6 +270,9 @@ std::string residualLabels(std::span<const ResidualItem> items) {
       case ResidualKind::timeChunk:
         label = "tIME";
         break;
+      case ResidualKind::unknownChunk:
+        label = "chunk " + item.name;
+        break;
     }
     // A run of one kind (a maker's many APP segments) reads better once.
     if (text == label || text.ends_with("," + label)) continue;
@@ -266,6 +288,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["unsupported"] = m.unsupported;
   json["isJpeg"] = m.isJpeg;
   json["isPng"] = m.isPng;
+  json["format"] = formatJson(m.format);
   json["hasExif"] = m.hasExif;
   json["hasXmp"] = m.hasXmp;
   json["hasIptc"] = m.hasIptc;
@@ -287,6 +310,7 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   Json json;
   putPath(json, "path", outcome.path);
   json["ok"] = outcome.ok;
+  if (outcome.format != PhotoFormat::other) json["format"] = formatJson(outcome.format);
   json["removedBytes"] = outcome.removedBytes;
   if (!outcome.output.empty()) putPath(json, "output", outcome.output);
   if (outcome.ok) json["left"] = residualJson(outcome.left);
@@ -325,7 +349,7 @@ std::string inspectTable(std::span<const InspectRow> rows) {
     }
     (m.metadataBytes > 0 ? withMetadata : clean) += 1;
     metadataBytes += m.metadataBytes;
-    cells.push_back({path, m.isJpeg ? "JPEG" : "PNG", sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
+    cells.push_back({path, typeOf(m.format), sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
                      cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
                      row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
   }
@@ -336,8 +360,8 @@ std::string inspectTable(std::span<const InspectRow> rows) {
                         cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
           plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
-          " without, " + std::to_string(unsupported) + " not a JPEG or PNG, " + std::to_string(unreadable) +
-          " unreadable\n";
+          " without, " + std::to_string(unsupported) + " not a JPEG, PNG or WebP, " +
+          std::to_string(unreadable) + " unreadable\n";
   return text;
 }
 

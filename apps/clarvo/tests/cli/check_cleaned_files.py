@@ -32,8 +32,13 @@ def check(condition, message):
 
 
 def pixels(path):
+    """Every frame's pixels (an animated WebP has several)."""
+    frames = []
     with Image.open(path) as img:
-        return img.mode, img.size, img.tobytes()
+        for index in range(getattr(img, "n_frames", 1)):
+            img.seek(index)
+            frames.append((img.mode, img.size, img.tobytes()))
+    return frames
 
 
 def exiftool_tags(paths):
@@ -74,7 +79,7 @@ def run_cli(cli, *args):
 
 def main():
     cli, fixture_dir = sys.argv[1], pathlib.Path(sys.argv[2])
-    photos = sorted(p for p in fixture_dir.iterdir() if p.suffix in (".jpg", ".png"))
+    photos = sorted(p for p in fixture_dir.iterdir() if p.suffix in (".jpg", ".png", ".webp"))
     with tempfile.TemporaryDirectory() as tmp:
         copies, in_place = pathlib.Path(tmp, "copies"), pathlib.Path(tmp, "in-place")
         for folder in (copies, in_place):

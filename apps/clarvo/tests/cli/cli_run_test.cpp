@@ -26,9 +26,9 @@ using testing::TempDir;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kInspectKeys = {
-    "path",    "unsupported", "isJpeg",  "isPng",         "hasExif",     "hasXmp",
-    "hasIptc", "hasComment",  "hasText", "cameraMake",    "cameraModel", "dateTaken",
-    "hasGps",  "width",       "height",  "metadataBytes", "residual"};
+    "path",      "unsupported", "isJpeg",     "isPng",   "format",        "hasExif",
+    "hasXmp",    "hasIptc",     "hasComment", "hasText", "cameraMake",    "cameraModel",
+    "dateTaken", "hasGps",      "width",      "height",  "metadataBytes", "residual"};
 
 std::vector<std::string> keysOf(const Json& json) {
   std::vector<std::string> keys;
@@ -78,11 +78,15 @@ TEST(RunCli, InspectJsonPrintsOneLinePerFileWithEveryFieldInOrder) {
   EXPECT_EQ(first["dateTaken"], "2024:05:17 09:30:00");
   EXPECT_EQ(first["hasGps"], true);
   EXPECT_EQ(first["width"], 64);
+  EXPECT_EQ(first["format"], "jpeg");
   const Json second = Json::parse(out[1]);
   EXPECT_EQ(keysOf(second), kInspectKeys);
   EXPECT_EQ(second["path"], png);
   EXPECT_EQ(second["hasText"], true);
-  EXPECT_TRUE(second["cameraMake"].is_null());
+  EXPECT_EQ(second["format"], "png");
+  // Its eXIf chunk is EXIF, and names the camera.
+  EXPECT_EQ(second["hasExif"], true);
+  EXPECT_EQ(second["cameraMake"], "FixtureCam");
   EXPECT_TRUE(second["dateTaken"].is_null());
 }
 
@@ -128,9 +132,9 @@ TEST(RunCli, AnUnreadableFileIsNamedWithItsReasonAndFailsTheRun) {
 TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
   const auto result = run({"inspect", fixture("text.jpg").string(), fixture("truncated.png").string()});
   EXPECT_EQ(result.status, kExitOk);
-  EXPECT_NE(
-      result.out.find("2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG or PNG, 0 unreadable"),
-      std::string::npos)
+  EXPECT_NE(result.out.find(
+                "2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG or WebP, 0 unreadable"),
+            std::string::npos)
       << result.out;
 }
 
@@ -215,7 +219,8 @@ TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
   EXPECT_NE(out[1].find("EXIF,GPS"), std::string::npos) << out[1];
   EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
   EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
-  EXPECT_EQ(out[3], "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG or PNG, 0 unreadable");
+  EXPECT_EQ(out[3],
+            "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG or WebP, 0 unreadable");
 }
 
 class StripRun : public ::testing::Test {
@@ -235,15 +240,17 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   const auto out = lines(result.out);
   ASSERT_EQ(out.size(), 3u);
   const Json first = Json::parse(out[0]);
-  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"path", "ok", "removedBytes", "output", "left"}));
-  EXPECT_EQ(first,
-            Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814,"output":")" +
-                        in("camera_clean.jpg") + R"(","left":[]})"));
+  EXPECT_EQ(keysOf(first),
+            (std::vector<std::string>{"path", "ok", "format", "removedBytes", "output", "left"}));
+  EXPECT_EQ(first, Json::parse(R"({"path":")" + in("camera.jpg") +
+                               R"(","ok":true,"format":"jpeg","removedBytes":814,"output":")" +
+                               in("camera_clean.jpg") + R"(","left":[]})"));
   EXPECT_EQ(Json::parse(out[1])["path"], in("plain.png"));
   EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
-  EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + in("truncated.jpg") +
-                                             R"(","ok":true,"removedBytes":0,"left":[],"skipped":true,)"
-                                             R"("reason":"not a JPEG or PNG it can read"})"));
+  EXPECT_EQ(Json::parse(out[2]),
+            Json::parse(R"({"path":")" + in("truncated.jpg") +
+                        R"(","ok":true,"format":"jpeg","removedBytes":0,"left":[],"skipped":true,)"
+                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
   EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
@@ -297,13 +304,14 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   // Skipped, yet what it carries beyond the end is named.
   EXPECT_EQ(Json::parse(out[0]),
             Json::parse(R"({"path":")" + skipped +
-                        R"(","ok":true,"removedBytes":0,)"
+                        R"(","ok":true,"format":"png","removedBytes":0,)"
                         R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
-                        R"("reason":"not a JPEG or PNG it can read"})"));
-  EXPECT_EQ(Json::parse(out[1]),
-            Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0,"left":[]})"));
-  EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + tooLong +
-                                             R"(","ok":false,"removedBytes":0,"reason":"name too long"})"));
+                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
+  EXPECT_EQ(Json::parse(out[1]), Json::parse(R"({"path":")" + in("plain.png") +
+                                             R"(","ok":true,"format":"png","removedBytes":0,"left":[]})"));
+  EXPECT_EQ(Json::parse(out[2]),
+            Json::parse(R"({"path":")" + tooLong +
+                        R"(","ok":false,"format":"jpeg","removedBytes":0,"reason":"name too long"})"));
   EXPECT_EQ(result.err, "clarvo-cli: " + tooLong + ": name too long\n");
 }
 

@@ -64,6 +64,7 @@ Bytes workedExample() {
 PhotoMetadata jpegResult() {
   PhotoMetadata m;
   m.isJpeg = true;
+  m.format = PhotoFormat::jpeg;
   return m;
 }
 
@@ -211,10 +212,12 @@ TEST(Analysis, DamagedExifKeepsTheFlagAndGivesNoValues) {
   EXPECT_EQ(m.width, 7);
 }
 
-TEST(Analysis, PngReportsTextChunksAndIhdrOnly) {
+TEST(Analysis, PngReportsTextChunksEXifAsExifAndIhdr) {
   PhotoMetadata expected;
   expected.isPng = true;
+  expected.format = PhotoFormat::png;
   expected.hasText = true;
+  expected.hasExif = true;  // "MM" alone: EXIF, though no field can be read from it
   expected.width = 70000;
   expected.height = 3;
   expected.metadataBytes = 12 + 2 + 12 + 5;
@@ -224,6 +227,7 @@ TEST(Analysis, PngReportsTextChunksAndIhdrOnly) {
 
   PhotoMetadata shortIhdr;
   shortIhdr.isPng = true;
+  shortIhdr.format = PhotoFormat::png;
   EXPECT_EQ(analyzePhotoBytes(PngBuilder().chunk("IHDR", Bytes(12, 1)).iend().build()), shortIhdr);
 }
 

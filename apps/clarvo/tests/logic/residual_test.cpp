@@ -87,6 +87,9 @@ void expectOffsetsPointAtTheirItems(const Bytes& bytes, const ResidualReport& re
       case ResidualKind::timeChunk:
         EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), "tIME");
         break;
+      case ResidualKind::unknownChunk:
+        EXPECT_EQ(std::string(bytes.begin() + i.offset, bytes.begin() + i.offset + 4), i.name);
+        break;
     }
   }
 }

@@ -8,7 +8,9 @@
 #include "file_ops.hpp"
 #include "inventory_detail.hpp"
 #include "jpeg.hpp"
+#include "photo_format.hpp"
 #include "png.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
 namespace detail {
@@ -157,7 +159,8 @@ enum class BlockKind {
   pngText,
   pngCompressedText,
   pngInternationalText,
-  pngExif
+  pngExif,    ///< TIFF data alone or with the APP1 head: a PNG eXIf or a WebP EXIF chunk
+  packetXmp,  ///< an XMP packet alone: a WebP XMP chunk
 };
 
 struct Block {
@@ -270,15 +273,14 @@ bool listBlocks(ByteSource& source, const std::vector<Block>& blocks, InventoryC
       case BlockKind::exif:
         detail::listExif(bytes, out);
         break;
-      case BlockKind::pngExif: {
-        // libexif takes a block with the APP1 head; an eXIf chunk holds the TIFF data alone (some
-        // early writers kept the head).
-        Bytes payload(kExifStart.begin(), kExifStart.end());
-        if (startsWith(bytes, kExifStart)) payload.clear();
-        payload.insert(payload.end(), bytes.begin(), bytes.end());
-        detail::listExif(payload, out);
+      case BlockKind::pngExif:
+        // libexif takes a block with the APP1 head; eXIf and WebP's EXIF hold the TIFF data alone
+        // (some writers keep the head).
+        detail::listExif(detail::withExifHead(bytes), out);
         break;
-      }
+      case BlockKind::packetXmp:
+        detail::listXmp(asText(bytes), out);
+        break;
       case BlockKind::xmp:
         detail::listXmp(asText(bytes.subspan(std::min(bytes.size(), kXmpHead.size()))), out);
         break;
@@ -366,21 +368,46 @@ std::optional<PhotoInventory> listPng(ByteSource& source) {
   return inventory;
 }
 
+std::optional<PhotoInventory> listWebp(ByteSource& source) {
+  PhotoInventory inventory;
+  InventoryCollector out(inventory);
+  constexpr std::int64_t kChunkHead = 8;  // type and size
+  std::optional<Block> exif;
+  std::vector<Block> blocks;
+  const auto status = walkWebpChunks(source, [&](const RiffChunk& c, ByteSpan) {
+    if (c.type == "EXIF" && !exif) {
+      exif = Block{BlockKind::pngExif, c.offset + kChunkHead, c.payloadSize};
+    } else if (c.type == "XMP ") {
+      keep(blocks, {BlockKind::packetXmp, c.offset + kChunkHead, c.payloadSize}, out);
+    }
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return PhotoInventory{};
+  // EXIF first, as in a JPEG.
+  if (exif) blocks.insert(blocks.begin(), *exif);
+  if (!listBlocks(source, blocks, out)) return std::nullopt;
+  return inventory;
+}
+
 }  // namespace
 
 std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source) {
   try {
-    const std::int64_t n = source.size();
-    if (n < 2) return PhotoInventory{};
-    const auto probe = source.view(0, 2);
-    if (!probe) return std::nullopt;
+    const auto format = detectPhotoFormat(source);
+    if (!format) return std::nullopt;
     std::optional<PhotoInventory> inventory;
-    if ((*probe)[0] == 0xFF && (*probe)[1] == 0xD8) {
-      inventory = listJpeg(source);
-    } else if (n >= 8 && (*probe)[0] == 0x89 && (*probe)[1] == 0x50) {
-      inventory = listPng(source);
-    } else {
-      return PhotoInventory{};
+    switch (*format) {
+      case PhotoFormat::jpeg:
+        inventory = listJpeg(source);
+        break;
+      case PhotoFormat::png:
+        inventory = listPng(source);
+        break;
+      case PhotoFormat::webp:
+        inventory = listWebp(source);
+        break;
+      default:
+        return PhotoInventory{};
     }
     if (inventory) {
       std::stable_sort(inventory->items.begin(), inventory->items.end(),

@@ -16,6 +16,7 @@
 #include "path_text.hpp"
 #include "png.hpp"
 #include "strip_ranges.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
 namespace detail {
@@ -78,6 +79,7 @@ struct Job {
   std::vector<ResidualItem> left;  ///< what the file still carries, when asked for
   std::string output;              ///< the name the cleaned file took
   std::int64_t counted = 0;        ///< bytes of it reported as done while it was written
+  PhotoFormat format = PhotoFormat::other;
 };
 
 /// Progress within files still being written, for a large file that takes a while.
@@ -141,6 +143,7 @@ void finish(FileOps& ops, Job& job, StripOutcome outcome) {
     ops.close(job.source->folder.handle);
   }
   job.source.reset();
+  outcome.format = job.format;
   job.outcome = std::move(outcome);
 }
 
@@ -190,6 +193,7 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     ByteSource structure = ByteSource::reader(read, job.source->identity.size);
     const KeptRanges plan = forEachKeptRange(structure, {}, options, {});
     if (plan.status == WalkStatus::readFailed) return fail(ops, job, StripReason::readFailed);
+    job.format = plan.format;
     const ResidualScope leftScope = options.verify ? ResidualScope::wholeFile : ResidualScope::headerAndTail;
     const auto leftAsItIs = [&] {
       return options.reportLeft ? leftIn(ops, in, job.source->identity.size, leftScope)
@@ -611,7 +615,7 @@ const char* stripReasonText(StripReason reason) {
     case StripReason::none:
       return "";
     case StripReason::notAReadablePhoto:
-      return "not a JPEG or PNG it can read";
+      return "not a JPEG, PNG or WebP it can read";
     case StripReason::symbolicLink:
       return "symbolic link";
     case StripReason::notFound:
@@ -696,18 +700,21 @@ StripOutcome StripOps::stripOne(const std::string& path, StripMode mode, const S
 }
 
 Bytes StripOps::stripByType(ByteSpan bytes) {
-  constexpr std::size_t kMinJpegProbe = 2;  // FF D8
-  constexpr std::size_t kMinPngProbe = 8;   // a whole signature's worth; the codec checks it all
-  if (bytes.size() >= kMinJpegProbe && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegMetadata(bytes);
-  if (bytes.size() >= kMinPngProbe && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngMetadata(bytes);
-  return Bytes(bytes.begin(), bytes.end());
+  return stripByType(bytes, StripOptions{});
 }
 
 Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
-  if (!options.changesOutput()) return stripByType(bytes);
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegWith(bytes, options);
-  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngWith(bytes, options);
-  return Bytes(bytes.begin(), bytes.end());
+  const bool withOptions = options.changesOutput();
+  switch (detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes))) {
+    case PhotoFormat::jpeg:
+      return withOptions ? stripJpegWith(bytes, options) : stripJpegMetadata(bytes);
+    case PhotoFormat::png:
+      return withOptions ? stripPngWith(bytes, options) : stripPngMetadata(bytes);
+    case PhotoFormat::webp:
+      return stripWebpMetadata(bytes, options);
+    default:
+      return Bytes(bytes.begin(), bytes.end());
+  }
 }
 
 }  // namespace clarvo
