@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -640,6 +642,86 @@ TEST_F(StripFiles, InPlaceRefusesAPhotoTheUserMayNotWriteButACopyIsMade) {
   }
 }
 
+TEST_F(StripFiles, APhotoTheUserMayNotChangeIsPermissionDeniedAndOnlyTheOwnersMarkIsReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give photos to two users";
+  const Bytes meta = jpegWithMetadata();
+  // In a folder the ordinary user may write, so that only the photo itself can stand in the way.
+  ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
+  const struct {
+    uid_t owner;
+    mode_t mode;
+    StripReason reason;
+  } cases[] = {
+      {kNobody, 0444, StripReason::readOnly},
+      {0, 0644, StripReason::permissionDenied},
+      {0, 0444, StripReason::permissionDenied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.mode));
+    const std::string photo = put("photo.jpg", meta);
+    ASSERT_EQ(::chown(photo.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(photo.c_str(), c.mode), 0);
+    EXPECT_EQ(asNobody([&] {
+                const StripOutcome outcome = StripOps::stripOne(photo, StripMode::inPlace);
+                return outcome == StripOutcome{photo, false, 0, c.reason}
+                           ? 0
+                           : 1 + static_cast<int>(outcome.reason);
+              }),
+              0);
+    EXPECT_EQ(read(photo), meta);
+    fs::remove(photo);
+  }
+}
+
+/// Runs `work` in a child process with mounts of its own; its answer (0-254) comes back. Absent
+/// where this process may not mount (it is not root, or a container forbids it).
+std::optional<int> withOwnMounts(const std::function<int()>& work) {
+  if (::geteuid() != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(255);
+    ::_exit(work());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (WEXITSTATUS(status) == 255) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(StripFiles, AReadOnlyFileSystemAndAFileMountedOnItsOwnAreNamedForWhatTheyAre) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  const std::string other = put("other.jpg", meta);
+  const fs::path readOnly = dir_ / "ro";
+  fs::create_directories(readOnly);
+  const std::string frozen = put("ro/frozen.jpg", meta);
+  const auto answer = withOwnMounts([&]() -> int {
+    // The folder mounted again, read-only; the photo mounted over by another file.
+    if (::mount(readOnly.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
+        ::mount(other.c_str(), photo.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return 255;
+    int failures = 0;
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      if (StripOps::stripOne(frozen, mode) != StripOutcome{frozen, false, 0, StripReason::readOnlyFileSystem})
+        failures |= 1;
+    }
+    // Root too: a read-only mount binds everyone alike.
+    if (StripOps::stripOne(photo, StripMode::inPlace) !=
+        StripOutcome{photo, false, 0, StripReason::mountPoint})
+      failures |= 2;
+    if (!StripOps::stripOne(photo, StripMode::copy).ok) failures |= 4;
+    return failures;
+  });
+  if (!answer) GTEST_SKIP() << "no mounts of its own here";
+  EXPECT_EQ(*answer, 0);
+  EXPECT_EQ(read(frozen), meta);
+  EXPECT_EQ(read(photo), meta);
+  EXPECT_EQ(read((dir_ / "photo_clean.jpg").string()), stripJpegMetadata(meta));
+}
+
 TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("hl.jpg", meta);
@@ -778,6 +860,120 @@ TEST_F(StripFiles, AFailedStepLeavesTheOriginalNoTemporaryNoCopyAndGivesItsReaso
         EXPECT_EQ(read(photo), meta);
         EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
       }
+    }
+  }
+}
+
+/// The platform's file calls, where the call numbered `failAt` (counting from 0) finds no memory
+/// before it does anything, as any step that allocates may. Closing and discarding never fail.
+class OutOfMemoryOps : public detail::SystemFileOps {
+ public:
+  explicit OutOfMemoryOps(int failAt) : failAt_(failAt) {}
+  bool failed() const { return calls_ > failAt_; }
+
+  detail::Result<std::string> resolveTarget(const std::string& path) override {
+    step();
+    return SystemFileOps::resolveTarget(path);
+  }
+  detail::Result<detail::FolderMark> markFolder(const std::string& folder) override {
+    step();
+    return SystemFileOps::markFolder(folder);
+  }
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode mode) override {
+    step();
+    return SystemFileOps::openSource(path, folder, mode);
+  }
+  bool readAt(detail::FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override {
+    step();
+    return SystemFileOps::readAt(handle, offset, out);
+  }
+  detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
+    step();
+    return SystemFileOps::createTemp(folder);
+  }
+  StripReason copyRange(detail::FileHandle from, std::int64_t offset, std::int64_t length,
+                        detail::FileHandle to) override {
+    step();
+    return SystemFileOps::copyRange(from, offset, length, to);
+  }
+  StripReason appendBytes(detail::FileHandle to, ByteSpan bytes) override {
+    step();
+    return SystemFileOps::appendBytes(to, bytes);
+  }
+  StripReason applyStamp(detail::TempFile& to, const detail::SourceFile& from,
+                         detail::StampKind kind) override {
+    step();
+    return SystemFileOps::applyStamp(to, from, kind);
+  }
+  StripReason flush(std::span<const detail::FileHandle> handles) override {
+    step();
+    return SystemFileOps::flush(handles);
+  }
+  StripReason checkUnchanged(const detail::SourceFile& source) override {
+    step();
+    return SystemFileOps::checkUnchanged(source);
+  }
+  StripReason replace(detail::TempFile& temp, const detail::SourceFile& target) override {
+    step();
+    return SystemFileOps::replace(temp, target);
+  }
+  detail::PublishStatus publishNew(detail::TempFile& temp, const std::string& path,
+                                   StripReason& failure) override {
+    step();
+    return SystemFileOps::publishNew(temp, path, failure);
+  }
+  StripReason syncFolder(const detail::Folder& folder) override {
+    step();
+    return SystemFileOps::syncFolder(folder);
+  }
+
+ private:
+  void step() {
+    if (calls_++ == failAt_) throw std::bad_alloc();
+  }
+  int failAt_;
+  int calls_ = 0;
+};
+
+TEST_F(StripFiles, RunningOutOfMemoryAtAnyStepEndsInRowsThatSayWhatHappenedToEachPhoto) {
+  const Bytes meta = jpegWithMetadata();
+  const Bytes clean = stripJpegMetadata(meta);
+  const std::vector<Bytes> originals = {meta, clean, meta};
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    for (int failAt = 0;; ++failAt) {
+      SCOPED_TRACE(std::string(stripModeName(mode)) + " at call " + std::to_string(failAt));
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      const std::vector<std::string> paths = {put("a.jpg", meta), put("b.jpg", clean), put("c.jpg", meta)};
+      OutOfMemoryOps ops(failAt);
+      std::vector<StripOutcome> outcomes;
+      try {
+        outcomes = detail::stripAllWith(ops, paths, mode, {}, 1);
+      } catch (const std::bad_alloc&) {
+        // Only before any photo's turn: then nothing was changed.
+        for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(read(paths[i]), originals[i]);
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+        continue;
+      }
+      ASSERT_EQ(outcomes.size(), paths.size());
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        const StripOutcome& o = outcomes[i];
+        EXPECT_EQ(o.path, paths[i]);
+        const std::string written =
+            mode == StripMode::inPlace ? paths[i] : detail::copyCandidate(paths[i], 1);
+        if (!o.ok) {
+          EXPECT_EQ(o.reason, StripReason::outOfMemory);
+          EXPECT_EQ(read(paths[i]), originals[i]) << o.path;
+          EXPECT_FALSE(mode == StripMode::copy && fs::exists(written)) << written;
+        } else if (o.removedBytes > 0) {
+          EXPECT_EQ(o.output, written);
+          EXPECT_EQ(read(written), clean) << o.path;
+        }
+      }
+      // No temporary file is left behind whatever failed.
+      for (const std::string& name : names()) EXPECT_EQ(name.find("tolvar_tmp"), std::string::npos) << name;
+      if (!ops.failed()) break;  // every call has had its turn to fail
     }
   }
 }

@@ -46,9 +46,13 @@ StripReason reasonOf(int error) {
       return StripReason::notFound;
     case EACCES:
     case EPERM:
-    case EROFS:
     case ETXTBSY:
       return StripReason::permissionDenied;
+    case EROFS:
+      return StripReason::readOnlyFileSystem;
+    case EBUSY:
+      // The one name a rename cannot take over: a file mounted on its own.
+      return StripReason::mountPoint;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -243,12 +247,16 @@ Result<SourceFile> SystemFileOps::openSource(const std::string& path, const Fold
                 st.st_atim.tv_nsec,
                 st.st_mtim.tv_sec,
                 st.st_mtim.tv_nsec};
-  if (mode == StripMode::inPlace) {
-    // Replacing takes only a writable folder; a photo its owner made read-only is still theirs to
-    // keep as it is. Root may write any file, and may replace this one too.
-    if (::faccessat(file.folder.handle, file.name.c_str(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM))
-      return failed(StripReason::readOnly);
+  if (mode == StripMode::inPlace &&
+      ::faccessat(file.folder.handle, file.name.c_str(), W_OK, AT_EACCESS) != 0) {
+    // Replacing takes only a writable folder; a photo the user may not change is still not theirs
+    // to replace. Root may write any file, and may replace this one too.
+    if (errno == EROFS) return failed(StripReason::readOnlyFileSystem);
+    if (errno == EACCES || errno == EPERM) {
+      // Read-only is the owner's own mark on a photo; anyone else simply may not change it.
+      const bool ownersMark = st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0;
+      return failed(ownersMark ? StripReason::readOnly : StripReason::permissionDenied);
+    }
   }
   // A read lease is refused while any program has the file open for writing (a photo still
   // arriving), and is broken when one opens it later. Where none can be had (another owner's file,
