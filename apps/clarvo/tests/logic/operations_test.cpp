@@ -722,6 +722,35 @@ TEST_F(StripFiles, AReadOnlyFileSystemAndAFileMountedOnItsOwnAreNamedForWhatThey
   EXPECT_EQ(read((dir_ / "photo_clean.jpg").string()), stripJpegMetadata(meta));
 }
 
+TEST_F(StripFiles, ANameThatLeadsToAnOpenStreamIsRefusedBeforeAnythingIsWrittenBesideIt) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  // A child whose standard input is the photo, as `strip --copy /dev/stdin < photo.jpg`.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(photo.c_str(), O_RDONLY);
+    if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) ::_exit(100);
+    int failures = 0;
+    const std::string names[] = {"/dev/stdin", "/proc/self/fd/" + std::to_string(fd)};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      for (const StripMode mode : {StripMode::copy, StripMode::inPlace}) {
+        if (StripOps::stripOne(names[i], mode) !=
+            StripOutcome{names[i], false, 0, StripReason::notRegularFile})
+          failures |= 1 << (2 * i + (mode == StripMode::copy ? 0 : 1));
+      }
+    }
+    ::_exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists("/dev/stdin_clean"));
+  EXPECT_EQ(read(photo), meta);
+  EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+}
+
 TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("hl.jpg", meta);

@@ -1,9 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -35,6 +37,8 @@ constexpr const char* kAclAttribute = "system.posix_acl_access";
 constexpr std::size_t kAclHeader = 4;
 constexpr std::size_t kAclEntry = 8;
 constexpr unsigned kAclGroupObject = 0x04;
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
 
 StripReason reasonOf(int error) {
   switch (error) {
@@ -99,6 +103,27 @@ bool readFullyAt(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
     done += static_cast<std::size_t>(got);
   }
   return true;
+}
+
+/// True when following the links of `path` goes through a process's open files (the fd links
+/// of /proc, as /dev/stdin does): such a name hands a stream to a program and names no photo, and
+/// nothing is to be written beside it.
+bool leadsThroughOpenFiles(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const auto cut = current.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : current.substr(0, cut);
+    struct statfs where {};
+    if (::statfs(folder.c_str(), &where) == 0 && where.f_type == PROC_SUPER_MAGIC) return true;
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+    const std::string next(target.data(), static_cast<std::size_t>(length));
+    current = next.front() == '/' ? next : folder + "/" + next;
+  }
+  return false;
 }
 
 /// The last part of a path; empty when it ends in a separator.
@@ -175,6 +200,7 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return reasonOf(errno);
   if (!S_ISLNK(st.st_mode)) return path;
+  if (leadsThroughOpenFiles(path)) return StripReason::notRegularFile;
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
   if (!resolved) return reasonOf(errno);  // dangling link
   return std::string(resolved.get());
@@ -195,6 +221,8 @@ Result<FolderMark> SystemFileOps::markFolder(const std::string& folder) {
 Result<SourceFile> SystemFileOps::openSource(const std::string& path, const FolderMark& folder,
                                              StripMode mode) {
   if (path.empty()) return StripReason::notFound;
+  // Before anything is made beside it.
+  if (leadsThroughOpenFiles(path)) return StripReason::notRegularFile;
   SourceFile file;
   file.path = path;
   file.name = baseName(path);
