@@ -751,6 +751,28 @@ TEST_F(StripFiles, ANameThatLeadsToAnOpenStreamIsRefusedBeforeAnythingIsWrittenB
   EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
 }
 
+TEST_F(StripFiles, APhotoInAnOverlaysLowerLayerCountsOnlyTheNamesItReallyHasLeft) {
+  const Bytes meta = jpegWithMetadata();
+  for (const char* folder : {"lower", "upper", "work", "merged"}) fs::create_directories(dir_ / folder);
+  put("lower/alone.jpg", meta);
+  put("lower/linked.jpg", meta);
+  ASSERT_EQ(::link((dir_ / "lower/linked.jpg").c_str(), (dir_ / "lower/other.jpg").c_str()), 0);
+  const std::string options = "lowerdir=" + (dir_ / "lower").string() +
+                              ",upperdir=" + (dir_ / "upper").string() +
+                              ",workdir=" + (dir_ / "work").string();
+  const std::string merged = (dir_ / "merged").string();
+  // As in a container's root: the photos live in the lower layer only.
+  const auto answer = withOwnMounts([&]() -> int {
+    if (::mount("overlay", merged.c_str(), "overlay", 0, options.c_str()) != 0) return 255;
+    const auto alone = StripOps::stripOne(merged + "/alone.jpg", StripMode::inPlace);
+    const auto linked = StripOps::stripOne(merged + "/linked.jpg", StripMode::inPlace);
+    return (alone.ok && alone.otherNames == 0 ? 0 : 1) | (linked.ok && linked.otherNames == 1 ? 0 : 2);
+  });
+  if (!answer) GTEST_SKIP() << "no overlay mounts here";
+  EXPECT_EQ(*answer, 0);
+  EXPECT_EQ(read((dir_ / "lower/alone.jpg").string()), meta);
+}
+
 TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("hl.jpg", meta);

@@ -479,10 +479,13 @@ StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
   temp.name.clear();
   if (target.handle < 0) return StripReason::none;
   // The old file is still open: the names it has left are those that still hold what it had
-  // (hard links; another one cleaned in the same run has already let go of it).
+  // (hard links; another one cleaned in the same run has already let go of it). At most one fewer
+  // than it had: a file in an overlay's lower layer keeps its count when its name in the overlay is
+  // taken over, since the rename never reaches that layer.
   struct stat after {};
   const bool seen = ::fstat(target.handle, &after) == 0;
-  temp.otherNames = seen ? static_cast<std::int64_t>(after.st_nlink) : target.links - 1;
+  temp.otherNames =
+      seen ? std::min(static_cast<std::int64_t>(after.st_nlink), target.links - 1) : target.links - 1;
   // Without a lease, a writer may have added to the photo between the last check and the rename:
   // its size and time tell. The cleaned file is in place by now, so this can only be reported.
   if (!target.leased && (!seen || identityOf(after) != target.identity))
