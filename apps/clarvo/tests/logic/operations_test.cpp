@@ -773,6 +773,36 @@ TEST_F(StripFiles, APhotoInAnOverlaysLowerLayerCountsOnlyTheNamesItReallyHasLeft
   EXPECT_EQ(read((dir_ / "lower/alone.jpg").string()), meta);
 }
 
+TEST_F(StripFiles, ASparsePhotoKeepsItsHolesInPlaceAndInACopy) {
+  // Scan data with a long run of zeros left as a hole, and one at the very end before the last bytes.
+  const Bytes meta = jpegWithMetadata();
+  constexpr std::int64_t kHole = 4 << 20;
+  const std::size_t cut = meta.size() - 4;  // inside the scan, before its last bytes and the end marker
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    const std::string photo = (dir_ / "sparse.jpg").string();
+    fs::remove(photo);
+    const int fd = ::open(photo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, meta.data(), cut), static_cast<ssize_t>(cut));
+    ASSERT_EQ(::pwrite(fd, meta.data() + cut, meta.size() - cut, static_cast<off_t>(cut + kHole)),
+              static_cast<ssize_t>(meta.size() - cut));
+    ::close(fd);
+    struct stat before {};
+    ASSERT_EQ(::stat(photo.c_str(), &before), 0);
+    if (before.st_blocks * 512 >= kHole) GTEST_SKIP() << "no sparse files on this file system";
+    const Bytes whole = read(photo);
+
+    const StripOutcome outcome = StripOps::stripOne(photo, mode);
+    ASSERT_TRUE(outcome.ok) << stripReasonText(outcome.reason);
+    EXPECT_EQ(read(outcome.output), stripJpegMetadata(whole));
+    struct stat after {};
+    ASSERT_EQ(::stat(outcome.output.c_str(), &after), 0);
+    EXPECT_LT(after.st_blocks * 512, kHole / 2) << "the hole was written out";
+    fs::remove(dir_ / "sparse_clean.jpg");
+  }
+}
+
 TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("hl.jpg", meta);

@@ -337,8 +337,10 @@ Result<TempFile> SystemFileOps::createTemp(const Folder& folder) {
   return StripReason::writeFailed;
 }
 
-StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length,
-                                     FileHandle to) {
+namespace {
+
+/// Appends `length` bytes from `offset` of `from` to `to`, every byte written.
+StripReason copyDense(int from, std::int64_t offset, std::int64_t length, int to) {
   auto in = static_cast<off_t>(offset);
   std::int64_t left = length;
   // In the kernel where it can: scan data and image chunks never pass through this process.
@@ -357,7 +359,7 @@ StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyBuffer)));
   while (left > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(buffer)));
-    if (!readAt(from, in, std::span(buffer).first(want))) return StripReason::changedWhileCleaning;
+    if (!readFullyAt(from, in, std::span(buffer).first(want))) return StripReason::changedWhileCleaning;
     std::size_t done = 0;
     while (done < want) {
       const ssize_t put = ::write(to, buffer.data() + done, want - done);
@@ -369,6 +371,49 @@ StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::
     }
     in += static_cast<off_t>(want);
     left -= static_cast<std::int64_t>(want);
+  }
+  return StripReason::none;
+}
+
+}  // namespace
+
+StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length,
+                                     FileHandle to) {
+  const std::int64_t end = offset + length;
+  // Most photos have no holes: one question tells, and the range is copied whole.
+  const off_t firstHole = ::lseek(from, static_cast<off_t>(offset), SEEK_HOLE);
+  if (firstHole < 0 || firstHole >= end) return copyDense(from, offset, length, to);
+  // The end of the file reads as a hole too: a photo that shrank has no zeros to give.
+  struct stat st {};
+  if (::fstat(from, &st) != 0) return reasonOf(errno);
+  if (st.st_size < end) return StripReason::changedWhileCleaning;
+  // A sparse photo keeps its holes: the copy skips over them rather than write their zeros.
+  std::int64_t at = offset;
+  bool endsInHole = false;
+  while (at < end) {
+    off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0) {
+      if (errno != ENXIO) return copyDense(from, at, end - at, to);
+      data = static_cast<off_t>(end);  // nothing but a hole to the end of the file
+    }
+    const std::int64_t dataStart = std::min<std::int64_t>(data, end);
+    if (dataStart > at) {
+      if (::lseek(to, static_cast<off_t>(dataStart - at), SEEK_CUR) < 0) return reasonOf(errno);
+      at = dataStart;
+      endsInHole = true;
+      continue;
+    }
+    const off_t hole = ::lseek(from, static_cast<off_t>(at), SEEK_HOLE);
+    const std::int64_t dataEnd = hole < 0 ? end : std::min<std::int64_t>(hole, end);
+    if (const StripReason copied = copyDense(from, at, dataEnd - at, to); copied != StripReason::none)
+      return copied;
+    at = dataEnd;
+    endsInHole = false;
+  }
+  // A hole at the very end has no bytes to mark it: the length says it.
+  if (endsInHole) {
+    const off_t size = ::lseek(to, 0, SEEK_CUR);
+    if (size < 0 || ::ftruncate(to, size) != 0) return reasonOf(errno);
   }
   return StripReason::none;
 }
