@@ -803,6 +803,33 @@ TEST_F(StripFiles, ASparsePhotoKeepsItsHolesInPlaceAndInACopy) {
   }
 }
 
+TEST_F(StripFiles, ABatchThatRunsOutOfRoomGoesOnWithWhatFits) {
+  const Bytes meta = JpegBuilder().segment(0xE1, std::string(20000, 'x')).frame(4, 4).scan(40000).build();
+  const Bytes clean = stripJpegMetadata(meta);
+  constexpr std::int64_t kPage = 4096;
+  const auto pages = [](std::size_t bytes) {
+    return (static_cast<std::int64_t>(bytes) + kPage - 1) / kPage * kPage;
+  };
+  constexpr int kPhotos = 5;
+  // Room for the photos and two and a half cleaned ones beside them: each fits on its own, and once
+  // one replaces its photo there is room for the next.
+  const std::int64_t room = kPhotos * pages(meta.size()) + pages(clean.size()) * 5 / 2;
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  const auto answer = withOwnMounts([&]() -> int {
+    const std::string size = "size=" + std::to_string(room / 1024) + "k";
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) return 255;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kPhotos; ++i) paths.push_back(put("disk/p" + std::to_string(i) + ".jpg", meta));
+    int failures = 0;
+    for (const StripOutcome& outcome : run(paths, StripMode::inPlace))
+      if (!outcome.ok || read(outcome.path) != clean) ++failures;
+    return failures;
+  });
+  if (!answer) GTEST_SKIP() << "no mounts of its own here";
+  EXPECT_EQ(*answer, 0) << "photos failed for want of room";
+}
+
 TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("hl.jpg", meta);

@@ -499,6 +499,55 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     if (job->named) finishNamed(ops, *job, mode);
 }
 
+/// What every batch of a run shares.
+struct BatchRun {
+  StripMode mode;
+  unsigned threads;
+  const StripOptions& options;
+  Sweeper& sweeper;
+  ByteProgress& progress;
+};
+
+/// Prepares the batch's photos side by side, then commits them together. A photo that found no
+/// room while others of its batch held theirs goes again, in batches half as large down to one
+/// photo: once committed in place, each frees the room of the photo it replaced.
+void runBatch(FileOps& ops, std::span<Job> batch, const BatchRun& run) {
+  forEachParallel(batch.size(), run.threads, [&](std::size_t i) {
+    prepare(ops, batch[i], run.mode, run.sweeper, run.options, run.progress);
+  });
+  try {
+    commit(ops, batch, run.mode);
+  } catch (...) {
+    for (Job& job : batch) endInterrupted(ops, job, run.mode);
+  }
+  if (batch.size() < 2) return;
+  const auto noRoom = [](const Job& job) {
+    return job.outcome && !job.outcome->ok && job.outcome->reason == StripReason::noSpace;
+  };
+  const auto count = static_cast<std::size_t>(std::count_if(batch.begin(), batch.end(), noRoom));
+  if (count == 0) return;
+  std::vector<std::size_t> places;
+  std::vector<Job> again;
+  try {
+    places.reserve(count);
+    again.reserve(count);
+  } catch (...) {
+    return;  // no memory for another try: the rows say what stopped them
+  }
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (!noRoom(batch[i])) continue;
+    Job& job = batch[i];
+    job.path = std::move(job.outcome->path);
+    job.outcome.reset();
+    places.push_back(i);
+    again.push_back(std::move(job));
+  }
+  const std::size_t smaller = std::max<std::size_t>(1, batch.size() / 2);
+  for (std::size_t start = 0; start < again.size(); start += smaller)
+    runBatch(ops, std::span(again).subspan(start, std::min(smaller, again.size() - start)), run);
+  for (std::size_t k = 0; k < places.size(); ++k) batch[places[k]] = std::move(again[k]);
+}
+
 std::int64_t sizeOnDisk(const std::string& path) {
   std::error_code error;
   try {
@@ -596,13 +645,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
       end = std::max(end, start + 1);  // no memory to tell names apart: a batch of one needs none
     }
     const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
-    forEachParallel(batch.size(), threads,
-                    [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper, options, byteProgress); });
-    try {
-      commit(ops, batch, mode);
-    } catch (...) {
-      for (Job& job : batch) endInterrupted(ops, job, mode);
-    }
+    runBatch(ops, batch, {mode, threads, options, sweeper, byteProgress});
     for (Job& job : batch) {
       if (!job.outcome) fail(ops, job, StripReason::writeFailed);
       outcomes.push_back(std::move(*job.outcome));
