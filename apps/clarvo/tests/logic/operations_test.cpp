@@ -19,6 +19,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "fixtures.hpp"
 #include "jpeg.hpp"
@@ -481,6 +482,78 @@ TEST_F(StripFiles, WithoutALeaseBytesWrittenJustBeforeTheRenameAreStillReported)
             (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
 }
 
+/// The file calls for a photo of another owner, where no lease is given at all.
+class LeaselessOps : public HookedOps {
+ protected:
+  int takeReadLease(detail::FileHandle) override { return EACCES; }
+};
+
+TEST_F(StripFiles, WithoutALeaseAPhotoWrittenToLatelyOrWhileItIsReadIsLeftAloneAsInUse) {
+  const Bytes meta = jpegWithMetadata();
+  const struct {
+    const char* name;
+    bool settled;        // last written a minute ago
+    bool writtenDuring;  // a writer adds to it while it is read
+    StripReason reason;
+  } cases[] = {
+      {"still arriving", false, false, StripReason::inUse},
+      {"written while read", true, true, StripReason::inUse},
+      {"settled", true, false, StripReason::none},
+  };
+  for (const auto& c : cases) {
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      SCOPED_TRACE(std::string(c.name) + " " + stripModeName(mode));
+      const std::string photo = put("photo.jpg", meta);
+      if (c.settled) {
+        const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), aMinuteAgo, 0), 0);
+      }
+      LeaselessOps ops;
+      bool wrote = false;
+      ops.before = [&](Step step) {
+        if (step != Step::copy || !c.writtenDuring || wrote) return;
+        std::ofstream(photo, std::ios::binary | std::ios::app) << "more";
+        wrote = true;
+      };
+      const StripOutcome outcome = detail::stripOneWith(ops, photo, mode);
+      EXPECT_EQ(outcome.reason, c.reason);
+      if (c.reason != StripReason::none) {
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(read(photo).size(), meta.size() + (c.writtenDuring ? 4 : 0));
+        EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+      }
+      fs::remove(dir_ / "photo_clean.jpg");
+    }
+  }
+}
+
+TEST_F(StripFiles, AWriterOpeningAPreparedPhotoGoesOnAtOnceWhileTheBatchIsStillBeingPrepared) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string first = put("a.jpg", meta);
+  const std::string second = put("b.jpg", meta);
+  if (!leasesWork(first)) GTEST_SKIP() << "no leases on this file system";
+  HookedOps ops;
+  std::atomic<bool> opened{false};
+  std::jthread writer;
+  ops.before = [&](Step step) {
+    // The second photo's turn: the first is prepared and waits for the batch's commit.
+    if (step != Step::copy || writer.joinable()) return;
+    writer = std::jthread([&] {
+      const int fd = ::open(first.c_str(), O_WRONLY);  // blocks for as long as the lease is held
+      opened = fd >= 0;
+      if (fd >= 0) ::close(fd);
+    });
+    // Far less than the system's lease-break time (45 s unless set lower).
+    for (int waited = 0; waited < 100 && !opened; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  const auto outcomes = detail::stripAllWith(ops, {first, second}, StripMode::inPlace, {}, 1);
+  EXPECT_TRUE(opened) << "the writer was held up by the batch";
+  EXPECT_EQ(outcomes.at(0), (StripOutcome{first, false, 0, StripReason::changedWhileCleaning}));
+  EXPECT_TRUE(outcomes.at(1).ok);
+  EXPECT_EQ(read(first), meta);
+}
+
 TEST_F(StripFiles, TheFolderIsHeldSoAPathSwappedForALinkCannotRedirectTheCleanedFile) {
   const Bytes meta = jpegWithMetadata();
   const Bytes elsewhere = testing::bytesOf("another folder's file");
@@ -863,6 +936,9 @@ TEST_F(StripFiles, AReplacedPhotoThatCannotKeepItsOwnerSaysSo) {
   const std::string photo = put("roots.jpg", meta);
   ASSERT_EQ(::chmod(photo.c_str(), 0666), 0);
   ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
+  // Written a while ago: without a lease on another's photo, one written just now may still be arriving.
+  const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), aMinuteAgo, 0), 0);
   StripOutcome expected{photo, true, jpegMetadataBytes(meta)};
   expected.ownerChanged = true;
   expected.output = photo;

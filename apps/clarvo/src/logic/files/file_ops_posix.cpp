@@ -15,8 +15,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -39,6 +41,9 @@ constexpr std::size_t kAclEntry = 8;
 constexpr unsigned kAclGroupObject = 0x04;
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinkHops = 40;
+// Without a lease, a photo written to more recently than this may still be arriving: a writer
+// that pauses between its writes (a slow copy, a download) leaves it at most this long untouched.
+constexpr std::int64_t kSettleNanos = 3'000'000'000;
 
 StripReason reasonOf(int error) {
   switch (error) {
@@ -132,31 +137,44 @@ std::string baseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The kernel tells a lease holder that a writer is opening its file with SIGIO, whose default
-// action ends the process. The handler only has to keep the process alive: the break itself is
-// read back with F_GETLEASE before anything is named.
-void leaseBroken(int) {}
+// The kernel tells a lease holder that a writer is opening its file with a signal, whose default
+// action ends the process. Ours names the file (F_SETSIG): the lease is given up there and then,
+// so the writer goes on at once rather than wait for the batch, and the photo, whose lease now
+// reads as broken, fails as changed while cleaning. Giving up a lease is safe in a handler;
+// a descriptor closed and reused meanwhile only loses a lease it did not have or fails a photo.
+void leaseBroken(int, siginfo_t* info, void*) {
+  const int saved = errno;
+  if (info != nullptr && info->si_fd >= 0) ::fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
+  errno = saved;
+}
 
-/// True when a lease may be taken: SIGIO is handled (by this or by whoever set it up first) or
-/// ignored, so that its break cannot end the process.
-bool leaseSignalHandled() {
+/// The signal a broken lease sends: a real-time one of our own, queued rather than merged, so
+/// that every break names its file; 0 for the kernel's SIGIO, handled by whoever set it up.
+/// Absent when neither can be had without a break ending the process.
+std::optional<int> leaseSignal() {
   static std::once_flag once;
-  static bool handled = false;
+  static std::optional<int> chosen;
   std::call_once(once, [] {
+    const int own = SIGRTMIN + 4;
     struct sigaction current {};
-    if (::sigaction(SIGIO, nullptr, &current) != 0) return;
-    const bool byDefault = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
-    if (!byDefault) {
-      handled = true;
-      return;
+    if (own <= SIGRTMAX && ::sigaction(own, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == SIG_DFL) {
+      struct sigaction action {};
+      action.sa_sigaction = leaseBroken;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART | SA_SIGINFO;
+      if (::sigaction(own, &action, nullptr) == 0) {
+        chosen = own;
+        return;
+      }
     }
-    struct sigaction action {};
-    action.sa_handler = leaseBroken;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    handled = ::sigaction(SIGIO, &action, nullptr) == 0;
+    // SIGIO handled or ignored by the program already: its break cannot end the process, and is
+    // read back with F_GETLEASE before anything is named.
+    if (::sigaction(SIGIO, nullptr, &current) == 0 &&
+        ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL))
+      chosen = 0;
   });
-  return handled;
+  return chosen;
 }
 
 /// The permission bits an ACL gives the owning group, from its stored form; absent when the ACL
@@ -289,12 +307,19 @@ Result<SourceFile> SystemFileOps::openSource(const std::string& path, const Fold
   // A read lease is refused while any program has the file open for writing (a photo still
   // arriving), and is broken when one opens it later. Where none can be had (another owner's file,
   // a network file system) the checks against its size and time are what is left.
-  if (leaseSignalHandled()) {
-    if (::fcntl(file.handle, F_SETLEASE, F_RDLCK) == 0) {
-      file.leased = true;
-    } else if (errno == EAGAIN) {
-      return failed(StripReason::inUse);
-    }
+  if (const auto signal = leaseSignal(); signal && ::fcntl(file.handle, F_SETSIG, *signal) == 0) {
+    const int refused = takeReadLease(file.handle);
+    if (refused == 0) file.leased = true;
+    if (refused == EAGAIN) return failed(StripReason::inUse);
+  }
+  if (!file.leased) {
+    // No writer can be seen: one that wrote in the last moments may still be at work.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t sinceWritten =
+        (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 +
+        (now.tv_nsec - st.st_mtim.tv_nsec);
+    if (sinceWritten < kSettleNanos) return failed(StripReason::inUse);
   }
   return file;
 }
@@ -491,6 +516,18 @@ StripReason SystemFileOps::flush(std::span<const FileHandle> handles) {
 
 int SystemFileOps::setAccessAcl(FileHandle file, std::span<const std::uint8_t> acl) {
   return ::fsetxattr(file, kAclAttribute, acl.data(), acl.size(), 0) == 0 ? 0 : errno;
+}
+
+int SystemFileOps::takeReadLease(FileHandle file) {
+  return ::fcntl(file, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+}
+
+bool SystemFileOps::writtenSinceOpened(const SourceFile& source) {
+  struct stat now {};
+  return !source.leased && source.handle >= 0 &&
+         (::fstat(source.handle, &now) != 0 || now.st_size != source.identity.size ||
+          now.st_mtim.tv_sec != source.identity.modifySeconds ||
+          now.st_mtim.tv_nsec != source.identity.modifyNanos);
 }
 
 bool SystemFileOps::writerArrived(const SourceFile& source) {

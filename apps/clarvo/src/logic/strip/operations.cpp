@@ -289,6 +289,9 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
         });
     writePending();
     if (copyFailure != StripReason::none) return fail(ops, job, copyFailure);
+    // Without a lease, what is left to see a writer by: the photo's size and time, which moved
+    // while it was read.
+    if (ops.writtenSinceOpened(*job.source)) return fail(ops, job, StripReason::inUse);
     if (copied.status != WalkStatus::complete || copied.keptBytes != plan.keptBytes)
       return fail(ops, job, StripReason::changedWhileCleaning);
     if (options.verify) {
