@@ -471,15 +471,28 @@ class NoLeaseOps : public HookedOps {
   }
 };
 
-TEST_F(StripFiles, WithoutALeaseBytesWrittenJustBeforeTheRenameAreStillReported) {
+TEST_F(StripFiles, AWriterThatComesJustBeforeTheRenameKeepsThePhotoWithWhatItWrote) {
   const Bytes meta = jpegWithMetadata();
-  const std::string photo = put("photo.jpg", meta);
-  NoLeaseOps ops;
-  ops.before = [&](Step step) {
-    if (step == Step::publish) std::ofstream(photo, std::ios::binary | std::ios::app) << "tail";
-  };
-  EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
-            (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+  Bytes written = meta;
+  for (const char c : std::string("tail")) written.push_back(static_cast<std::uint8_t>(c));
+  for (const bool leased : {true, false}) {
+    SCOPED_TRACE(leased ? "leased" : "without a lease");
+    const std::string photo = put("photo.jpg", meta);
+    if (leased && !leasesWork(photo)) continue;
+    NoLeaseOps withoutLease;
+    HookedOps withLease;
+    HookedOps& ops = leased ? withLease : withoutLease;
+    ops.before = [&](Step step) {
+      if (step != Step::publish) return;
+      // After the last check, before the rename: with a lease, the writer waits for its break,
+      // then writes into the photo the rename is about to replace.
+      std::jthread([&] { std::ofstream(photo, std::ios::binary | std::ios::app) << "tail"; }).join();
+    };
+    EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
+              (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+    EXPECT_EQ(read(photo), written);
+    EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+  }
 }
 
 /// The file calls for a photo of another owner, where no lease is given at all.

@@ -191,6 +191,14 @@ class SystemFileOps : public FileOps {
   /// Takes a read lease on an open file: 0, or the system's error. Tests stand in for a photo of
   /// another owner, where none can be had.
   virtual int takeReadLease(FileHandle file);
+
+ private:
+  /// True when a writer came to the open source since its last check: its lease broken, or
+  /// without one its size or time changed.
+  bool writerCameSince(const SourceFile& target);
+  void countOtherNames(TempFile& temp, const SourceFile& target);
+  /// Takes the photo's name over in one rename, where names cannot be exchanged.
+  StripReason replaceByRename(TempFile& temp, const SourceFile& target);
 #endif
 
  private:

@@ -555,24 +555,60 @@ StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
     if (const int* error = std::get_if<int>(&linked)) return reasonOf(*error);
     temp.name = std::get<std::string>(linked);
   }
-  // rename(2) swaps the name over atomically; the old file or the new one is always there.
+  const int folder = temp.folder.handle;
+  // The names are swapped rather than one taken over, so that the photo keeps a name (the
+  // temporary one) until it is known that no writer came since the last check; one that did gets
+  // its name back. Each step leaves the old file or the new one under the photo's name.
+  const bool exchange = target.handle >= 0;
+  if (exchange) {
+    countOtherNames(temp, target);
+    // A sweep by another run passes over a locked file, which it would take for a leftover.
+    ::flock(target.handle, LOCK_EX | LOCK_NB);
+    if (::renameat2(folder, temp.name.c_str(), target.folder.handle, target.name.c_str(), RENAME_EXCHANGE) !=
+        0) {
+      if (errno != EINVAL && errno != ENOSYS) return reasonOf(errno);
+      return replaceByRename(temp, target);  // a file system without the exchange
+    }
+    if (writerCameSince(target)) {
+      // Swapped back: the photo, with what the writer added, under its own name again; the
+      // cleaned file under the temporary one, for the caller to discard.
+      ::renameat2(folder, temp.name.c_str(), target.folder.handle, target.name.c_str(), RENAME_EXCHANGE);
+      return StripReason::changedWhileCleaning;
+    }
+    ::unlinkat(folder, temp.name.c_str(), 0);
+    temp.name.clear();
+    return StripReason::none;
+  }
+  return replaceByRename(temp, target);
+}
+
+bool SystemFileOps::writerCameSince(const SourceFile& target) {
+  if (target.leased) return writerArrived(target);
+  // Without a lease, its size and time tell.
+  struct stat now {};
+  return ::fstat(target.handle, &now) != 0 || identityOf(now) != target.identity;
+}
+
+void SystemFileOps::countOtherNames(TempFile& temp, const SourceFile& target) {
+  // Counted just before its name is taken: the names it has then besides that one still hold what
+  // it had (hard links; another one cleaned in the same run has already let go of it). Not after:
+  // a file in an overlay's lower layer keeps its count when its name in the overlay goes, and
+  // one copied up by the exchange has none left at all.
+  struct stat before {};
+  const std::int64_t names =
+      ::fstat(target.handle, &before) == 0 ? static_cast<std::int64_t>(before.st_nlink) : target.links;
+  temp.otherNames = std::max<std::int64_t>(names - 1, 0);
+}
+
+StripReason SystemFileOps::replaceByRename(TempFile& temp, const SourceFile& target) {
+  if (target.handle >= 0) countOtherNames(temp, target);
+  // rename(2) takes the name over atomically; the old file or the new one is always there.
   if (::renameat(temp.folder.handle, temp.name.c_str(), target.folder.handle, target.name.c_str()) != 0)
     return reasonOf(errno);
   temp.name.clear();
   if (target.handle < 0) return StripReason::none;
-  // The old file is still open: the names it has left are those that still hold what it had
-  // (hard links; another one cleaned in the same run has already let go of it). At most one fewer
-  // than it had: a file in an overlay's lower layer keeps its count when its name in the overlay is
-  // taken over, since the rename never reaches that layer.
-  struct stat after {};
-  const bool seen = ::fstat(target.handle, &after) == 0;
-  temp.otherNames =
-      seen ? std::min(static_cast<std::int64_t>(after.st_nlink), target.links - 1) : target.links - 1;
-  // Without a lease, a writer may have added to the photo between the last check and the rename:
-  // its size and time tell. The cleaned file is in place by now, so this can only be reported.
-  if (!target.leased && (!seen || identityOf(after) != target.identity))
-    return StripReason::changedWhileCleaning;
-  return StripReason::none;
+  // The cleaned file is in place by now, so a writer that came can only be reported.
+  return writerCameSince(target) ? StripReason::changedWhileCleaning : StripReason::none;
 }
 
 PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path, StripReason& failure) {
