@@ -99,19 +99,30 @@ std::string megabytes(std::int64_t bytes) {
 
 }  // namespace
 
-std::string progressBar(const StripProgress& p, double elapsedSeconds) {
-  // By bytes where the sizes are known, since one large photo takes longer than many small ones.
-  const double done = p.bytesTotal > 0 ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal)
-                      : p.filesTotal > 0
-                          ? static_cast<double>(p.filesDone) / static_cast<double>(p.filesTotal)
-                          : 0.0;
+double doneFraction(const StripProgress& p) {
+  const double files =
+      p.filesTotal > 0 ? static_cast<double>(p.filesDone) / static_cast<double>(p.filesTotal) : 0.0;
+  // The sizes come with the first finished file.
+  if (p.bytesTotal <= 0) return files;
+  const double bytes = static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal);
+  return std::clamp((files + bytes) / 2, 0.0, 1.0);
+}
+
+std::optional<double> secondsLeft(const StripProgress& from, const StripProgress& now, double seconds) {
+  const double before = doneFraction(from), after = doneFraction(now);
+  if (after <= before || after >= 1 || seconds <= 0) return std::nullopt;
+  return seconds * (1 - after) / (after - before);
+}
+
+std::string progressBar(const StripProgress& p, std::optional<double> secondsLeft) {
+  const double done = doneFraction(p);
   const auto filled = static_cast<std::size_t>(done * kBarWidth);
   std::string text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
                      std::to_string(p.filesDone) + "/" + std::to_string(p.filesTotal) + " files";
   // The sizes come with the first finished file.
   if (p.bytesTotal > 0) text += ", " + megabytes(p.bytesDone) + "/" + megabytes(p.bytesTotal) + " MB";
-  if (done > 0 && done < 1) {
-    const auto left = static_cast<long long>(elapsedSeconds * (1 - done) / done + 0.5);
+  if (secondsLeft && done < 1) {
+    const auto left = static_cast<long long>(*secondsLeft + 0.5);
     char clock[32];
     std::snprintf(clock, sizeof clock, ", %lld:%02lld left", left / 60, left % 60);
     text += clock;
@@ -148,12 +159,21 @@ class Progress {
     console_.err << kClearLine << kProgramName << ": " << text << std::flush;
   }
 
-  double elapsedSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  /// The run's time left, at its pace since the first work it reported.
+  std::optional<double> secondsLeft(const StripProgress& now) {
+    const auto at = Clock::now();
+    if (!first_) {
+      if (doneFraction(now) > 0) first_ = std::pair{now, at};
+      return std::nullopt;
+    }
+    return cli::secondsLeft(first_->first, now, std::chrono::duration<double>(at - first_->second).count());
+  }
 
  private:
   const Console& console_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_{};
+  std::optional<std::pair<StripProgress, Clock::time_point>> first_;
   std::string lastText_;
   bool shown_ = false;
 };
@@ -304,7 +324,8 @@ int strip(const Options& options, const ExpandedPaths& expanded, const Console& 
   while (run.wait_for(kProgressInterval) != std::future_status::ready) {
     try {
       followRun();
-      progress.show(progressBar(tracker->progress(), progress.elapsedSeconds()));
+      const StripProgress now = tracker->progress();
+      progress.show(progressBar(now, progress.secondsLeft(now)));
     } catch (...) {
       // Out of memory for the progress line or a batch of rows: they come later.
     }
