@@ -378,8 +378,19 @@ TEST(ProgressBar, ShowsFilesBytesAndTimeLeft) {
   EXPECT_EQ(progressBar(half, 30), "[############............] 50/100 files, 512/1024 MB, 0:30 left");
   EXPECT_EQ(progressBar({100, 100, 3000000, 3000000}, 75),
             "[########################] 100/100 files, 3/3 MB");
-  EXPECT_EQ(progressBar({0, 2, 0, 0}, 1), "[........................] 0/2 files");
-  EXPECT_EQ(progressBar({1, 4, 0, 0}, 200), "[######..................] 1/4 files, 10:00 left");
+  EXPECT_EQ(progressBar({0, 2, 0, 0}, std::nullopt), "[........................] 0/2 files");
+  EXPECT_EQ(progressBar({1, 4, 0, 0}, 600), "[######..................] 1/4 files, 10:00 left");
+}
+
+TEST(ProgressBar, TimeLeftGoesByFilesAndBytesAtThePaceSinceTheFirstWorkDone) {
+  // 100,000 small photos: 3 s of looking them all up, then 1,000 photos every 0.4 s.
+  const StripProgress first{1000, 100000, 1000 * 1500, 100000 * 1500};
+  const StripProgress second{2000, 100000, 2000 * 1500, 100000 * 1500};
+  EXPECT_NEAR(*secondsLeft(first, second, 0.4), 0.4 * 98, 0.01);
+  // One large photo done of a thousand small ones: by files and bytes alike, not by bytes alone.
+  EXPECT_NEAR(doneFraction({1, 1001, 4000, 5000}), (1.0 / 1001 + 0.8) / 2, 1e-9);
+  EXPECT_FALSE(secondsLeft(first, first, 1));                   // no pace yet
+  EXPECT_FALSE(secondsLeft(first, {100000, 100000, 1, 1}, 1));  // done
 }
 
 TEST_F(StripRun, TheTableSaysWhichFilesWereSkippedAsUnreadablePhotos) {
