@@ -227,6 +227,11 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+/// The end of a summary: the folders whose photos are not among the rows at all.
+std::string unreadFolders(std::size_t count) {
+  return count == 0 ? std::string() : "; " + plural(count, "folder", "folders") + " could not be read";
+}
+
 }  // namespace
 
 std::string printable(std::string_view text) {
@@ -282,7 +287,8 @@ std::string residualLabels(std::span<const ResidualItem> items) {
   return text.empty() ? std::string(kAbsent) : text;
 }
 
-std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, const ResidualReport& residual) {
+std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, const ResidualReport& residual,
+                            StripReason unread) {
   Json json;
   putPath(json, "path", path);
   json["unsupported"] = m.unsupported;
@@ -303,6 +309,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["metadataBytes"] = m.metadataBytes;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
+  if (unread != StripReason::none) json["reason"] = stripReasonText(unread);
   return dumpLine(json);
 }
 
@@ -321,6 +328,71 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   return dumpLine(json);
 }
 
+namespace {
+
+/// `text` as the inside of a JSON string, one character at a time.
+void writeJsonText(std::ostream& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = decodeUtf8(text.substr(i));
+    const char32_t c = decoded ? decoded->first : 0xFFFD;
+    const std::size_t length = decoded ? decoded->second : 1;
+    if (c == '"' || c == '\\') {
+      out << '\\' << static_cast<char>(c);
+    } else if (!decoded || actsOnTerminal(c)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out << escaped;
+    } else {
+      out.write(text.data() + i, static_cast<std::streamsize>(length));
+    }
+    i += length;
+  }
+}
+
+/// `text` made safe for a terminal as printable() makes it, one character at a time.
+void writePrintable(std::ostream& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = decodeUtf8(text.substr(i));
+    if (!decoded || actsOnTerminal(decoded->first))
+      out << '?';
+    else
+      out.write(text.data() + i, static_cast<std::streamsize>(decoded->second));
+    i += decoded ? decoded->second : 1;
+  }
+}
+
+}  // namespace
+
+void writeRowWithoutMemory(std::ostream& out, const StripOutcome& o, bool json) {
+  if (!json) {
+    writePrintable(out, o.path);
+    out << "  ";
+    if (!o.ok)
+      out << "failed: " << stripReasonText(o.reason);
+    else if (o.removedBytes > 0)
+      out << "cleaned, " << o.removedBytes << " bytes removed";
+    else if (isSkipReason(o.reason))
+      out << "skipped: " << stripReasonText(o.reason);
+    else
+      out << "nothing to remove";
+    out << '\n';
+    return;
+  }
+  out << "{\"path\":\"";
+  writeJsonText(out, o.path);
+  out << "\",\"ok\":" << (o.ok ? "true" : "false") << ",\"removedBytes\":" << o.removedBytes;
+  if (!o.output.empty()) {
+    out << ",\"output\":\"";
+    writeJsonText(out, o.output);
+    out << '"';
+  }
+  if (isSkipReason(o.reason)) out << ",\"skipped\":true";
+  if (o.reason != StripReason::none) out << ",\"reason\":\"" << stripReasonText(o.reason) << '"';
+  if (o.otherNames > 0) out << ",\"otherNames\":" << o.otherNames;
+  if (o.ownerChanged) out << ",\"ownerChanged\":true";
+  out << "}\n";
+}
+
 std::string problemJsonLine(const PathProblem& problem) {
   Json json;
   putPath(json, "path", problem.path);
@@ -329,7 +401,7 @@ std::string problemJsonLine(const PathProblem& problem) {
   return dumpLine(json);
 }
 
-std::string inspectTable(std::span<const InspectRow> rows) {
+std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUnread) {
   std::vector<Cells> cells;
   std::size_t withMetadata = 0, clean = 0, unsupported = 0, unreadable = 0;
   std::int64_t metadataBytes = 0;
@@ -361,11 +433,11 @@ std::string inspectTable(std::span<const InspectRow> rows) {
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
           plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
           " without, " + std::to_string(unsupported) + " not a JPEG, PNG or WebP, " +
-          std::to_string(unreadable) + " unreadable\n";
+          std::to_string(unreadable) + " unreadable" + unreadFolders(foldersUnread) + "\n";
   return text;
 }
 
-std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
+std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread) {
   std::vector<Cells> cells;
   std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0, linked = 0;
   std::int64_t removed = 0;
@@ -411,7 +483,7 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
     text += "; " + plural(linked, "photo has", "photos have") +
             " other names (hard links) that still hold the metadata";
   }
-  text += '\n';
+  text += unreadFolders(foldersUnread) + '\n';
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -125,8 +126,32 @@ TEST(RunCli, AnUnreadableFileIsNamedWithItsReasonAndFailsTheRun) {
   ASSERT_EQ(out.size(), 2u);  // the line keeps its place, so output still matches argument order
   const Json json = Json::parse(out[0]);
   EXPECT_EQ(json["unsupported"], true);
+  EXPECT_EQ(json["reason"], "no such file");
   EXPECT_TRUE(json["width"].is_null());
   EXPECT_EQ(Json::parse(out[1])["path"], camera);
+  EXPECT_FALSE(Json::parse(out[1]).contains("reason"));
+}
+
+TEST(RunCli, InspectJsonNamesWhyAFileCouldNotBeRead) {
+  TempDir dir;
+  const std::string locked = (dir / "locked.jpg").string();
+  fs::copy_file(fixture("camera.jpg"), locked);
+  fs::permissions(locked, fs::perms::none);
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {(dir / "missing.jpg").string(), "no such file"},
+      {(dir / "pipe.jpg").string(), "not a regular file"},
+      {(dir / "missing" / "x.jpg").string(), "no such file"},
+  };
+  // Root reads any file.
+  if (::geteuid() != 0) cases.push_back({locked, "permission denied"});
+  for (const auto& [path, reason] : cases) {
+    const auto result = run({"inspect", "--json", path});
+    EXPECT_EQ(result.status, kExitFailure);
+    const Json json = Json::parse(lines(result.out).at(0));
+    EXPECT_EQ(json["unsupported"], true);
+    EXPECT_EQ(json["reason"], reason) << path;
+  }
 }
 
 TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
@@ -337,6 +362,13 @@ TEST_F(StripRun, AFolderThatCannotBeListedGetsAFailedRowWithItsReason) {
   EXPECT_EQ(Json::parse(out[1])["path"], in("camera.jpg"));
   EXPECT_EQ(result.err, "clarvo-cli: " + deepest + ": name too long\n");
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
+  // The tables count it, so that their summary says why the run failed.
+  const auto stripped = run({"strip", dir.path().string()});
+  EXPECT_EQ(stripped.status, kExitFailure);
+  EXPECT_TRUE(lines(stripped.out).back().ends_with("; 1 folder could not be read"))
+      << lines(stripped.out).back();
+  const auto inspected = lines(run({"inspect", dir.path().string()}).out);
+  EXPECT_TRUE(inspected.back().ends_with(" 0 unreadable; 1 folder could not be read")) << inspected.back();
   // rm walks it relative to each folder; a plain remove_all meets the same limit.
   EXPECT_EQ(std::system(("rm -rf '" + (dir / name).string() + "'").c_str()), 0);
 }
@@ -418,6 +450,27 @@ TEST(StripReport, OtherNamesAndAChangedOwnerAreSaidInJsonInTheTableAndInTheSumma
       table[3],
       "2 files: 2 cleaned (15 bytes removed), 0 without metadata, 0 skipped, 0 failed; originals replaced; "
       "1 photo has other names (hard links) that still hold the metadata");
+}
+
+TEST(StripReport, ARowWrittenWithoutMemoryIsTheSameJsonLessWhatIsLeftAndAPlainTableLine) {
+  StripOutcome cleaned{"a \"quoted\" \\ \xC2\x9B.jpg", true, 10, StripReason::none, {}, "a_clean.jpg"};
+  cleaned.otherNames = 1;
+  const StripOutcome failed{"b.jpg", false, 0, StripReason::outOfMemory};
+  const StripOutcome skipped{"c.txt", true, 0, StripReason::notAReadablePhoto};
+  for (const StripOutcome& outcome : {cleaned, failed, skipped}) {
+    std::ostringstream out;
+    writeRowWithoutMemory(out, outcome, true);
+    Json expected = Json::parse(stripJsonLine(outcome));
+    expected.erase("left");
+    EXPECT_EQ(Json::parse(out.str()), expected) << out.str();
+    EXPECT_EQ(out.str().find("\xC2\x9B"), std::string::npos);
+  }
+  std::ostringstream table;
+  for (const StripOutcome& outcome : {cleaned, failed, skipped}) writeRowWithoutMemory(table, outcome, false);
+  EXPECT_EQ(table.str(),
+            "a \"quoted\" \\ ?.jpg  cleaned, 10 bytes removed\n"
+            "b.jpg  failed: out of memory\n"
+            "c.txt  skipped: not a JPEG, PNG or WebP it can read\n");
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ enum class StripReason {
   outOfMemory,
   changedWhileCleaning,  ///< replaced, deleted or written to while its turn ran
   inUse,                 ///< another program has it open for writing (it may still be arriving)
-  readOnly,              ///< in place: the user may not write the photo
+  readOnly,              ///< in place: the photo's owner marked it read-only
+  readOnlyFileSystem,    ///< the photo's file system is mounted read-only
+  mountPoint,  ///< in place: the photo is a file mounted on its own (a bind mount), which no rename can
+               ///< replace
   readFailed,
   writeFailed,
   verificationFailed,  ///< the written file is not what the strip meant to write (StripOptions::verify)
