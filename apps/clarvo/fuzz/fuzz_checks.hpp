@@ -12,6 +12,7 @@ namespace clarvo::fuzz {
 /// Each returns the first broken rule, or nothing when the input passes.
 std::optional<std::string> checkJpeg(ByteSpan bytes);
 std::optional<std::string> checkPng(ByteSpan bytes);
+std::optional<std::string> checkWebp(ByteSpan bytes);
 std::optional<std::string> checkAnalysis(ByteSpan bytes);
 /// The inventory: bounded, readable, the same through a reader, and empty after a strip.
 std::optional<std::string> checkInventory(ByteSpan bytes);
