@@ -8,6 +8,7 @@
 #include "analyzer_detail.hpp"
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
 #include "png.hpp"
 
 namespace clarvo {
@@ -37,6 +38,7 @@ constexpr std::int64_t kMinIhdrLength = 25;
 constexpr std::int64_t kIhdrDimensionsOffset = 8;
 constexpr std::int64_t kMinJpegProbe = 2;
 constexpr std::int64_t kMinPngProbe = 8;
+constexpr std::size_t kHeifProbe = 8;  // a box's size and its type, "ftyp"
 constexpr std::string_view kGpsPrefix = "GPS";
 constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
 
@@ -166,6 +168,32 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   return m;
 }
 
+/// The walk, then the primary picture's EXIF item handed to the reader as an APP1 payload.
+std::optional<PhotoMetadata> analyzeHeif(ByteSource& source) {
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return unsupportedMetadata;
+  const HeifSummary summary = summarizeHeif(file, source);
+  if (source.readFailed()) return std::nullopt;
+  PhotoMetadata m;
+  m.hasExif = summary.hasExif;
+  m.hasXmp = summary.hasXmp;
+  m.width = summary.width;
+  m.height = summary.height;
+  m.metadataBytes = summary.metadataBytes;
+  if (summary.primaryExif) {
+    const auto item = readHeifItem(file, source, *summary.primaryExif, kMaxHeifExifBytes);
+    if (!item && source.readFailed()) return std::nullopt;
+    if (const auto tiff = item ? heifExifTiff(*item) : std::nullopt) {
+      Bytes payload(kExifPayloadStart.begin(), kExifPayloadStart.end());
+      payload.insert(payload.end(), tiff->begin(), tiff->end());
+      readExifFields(payload, m);
+    }
+  }
+  return m;
+}
+
 bool isJpegStart(ByteSpan b) {
   return std::ssize(b) >= kMinJpegProbe && b[0] == 0xFF && b[1] == 0xD8;
 }
@@ -202,6 +230,9 @@ std::optional<PhotoMetadata> analyzeSource(ByteSource& source) {
     if (!probe) return std::nullopt;
     if (isJpegStart(*probe)) return analyzeJpeg(source);
     if (isPngStart(*probe, n)) return analyzePng(source);
+    const auto head = source.viewUpTo(0, kHeifProbe);
+    if (!head) return std::nullopt;
+    if (looksLikeHeif(*head)) return analyzeHeif(source);
     return unsupportedMetadata;
   } catch (...) {
     return std::nullopt;

@@ -20,6 +20,10 @@ constexpr std::int64_t kMaxFtyp = 4096;
 // The XMP read to tell rendering parameters from metadata; larger is never just parameters.
 constexpr std::int64_t kMaxXmpRead = 1 << 20;
 constexpr std::string_view kXmpContentType = "application/rdf+xml";
+constexpr std::size_t kExifOffsetField = 4;
+constexpr std::string_view kExifHeader{"Exif\0\0", 6};
+// ispe: version and flags, then width and height.
+constexpr std::int64_t kIspePayload = 12;
 
 constexpr std::array<std::string_view, 10> kHeicBrands = {"heic", "heix", "heim", "heis", "hevc",
                                                           "hevx", "mif1", "msf1", "mif2", "miaf"};
@@ -490,6 +494,83 @@ bool isRenderingOnlyXmp(std::string_view xmp) {
     at = close;
   }
   return rendering;
+}
+
+bool looksLikeHeif(ByteSpan start) {
+  return start.size() >= 8 && std::equal(start.begin() + 4, start.begin() + 8, "ftyp");
+}
+
+std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std::uint32_t id,
+                                  std::int64_t limit) {
+  const HeifLocation* loc = file.meta.location(id);
+  if (!loc) return std::nullopt;
+  const auto ranges = heifItemRanges(file, *loc);
+  if (!ranges) return std::nullopt;
+  std::int64_t total = 0;
+  for (const HeifRange& r : *ranges) {
+    if (r.length > limit - total) return std::nullopt;
+    total += r.length;
+  }
+  Bytes out, part;
+  out.reserve(static_cast<std::size_t>(total));
+  for (const HeifRange& r : *ranges) {
+    if (!readInto(source, r.offset, r.length, part)) return std::nullopt;
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
+std::optional<ByteSpan> heifExifTiff(ByteSpan item) {
+  if (item.size() < kExifOffsetField) return std::nullopt;
+  const std::uint64_t offset = Cursor(item, 0, item.size()).read(kExifOffsetField);
+  ByteSpan rest = item.subspan(kExifOffsetField);
+  if (offset > rest.size()) return std::nullopt;
+  rest = rest.subspan(static_cast<std::size_t>(offset));
+  if (rest.size() >= kExifHeader.size() && std::equal(kExifHeader.begin(), kExifHeader.end(), rest.begin()))
+    rest = rest.subspan(kExifHeader.size());
+  return rest;
+}
+
+HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
+  HeifSummary s;
+  const HeifMeta& meta = file.meta;
+  const HeifMetadataItems items = heifMetadataItems(file, source);
+  std::vector<std::uint32_t> exifItems;
+  for (const std::uint32_t id : items.removed) {
+    const HeifItem* item = meta.item(id);
+    if (!item) continue;
+    if (isHeifExifItem(*item)) {
+      s.hasExif = true;
+      exifItems.push_back(id);
+    } else {
+      s.hasXmp = true;
+    }
+    if (const HeifLocation* loc = meta.location(id))
+      if (const auto ranges = heifItemRanges(file, *loc))
+        for (const HeifRange& r : *ranges) s.metadataBytes += r.length;
+  }
+  // The primary's own EXIF item, else the only one there is.
+  for (const HeifReference& ref : meta.references)
+    if (ref.type == "cdsc" && meta.primary && std::ranges::find(exifItems, ref.from) != exifItems.end() &&
+        std::ranges::find(ref.to, *meta.primary) != ref.to.end() && !s.primaryExif)
+      s.primaryExif = ref.from;
+  if (!s.primaryExif && exifItems.size() == 1) s.primaryExif = exifItems.front();
+  if (meta.primary) {
+    for (const HeifPropertyMap& map : meta.propertyMaps)
+      for (const HeifItemProperties& e : map.entries) {
+        if (e.itemId != *meta.primary) continue;
+        for (const HeifAssociation& a : e.associations) {
+          if (a.property == 0 || s.width) continue;
+          const HeifBox& p = meta.properties[a.property - 1];
+          if (p.type != "ispe" || p.size - p.headerSize < kIspePayload) continue;
+          Cursor c(file.metaBytes, static_cast<std::size_t>(p.offset + p.headerSize + kFullBoxField),
+                   static_cast<std::size_t>(p.offset + p.size));
+          s.width = c.u32();
+          s.height = c.u32();
+        }
+      }
+  }
+  return s;
 }
 
 HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source) {

@@ -172,4 +172,28 @@ struct HeifMetadataItems {
 };
 HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source);
 
+/// The analysis's view of a walked file.
+struct HeifSummary {
+  bool hasExif = false;                       ///< an Exif item the strip removes
+  bool hasXmp = false;                        ///< an XMP item the strip removes
+  std::optional<std::uint32_t> primaryExif;   ///< the EXIF item of the primary picture
+  std::optional<std::int64_t> width, height;  ///< the primary item's `ispe`
+  std::int64_t metadataBytes = 0;             ///< the removed items' bytes
+};
+HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source);
+
+/// The EXIF item read for the analysis; a camera's, maker notes included, is far smaller.
+inline constexpr std::int64_t kMaxHeifExifBytes = 4LL * 1024 * 1024;
+
+/// An item's bytes, when they are in the file and at most `limit` long.
+std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std::uint32_t id,
+                                  std::int64_t limit);
+
+/// The TIFF block of an Exif item's bytes: after the 4-byte offset in front of it (and an
+/// "Exif\0\0" some writers leave there); absent when the offset points outside.
+std::optional<ByteSpan> heifExifTiff(ByteSpan item);
+
+/// The file starts like an ISO base media file (an `ftyp` box): worth a walk.
+bool looksLikeHeif(ByteSpan start);
+
 }  // namespace clarvo
