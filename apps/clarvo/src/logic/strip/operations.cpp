@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "heif_strip.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
 #include "path_text.hpp"
@@ -700,14 +701,14 @@ Bytes StripOps::stripByType(ByteSpan bytes) {
   constexpr std::size_t kMinPngProbe = 8;   // a whole signature's worth; the codec checks it all
   if (bytes.size() >= kMinJpegProbe && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegMetadata(bytes);
   if (bytes.size() >= kMinPngProbe && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngMetadata(bytes);
-  return Bytes(bytes.begin(), bytes.end());
+  return stripHeifMetadata(bytes);  // anything else comes back unchanged from it too
 }
 
 Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
   if (!options.changesOutput()) return stripByType(bytes);
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegWith(bytes, options);
   if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngWith(bytes, options);
-  return Bytes(bytes.begin(), bytes.end());
+  return stripHeifMetadata(bytes);  // the HEIF strip has no options
 }
 
 }  // namespace clarvo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "heif.hpp"
+#include "heif_strip.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
 #include "png.hpp"
@@ -168,6 +170,21 @@ bool pngImageDataCarried(const OutputLayout& layout, ByteSource& in, ByteSource&
   return sourceChunks == writtenChunks;
 }
 
+/// Every item the source keeps sits in the cleaned file with the same bytes, properties and
+/// references, by the cleaned file's own tables, and the removed ones are gone from them.
+bool heifItemsCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                             const ReadAt& source) {
+  HeifFile was, now;
+  if (readHeifFile(in, was) != WalkStatus::complete || readHeifFile(out, now) != WalkStatus::complete)
+    return false;
+  const HeifMetadataItems items = heifMetadataItems(was, in);
+  if (in.readFailed()) return false;
+  std::vector<HeifPiece> pieces;
+  pieces.reserve(layout.pieces().size());
+  for (const auto& p : layout.pieces()) pieces.push_back({p.at, p.from, p.length, p.inserted});
+  return heifItemsCarried(was, now, pieces, layout.insertedBytes(), source, items.removed);
+}
+
 }  // namespace
 
 void OutputLayout::addRange(std::int64_t from, std::int64_t length) {
@@ -237,8 +254,11 @@ bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_
     const auto probe = in.view(0, 2);
     if (!probe) return false;
     const bool jpeg = (*probe)[0] == 0xFF && (*probe)[1] == 0xD8;
-    if (jpeg ? !jpegScansCarried(layout, in, out, options) : !pngImageDataCarried(layout, in, out))
-      return false;
+    const bool png = (*probe)[0] == 0x89 && (*probe)[1] == 0x50;
+    const bool carried = jpeg  ? jpegScansCarried(layout, in, out, options)
+                         : png ? pngImageDataCarried(layout, in, out)
+                               : heifItemsCarriedThrough(layout, in, out, source);
+    if (!carried) return false;
     auto report = readResidual(out, ResidualScope::wholeFile);
     if (!report) return false;
     left = std::move(report->items);
