@@ -251,6 +251,12 @@ std::string residualLabels(std::span<const ResidualItem> items) {
       case ResidualKind::timeChunk:
         label = "tIME";
         break;
+      case ResidualKind::renderingXmp:
+        label = "rendering XMP";
+        break;
+      case ResidualKind::unknownBox:
+        label = item.name;
+        break;
     }
     // A run of one kind (a maker's many APP segments) reads better once.
     if (text == label || text.ends_with("," + label)) continue;

@@ -25,6 +25,15 @@ constexpr std::string_view kExifHeader{"Exif\0\0", 6};
 // ispe: version and flags, then width and height.
 constexpr std::int64_t kIspePayload = 12;
 
+// Boxes whose content the strip knows: the file's frame, its pictures and their description.
+constexpr std::array<std::string_view, 7> kKnownTopLevelBoxes = {"ftyp", "meta", "mdat", "free",
+                                                                 "skip", "moov", "wide"};
+constexpr std::array<std::string_view, 10> kKnownMetaBoxes = {"hdlr", "pitm", "iinf", "iloc", "iref",
+                                                              "iprp", "idat", "dinf", "grpl", "free"};
+// Item types that are pictures or describe how to assemble them.
+constexpr std::array<std::string_view, 11> kPictureItems = {"hvc1", "av01", "grid", "iovl", "iden", "jpeg",
+                                                            "tmap", "unci", "j2k1", "avc1", "vvc1"};
+
 constexpr std::array<std::string_view, 10> kHeicBrands = {"heic", "heix", "heim", "heis", "hevc",
                                                           "hevx", "mif1", "msf1", "mif2", "miaf"};
 constexpr std::array<std::string_view, 2> kAvifBrands = {"avif", "avis"};
@@ -494,6 +503,49 @@ bool isRenderingOnlyXmp(std::string_view xmp) {
     at = close;
   }
   return rendering;
+}
+
+namespace {
+
+/// Types and content types come from the file: shown as printable ASCII, and not at any length.
+std::string printable(std::string_view text) {
+  constexpr std::size_t kMaxName = 64;
+  std::string out;
+  for (const char c : text.substr(0, kMaxName)) out.push_back(c >= 0x20 && c <= 0x7E ? c : '.');
+  return out;
+}
+
+}  // namespace
+
+std::vector<HeifLeftover> heifLeftovers(const HeifFile& file, ByteSource& source) {
+  std::vector<HeifLeftover> out;
+  const auto known = [](std::span<const std::string_view> list, std::string_view type) {
+    return std::ranges::find(list, type) != list.end();
+  };
+  for (const HeifBox& box : file.boxes)
+    if (!known(kKnownTopLevelBoxes, box.type))
+      out.push_back({false, printable(box.type), box.offset, box.size});
+  const std::int64_t metaAt = file.metaBox().offset;
+  for (const HeifBox& box : file.meta.children)
+    if (!known(kKnownMetaBoxes, box.type))
+      out.push_back({false, printable(box.type), metaAt + box.offset, box.size});
+  const auto placed = [&](const HeifItem& item, bool rendering, std::string name) {
+    HeifLeftover left{rendering, std::move(name), 0, 0};
+    if (const HeifLocation* loc = file.meta.location(item.id))
+      if (const auto ranges = heifItemRanges(file, *loc); ranges && !ranges->empty()) {
+        left.offset = ranges->front().offset;
+        for (const HeifRange& r : *ranges) left.size += r.length;
+      }
+    out.push_back(std::move(left));
+  };
+  const HeifMetadataItems metadata = heifMetadataItems(file, source);
+  for (const HeifItem& item : file.meta.items) {
+    if (isHeifExifItem(item) || isHeifXmpItem(item) || known(kPictureItems, item.type)) continue;
+    placed(item, false, printable(item.contentType.empty() ? item.type : item.type + " " + item.contentType));
+  }
+  for (const std::uint32_t id : metadata.keptRenderingXmp)
+    if (const HeifItem* item = file.meta.item(id)) placed(*item, true, "XMP");
+  return out;
 }
 
 bool looksLikeHeif(ByteSpan start) {

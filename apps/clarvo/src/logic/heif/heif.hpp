@@ -193,6 +193,18 @@ std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std:
 /// "Exif\0\0" some writers leave there); absent when the offset points outside.
 std::optional<ByteSpan> heifExifTiff(ByteSpan item);
 
+/// What the strip leaves in a HEIF file besides the pictures and their properties.
+struct HeifLeftover {
+  bool renderingXmp = false;  ///< kept XMP of an auxiliary picture; else a box or item of unknown use
+  std::string name;           ///< the box type, or the item's type and content type
+  std::int64_t offset = 0;    ///< in the file
+  std::int64_t size = 0;
+};
+
+/// Boxes the walk does not know (at the top level and in meta), items neither picture nor
+/// metadata (other `mime` content, `uri ` items), and the rendering XMP the strip keeps, in that order.
+std::vector<HeifLeftover> heifLeftovers(const HeifFile& file, ByteSource& source);
+
 /// The file starts like an ISO base media file (an `ftyp` box): worth a walk.
 bool looksLikeHeif(ByteSpan start);
 

@@ -6,6 +6,7 @@
 
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
 #include "png.hpp"
@@ -21,6 +22,7 @@ constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
 constexpr std::string_view kMultiPictureHead = "MPF";
 constexpr std::string_view kTimeChunk = "tIME";
+constexpr std::size_t kHeifProbe = 8;  // a box's size and its type, "ftyp"
 constexpr std::string_view kGpsPrefix = "GPS";
 constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
 // "MPF", a zero byte, then TIFF data whose offsets count from its own start.
@@ -265,6 +267,21 @@ std::optional<ResidualReport> reportPng(ByteSource& source) {
   return report;
 }
 
+std::optional<ResidualReport> reportHeif(ByteSource& source) {
+  ResidualReport report;
+  report.scansRead = true;
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return report;
+  Collector out(report);
+  for (const HeifLeftover& left : heifLeftovers(file, source))
+    out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
+             left.offset, left.size});
+  if (source.readFailed()) return std::nullopt;
+  return report;
+}
+
 }  // namespace
 
 const char* residualKindName(ResidualKind kind) {
@@ -281,6 +298,10 @@ const char* residualKindName(ResidualKind kind) {
       return "betweenScans";
     case ResidualKind::timeChunk:
       return "timeChunk";
+    case ResidualKind::renderingXmp:
+      return "renderingXmp";
+    case ResidualKind::unknownBox:
+      return "unknownBox";
   }
   return "makerSegment";
 }
@@ -293,6 +314,9 @@ std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope sco
     if (!probe) return std::nullopt;
     if ((*probe)[0] == 0xFF && (*probe)[1] == 0xD8) return reportJpeg(source, scope);
     if (n >= 8 && (*probe)[0] == 0x89 && (*probe)[1] == 0x50) return reportPng(source);
+    const auto head = source.viewUpTo(0, kHeifProbe);
+    if (!head) return std::nullopt;
+    if (looksLikeHeif(*head)) return reportHeif(source);
     return ResidualReport{};
   } catch (...) {
     return std::nullopt;
