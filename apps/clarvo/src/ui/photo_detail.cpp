@@ -107,6 +107,10 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(strings.residualBetweenScans());
     case ResidualKind::timeChunk:
       return std::string(strings.residualTime());
+    case ResidualKind::renderingXmp:
+      return std::string(strings.residualRenderingXmp());
+    case ResidualKind::unknownBox:
+      return strings.residualUnknownBox(item.name);
   }
   return {};
 }
