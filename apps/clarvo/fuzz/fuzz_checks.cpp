@@ -16,6 +16,7 @@
 #include "logic/analysis/analyzer_detail.hpp"
 #include "logic/analysis/exif_reader.hpp"
 #include "logic/heif/heif.hpp"
+#include "logic/heif/heif_items.hpp"
 #include "logic/heif/heif_strip.hpp"
 #include "logic/inventory/inventory.hpp"
 #include "logic/png/png.hpp"

@@ -8,6 +8,7 @@
 
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
+#include "heif_items.hpp"
 #include "heif_strip.hpp"
 
 namespace clarvo {

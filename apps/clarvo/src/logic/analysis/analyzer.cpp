@@ -9,6 +9,7 @@
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
 #include "heif.hpp"
+#include "heif_items.hpp"
 #include "png.hpp"
 
 namespace clarvo {

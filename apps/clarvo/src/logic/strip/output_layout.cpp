@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "heif.hpp"
+#include "heif_items.hpp"
 #include "heif_strip.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"

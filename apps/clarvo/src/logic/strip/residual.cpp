@@ -7,6 +7,7 @@
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
 #include "heif.hpp"
+#include "heif_items.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
 #include "png.hpp"
