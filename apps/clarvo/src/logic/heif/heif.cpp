@@ -290,12 +290,12 @@ bool readInto(ByteSource& source, std::int64_t offset, std::int64_t count, Bytes
 /// The file's own rules beyond each box: items and locations unique, every located byte inside
 /// the file.
 bool consistent(const HeifFile& file) {
-  std::set<std::uint32_t> ids;
-  for (const HeifItem& item : file.meta.items)
-    if (!ids.insert(item.id).second) return false;
-  ids.clear();
+  const auto unique = [](const std::vector<std::pair<std::uint32_t, std::size_t>>& index) {
+    return std::ranges::adjacent_find(index, {}, &std::pair<std::uint32_t, std::size_t>::first) ==
+           index.end();
+  };
+  if (!unique(file.meta.itemIndex) || !unique(file.meta.locationIndex)) return false;
   for (const HeifLocation& loc : file.meta.locations) {
-    if (!ids.insert(loc.itemId).second) return false;
     const bool here = loc.dataReferenceIndex == 0 && loc.constructionMethod <= 1;
     if (loc.constructionMethod > 2) return false;
     if (here && !heifItemRanges(file, loc)) return false;
@@ -309,14 +309,32 @@ bool consistent(const HeifFile& file) {
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+const T* lookUp(const std::vector<std::pair<std::uint32_t, std::size_t>>& index, const std::vector<T>& list,
+                std::uint32_t id) {
+  const auto it = std::ranges::lower_bound(index, id, {}, &std::pair<std::uint32_t, std::size_t>::first);
+  return it == index.end() || it->first != id ? nullptr : &list[it->second];
+}
+
+template <typename T, typename Id>
+std::vector<std::pair<std::uint32_t, std::size_t>> indexOf(const std::vector<T>& list, Id id) {
+  std::vector<std::pair<std::uint32_t, std::size_t>> index;
+  index.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) index.emplace_back(list[i].*id, i);
+  std::ranges::sort(index);
+  return index;
+}
+
+}  // namespace
+
 const HeifItem* HeifMeta::item(std::uint32_t id) const {
-  const auto it = std::ranges::find(items, id, &HeifItem::id);
-  return it == items.end() ? nullptr : &*it;
+  return lookUp(itemIndex, items, id);
 }
 
 const HeifLocation* HeifMeta::location(std::uint32_t id) const {
-  const auto it = std::ranges::find(locations, id, &HeifLocation::itemId);
-  return it == locations.end() ? nullptr : &*it;
+  return lookUp(locationIndex, locations, id);
 }
 
 std::optional<HeifBox> readHeifBoxHeader(ByteSpan bytes, std::size_t pos) {
@@ -373,6 +391,8 @@ std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes) {
     }
     if (!ok) return std::nullopt;
   }
+  meta.itemIndex = indexOf(meta.items, &HeifItem::id);
+  meta.locationIndex = indexOf(meta.locations, &HeifLocation::itemId);
   return meta;
 }
 

@@ -108,8 +108,12 @@ struct HeifMeta {
   // idat
   std::optional<HeifBox> idat;
 
+  /// Found through indexes sorted by ID: a hostile file may list hundreds of thousands of items.
   const HeifItem* item(std::uint32_t id) const;
   const HeifLocation* location(std::uint32_t id) const;
+
+  std::vector<std::pair<std::uint32_t, std::size_t>> itemIndex;      ///< (ID, index into items)
+  std::vector<std::pair<std::uint32_t, std::size_t>> locationIndex;  ///< (ID, index into locations)
 };
 
 /// A HEIF file's top level and its parsed meta box.

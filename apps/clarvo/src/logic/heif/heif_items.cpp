@@ -16,6 +16,9 @@ std::uint64_t bigEndian(ByteSpan bytes) {
 }
 // The XMP read to tell rendering parameters from metadata; larger is never just parameters.
 constexpr std::int64_t kMaxXmpRead = 1 << 20;
+// XMP read per file: a file of many XMP items pointing at the same bytes is not read without end;
+// past it, XMP items count as metadata.
+constexpr std::int64_t kMaxXmpReadPerFile = 4 * kMaxXmpRead;
 constexpr std::string_view kXmpContentType = "application/rdf+xml";
 constexpr std::size_t kExifOffsetField = 4;
 constexpr std::string_view kExifHeader{"Exif\0\0", 6};
@@ -133,13 +136,13 @@ HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
   HeifSummary s;
   const HeifMeta& meta = file.meta;
   const HeifMetadataItems items = heifMetadataItems(file, source);
-  std::vector<std::uint32_t> exifItems;
+  std::set<std::uint32_t> exifItems;
   for (const std::uint32_t id : items.removed) {
     const HeifItem* item = meta.item(id);
     if (!item) continue;
     if (isHeifExifItem(*item)) {
       s.hasExif = true;
-      exifItems.push_back(id);
+      exifItems.insert(id);
     } else {
       s.hasXmp = true;
     }
@@ -149,10 +152,10 @@ HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
   }
   // The primary's own EXIF item, else the only one there is.
   for (const HeifReference& ref : meta.references)
-    if (ref.type == "cdsc" && meta.primary && std::ranges::find(exifItems, ref.from) != exifItems.end() &&
+    if (ref.type == "cdsc" && meta.primary && exifItems.contains(ref.from) &&
         std::ranges::find(ref.to, *meta.primary) != ref.to.end() && !s.primaryExif)
       s.primaryExif = ref.from;
-  if (!s.primaryExif && exifItems.size() == 1) s.primaryExif = exifItems.front();
+  if (!s.primaryExif && exifItems.size() == 1) s.primaryExif = *exifItems.begin();
   if (meta.primary) {
     for (const HeifPropertyMap& map : meta.propertyMaps)
       for (const HeifItemProperties& e : map.entries) {
@@ -183,21 +186,22 @@ HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source) {
       if (ref.type == "thmb" && std::ranges::find(ref.to, *meta.primary) != ref.to.end())
         pictures.insert(ref.from);
   }
+  std::set<std::uint32_t> describingPictures;
+  for (const HeifReference& ref : meta.references)
+    if (ref.type == "cdsc" &&
+        std::ranges::any_of(ref.to, [&](std::uint32_t to) { return pictures.contains(to); }))
+      describingPictures.insert(ref.from);
+  std::int64_t budget = kMaxXmpReadPerFile;
   for (const HeifItem& item : meta.items) {
     if (isHeifExifItem(item)) {
       result.removed.push_back(item.id);
       continue;
     }
     if (!isHeifXmpItem(item)) continue;
-    bool describesPicture = false;
-    for (const HeifReference& ref : meta.references)
-      if (ref.type == "cdsc" && ref.from == item.id)
-        describesPicture = describesPicture || std::ranges::any_of(ref.to, [&](std::uint32_t to) {
-                             return pictures.contains(to);
-                           });
     bool rendering = false;
-    if (!describesPicture) {
-      const auto xmp = readHeifItem(file, source, item.id, kMaxXmpRead);
+    if (!describingPictures.contains(item.id)) {
+      const auto xmp = readHeifItem(file, source, item.id, std::min(kMaxXmpRead, budget));
+      if (xmp) budget -= std::ssize(*xmp);
       rendering = xmp && isRenderingOnlyXmp(
                              std::string_view(reinterpret_cast<const char*>(xmp->data()), xmp->size()));
     }

@@ -2,6 +2,7 @@
 #include "heif_strip.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@ namespace {
 
 // Compared a piece at a time where a kept item's bytes are the strip's own (idat).
 constexpr std::size_t kCompareChunk = 65536;
+// Bytes compared by reading, over all items: idat holds small items, and a file whose items point
+// at the same bytes again and again must not make the proof read them without end.
+constexpr std::int64_t kMaxComparedBytes = 64LL * 1024 * 1024;
 
 using IdSet = std::set<std::uint32_t>;
 
@@ -36,7 +40,8 @@ bool forEachPieceOf(std::span<const HeifPiece> pieces, std::int64_t at, std::int
 /// The bytes of one item in both files are the same: where the cleaned bytes are source bytes,
 /// the same source bytes; where they are the strip's own, equal to the source's.
 bool sameItemBytes(const std::vector<HeifRange>& was, const std::vector<HeifRange>& now,
-                   std::span<const HeifPiece> pieces, ByteSpan own, const ReadAt& readSource) {
+                   std::span<const HeifPiece> pieces, ByteSpan own, const ReadAt& readSource,
+                   std::int64_t& budget) {
   std::int64_t total = 0, totalNow = 0;
   for (const HeifRange& r : was) total += r.length;
   for (const HeifRange& r : now) totalNow += r.length;
@@ -58,6 +63,8 @@ bool sameItemBytes(const std::vector<HeifRange>& was, const std::vector<HeifRang
             if (p.from >= 0) {
               if (p.from + within != source) return false;
             } else {
+              if (step > budget) return false;
+              budget -= step;
               for (std::int64_t done = 0; done < step;) {
                 const auto n = static_cast<std::size_t>(std::min<std::int64_t>(step - done, kCompareChunk));
                 buffer.resize(n);
@@ -82,11 +89,14 @@ ByteSpan metaSpan(const HeifFile& file, std::int64_t offset, std::int64_t size) 
   return ByteSpan(file.metaBytes).subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
 }
 
-std::vector<HeifAssociation> associationsOf(const HeifMeta& meta, std::uint32_t id) {
-  std::vector<HeifAssociation> out;
+/// Every item's associations, over all ipma boxes in order.
+std::map<std::uint32_t, std::vector<HeifAssociation>> associationsOf(const HeifMeta& meta) {
+  std::map<std::uint32_t, std::vector<HeifAssociation>> out;
   for (const HeifPropertyMap& map : meta.propertyMaps)
-    for (const HeifItemProperties& e : map.entries)
-      if (e.itemId == id) out.insert(out.end(), e.associations.begin(), e.associations.end());
+    for (const HeifItemProperties& e : map.entries) {
+      auto& list = out[e.itemId];
+      list.insert(list.end(), e.associations.begin(), e.associations.end());
+    }
   return out;
 }
 
@@ -156,8 +166,13 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
   for (const HeifPropertyMap& map : now.propertyMaps)
     for (const HeifItemProperties& e : map.entries)
       if (removed.contains(e.itemId)) return false;
-  for (const HeifItem* item : keptItems)
-    if (!sameAssociations(associationsOf(was, item->id), associationsOf(now, item->id))) return false;
+  const auto before = associationsOf(was), after = associationsOf(now);
+  for (const HeifItem* item : keptItems) {
+    const auto a = before.find(item->id), b = after.find(item->id);
+    const std::vector<HeifAssociation> none;
+    if (!sameAssociations(a == before.end() ? none : a->second, b == after.end() ? none : b->second))
+      return false;
+  }
   // References: the source's, less the removed items.
   std::vector<Reference> expected, found;
   for (const HeifReference& ref : was.references) {
@@ -171,6 +186,7 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
   if (expected != found) return false;
   // Locations and bytes.
   std::size_t keptLocations = 0;
+  std::int64_t budget = kMaxComparedBytes;
   for (const HeifLocation& loc : was.locations) {
     if (removed.contains(loc.itemId)) continue;
     ++keptLocations;
@@ -190,7 +206,7 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
       continue;
     }
     const auto after = heifItemRanges(cleaned, *moved);
-    if (!after || !sameItemBytes(*before, *after, pieces, own, readSource)) return false;
+    if (!after || !sameItemBytes(*before, *after, pieces, own, readSource, budget)) return false;
   }
   return keptLocations == now.locations.size();
 }

@@ -35,8 +35,11 @@ std::vector<Range> joined(std::vector<Range> ranges) {
   return out;
 }
 
+/// `sorted` is joined: disjoint and in order.
 bool overlaps(const std::vector<Range>& sorted, Range r) {
-  return std::ranges::any_of(sorted, [&](const Range& s) { return r.begin < s.end && s.begin < r.end; });
+  // The first range ending after r begins is the only one that can reach into it.
+  const auto it = std::ranges::upper_bound(sorted, r.begin, {}, &Range::end);
+  return it != sorted.end() && it->begin < r.end && r.begin < r.end;
 }
 
 void putBE(Bytes& out, std::uint64_t v, int bytes) {
@@ -275,13 +278,15 @@ class PieceList {
 };
 
 /// Where source offset `from` (with the `length` bytes after it) lies in the cleaned file, when
-/// all of them are one piece of the source.
-std::optional<std::int64_t> mapped(std::span<const HeifPiece> pieces, std::int64_t from,
+/// all of them are one piece of the source. `sourcePieces` are the plan's source pieces, which
+/// follow the source's order.
+std::optional<std::int64_t> mapped(const std::vector<HeifPiece>& sourcePieces, std::int64_t from,
                                    std::int64_t length) {
-  for (const HeifPiece& p : pieces)
-    if (p.from >= 0 && from >= p.from && from - p.from <= p.length && length <= p.length - (from - p.from))
-      return p.at + (from - p.from);
-  return std::nullopt;
+  auto it = std::ranges::upper_bound(sourcePieces, from, {}, &HeifPiece::from);
+  if (it == sourcePieces.begin()) return std::nullopt;
+  --it;
+  if (from - it->from > it->length || length > it->length - (from - it->from)) return std::nullopt;
+  return it->at + (from - it->from);
 }
 
 ByteSpan metaSpan(const HeifFile& file, std::int64_t offset, std::int64_t size) {
@@ -401,6 +406,9 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
   plan.size = list.size();
 
   // Every kept extent at its new place, in the fields the file used.
+  std::vector<HeifPiece> sourcePieces;
+  std::ranges::copy_if(plan.pieces, std::back_inserter(sourcePieces),
+                       [](const HeifPiece& p) { return p.from >= 0; });
   std::vector<NewLocation> locations;
   for (const HeifLocation& loc : meta.locations) {
     if (removed.contains(loc.itemId)) continue;
@@ -418,7 +426,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
         if (!shift) return std::nullopt;
         starts.push_back(static_cast<std::uint64_t>(pos - *shift));
       } else {
-        const auto at = mapped(plan.pieces, r.offset, loc.extents[i].length == 0 ? 0 : r.length);
+        const auto at = mapped(sourcePieces, r.offset, loc.extents[i].length == 0 ? 0 : r.length);
         if (!at) return std::nullopt;
         starts.push_back(static_cast<std::uint64_t>(*at));
       }
