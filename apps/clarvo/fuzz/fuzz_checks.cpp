@@ -357,10 +357,11 @@ Failure checkAnalysis(ByteSpan bytes) {
   const PhotoMetadata m = analyzePhotoBytes(bytes);
   if (m.unsupported && m != unsupportedMetadata) return "unsupported result with other fields set";
   if (m.isJpeg && m.hasText) return "a JPEG with PNG text";
-  if (m.isPng && (m.hasExif || m.hasXmp || m.hasIptc || m.hasComment || m.hasGps || m.cameraMake ||
-                  m.cameraModel || m.dateTaken)) {
-    return "a PNG with JPEG-only fields";
-  }
+  if (m.isPng && (m.hasXmp || m.hasIptc || m.hasComment)) return "a PNG with JPEG-only fields";
+  // A PNG's EXIF comes from its eXIf chunk, which also counts as text.
+  if (m.isPng && m.hasExif && !m.hasText) return "a PNG with EXIF but no eXIf chunk";
+  if ((m.hasGps || m.cameraMake || m.cameraModel || m.dateTaken) && !m.hasExif)
+    return "camera, date or GPS without EXIF";
   if (m.metadataBytes < 0 || m.metadataBytes > static_cast<std::int64_t>(bytes.size()))
     return "metadata size";
   // The file on disk is read through the same window; reading it here keeps the syscalls out.

@@ -36,15 +36,19 @@ HEIF_SUFFIXES = (".heic", ".avif")
 
 
 def pixels(path):
+    """Every frame's pixels (an animated WebP has several)."""
     if path.suffix in HEIF_SUFFIXES:
         # Decoded to a lossless PNG first; Debian's Pillow has no HEIF decoder.
         with tempfile.TemporaryDirectory() as tmp:
             png = pathlib.Path(tmp, "decoded.png")
             subprocess.run(["heif-convert", str(path), str(png)], check=True, capture_output=True)
-            with Image.open(png) as img:
-                return img.mode, img.size, img.tobytes()
+            return pixels(png)
+    frames = []
     with Image.open(path) as img:
-        return img.mode, img.size, img.tobytes()
+        for index in range(getattr(img, "n_frames", 1)):
+            img.seek(index)
+            frames.append((img.mode, img.size, img.tobytes()))
+    return frames
 
 
 def exiftool_tags(paths):
@@ -111,7 +115,7 @@ def check_heif(cli, fixture_dir):
 
 def main():
     cli, fixture_dir = sys.argv[1], pathlib.Path(sys.argv[2])
-    photos = sorted(p for p in fixture_dir.iterdir() if p.suffix in (".jpg", ".png"))
+    photos = sorted(p for p in fixture_dir.iterdir() if p.suffix in (".jpg", ".png", ".webp"))
     with tempfile.TemporaryDirectory() as tmp:
         copies, in_place = pathlib.Path(tmp, "copies"), pathlib.Path(tmp, "in-place")
         for folder in (copies, in_place):

@@ -64,6 +64,8 @@ TEST(ManualPage, DescribesEveryJsonField) {
   residual.omitted = 1;
   std::set<std::string> keys;
   collectKeys(nlohmann::json::parse(inspectJsonLine("a.jpg", metadata, residual)), keys);
+  collectKeys(nlohmann::json::parse(inspectJsonLine("b.jpg", unsupportedMetadata, {}, StripReason::notFound)),
+              keys);
   StripOutcome cleaned{"a.jpg", true, 10, StripReason::none, residual.items, "a\xff.jpg"};
   cleaned.otherNames = 1;
   cleaned.ownerChanged = true;

@@ -65,6 +65,7 @@ Bytes workedExample() {
 PhotoMetadata jpegResult() {
   PhotoMetadata m;
   m.isJpeg = true;
+  m.format = PhotoFormat::jpeg;
   return m;
 }
 
@@ -212,10 +213,12 @@ TEST(Analysis, DamagedExifKeepsTheFlagAndGivesNoValues) {
   EXPECT_EQ(m.width, 7);
 }
 
-TEST(Analysis, PngReportsTextChunksAndIhdrOnly) {
+TEST(Analysis, PngReportsTextChunksEXifAsExifAndIhdr) {
   PhotoMetadata expected;
   expected.isPng = true;
+  expected.format = PhotoFormat::png;
   expected.hasText = true;
+  expected.hasExif = true;  // "MM" alone: EXIF, though no field can be read from it
   expected.width = 70000;
   expected.height = 3;
   expected.metadataBytes = 12 + 2 + 12 + 5;
@@ -225,6 +228,7 @@ TEST(Analysis, PngReportsTextChunksAndIhdrOnly) {
 
   PhotoMetadata shortIhdr;
   shortIhdr.isPng = true;
+  shortIhdr.format = PhotoFormat::png;
   EXPECT_EQ(analyzePhotoBytes(PngBuilder().chunk("IHDR", Bytes(12, 1)).iend().build()), shortIhdr);
 }
 
@@ -233,9 +237,11 @@ Bytes readFixture(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-PhotoMetadata heifResult(bool exif, bool xmp, bool gps, std::optional<std::string> make = {},
-                         std::optional<std::string> model = {}, std::optional<std::string> date = {}) {
+PhotoMetadata heifResult(PhotoFormat format, bool exif, bool xmp, bool gps,
+                         std::optional<std::string> make = {}, std::optional<std::string> model = {},
+                         std::optional<std::string> date = {}) {
   PhotoMetadata m;
+  m.format = format;
   m.hasExif = exif;
   m.hasXmp = xmp;
   m.hasGps = gps;
@@ -253,10 +259,12 @@ TEST(Analysis, HeifFlagsComeFromThePrimarysExifItemAndTheXmpItems) {
     PhotoMetadata expected;
   };
   const Case cases[] = {
-      {"camera.heic", heifResult(true, true, true, "FixtureCam", "FC-300", "2024:05:17 09:30:00")},
-      {"camera.avif", heifResult(true, true, true, "FixtureCam", "FC-300", "2024:05:17 09:30:00")},
-      {"alpha.heic", heifResult(true, false, true)},
-      {"plain.heic", heifResult(false, false, false)},
+      {"camera.heic",
+       heifResult(PhotoFormat::heic, true, true, true, "FixtureCam", "FC-300", "2024:05:17 09:30:00")},
+      {"camera.avif",
+       heifResult(PhotoFormat::avif, true, true, true, "FixtureCam", "FC-300", "2024:05:17 09:30:00")},
+      {"alpha.heic", heifResult(PhotoFormat::heic, true, false, true)},
+      {"plain.heic", heifResult(PhotoFormat::heic, false, false, false)},
   };
   for (const Case& c : cases) {
     PhotoMetadata m = analyzePhotoBytes(readFixture(c.file));

@@ -88,11 +88,18 @@ void expectOffsetsPointAtTheirItems(const Bytes& bytes, const ResidualReport& re
       case ResidualKind::timeChunk:
         EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), "tIME");
         break;
+      case ResidualKind::unknownChunk:
+        EXPECT_EQ(std::string(bytes.begin() + i.offset, bytes.begin() + i.offset + 4), i.name);
+        break;
       case ResidualKind::renderingXmp:
         EXPECT_NE(std::string(bytes.begin() + i.offset, bytes.begin() + i.offset + i.size).find("xmlns"),
                   std::string::npos);
         break;
       case ResidualKind::unknownBox:
+        // A box is named by its type; an item by its type and content type.
+        if (i.name.size() == 4) {
+          EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), i.name);
+        }
         break;
     }
   }

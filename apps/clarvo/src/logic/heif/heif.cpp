@@ -466,10 +466,6 @@ std::optional<std::vector<HeifRange>> heifItemRanges(const HeifFile& file, const
   return ranges;
 }
 
-bool looksLikeHeif(ByteSpan start) {
-  return start.size() >= 8 && std::equal(start.begin() + 4, start.begin() + 8, "ftyp");
-}
-
 std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std::uint32_t id,
                                   std::int64_t limit) {
   const HeifLocation* loc = file.meta.location(id);

@@ -166,7 +166,4 @@ inline constexpr std::int64_t kMaxHeifExifBytes = 4LL * 1024 * 1024;
 std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std::uint32_t id,
                                   std::int64_t limit);
 
-/// The file starts like an ISO base media file (an `ftyp` box): worth a walk.
-bool looksLikeHeif(ByteSpan start);
-
 }  // namespace clarvo

@@ -8,8 +8,10 @@
 #include "heif_strip.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
+#include "photo_format.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
+#include "webp.hpp"
 
 namespace clarvo::detail {
 namespace {
@@ -171,6 +173,37 @@ bool pngImageDataCarried(const OutputLayout& layout, ByteSource& in, ByteSource&
   return sourceChunks == writtenChunks;
 }
 
+/// Every chunk of the source that is picture (image data, alpha, frames, animation, colour
+/// profile: all but VP8X, whose flags may be rewritten, and what the strip removes) sits in the
+/// cleaned file whole and in order, and the cleaned file holds as many.
+bool webpPictureCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                        const StripOptions& options) {
+  const auto isPicture = [&](const RiffChunk& c) { return c.type != "VP8X" && isKnownWebpChunkType(c.type); };
+  SpanChain chain(layout);
+  std::size_t sourceChunks = 0, writtenChunks = 0;
+  bool carried = true;
+  std::optional<std::int64_t> lastEnd;
+  if (walkWebpChunks(in,
+                     [&](const RiffChunk& c, ByteSpan) {
+                       if (!isPicture(c)) return;
+                       ++sourceChunks;
+                       const bool adjacent = lastEnd && *lastEnd == c.offset;
+                       carried = carried && chain.next(c.offset, c.offset + c.length,
+                                                       adjacent ? Where::follows : Where::after);
+                       lastEnd = c.offset + c.length;
+                     }) != WalkStatus::complete ||
+      !carried)
+    return false;
+  bool removedLeft = false;
+  if (walkWebpChunks(out, [&](const RiffChunk& c, ByteSpan) {
+        writtenChunks += isPicture(c);
+        removedLeft = removedLeft || isWebpMetadataChunkType(c.type) ||
+                      (options.thorough && !isKnownWebpChunkType(c.type));
+      }) != WalkStatus::complete)
+    return false;
+  return sourceChunks == writtenChunks && !removedLeft;
+}
+
 /// Every item the source keeps sits in the cleaned file with the same bytes, properties and
 /// references, by the cleaned file's own tables, and the removed ones are gone from them.
 bool heifItemsCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSource& out,
@@ -252,13 +285,26 @@ bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_
     if (!layout.whole() || !sameBytes(layout, source, written)) return false;
     ByteSource in = ByteSource::reader(source, sourceSize, kWalkReadAhead);
     ByteSource out = ByteSource::reader(written, layout.size(), kWalkReadAhead);
-    const auto probe = in.view(0, 2);
-    if (!probe) return false;
-    const bool jpeg = (*probe)[0] == 0xFF && (*probe)[1] == 0xD8;
-    const bool png = (*probe)[0] == 0x89 && (*probe)[1] == 0x50;
-    const bool carried = jpeg  ? jpegScansCarried(layout, in, out, options)
-                         : png ? pngImageDataCarried(layout, in, out)
-                               : heifItemsCarriedThrough(layout, in, out, source);
+    const auto format = detectPhotoFormat(in);
+    if (!format) return false;
+    bool carried = false;
+    switch (*format) {
+      case PhotoFormat::jpeg:
+        carried = jpegScansCarried(layout, in, out, options);
+        break;
+      case PhotoFormat::png:
+        carried = pngImageDataCarried(layout, in, out);
+        break;
+      case PhotoFormat::webp:
+        carried = webpPictureCarried(layout, in, out, options);
+        break;
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        carried = heifItemsCarriedThrough(layout, in, out, source);
+        break;
+      default:
+        break;
+    }
     if (!carried) return false;
     auto report = readResidual(out, ResidualScope::wholeFile);
     if (!report) return false;

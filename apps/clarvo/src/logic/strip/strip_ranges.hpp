@@ -7,16 +7,15 @@
 
 #include "byte_source.hpp"
 #include "jpeg.hpp"  // WalkStatus, RangeSink
+#include "photo_format.hpp"
 #include "strip_with_options.hpp"
 
 namespace clarvo {
 
-enum class PhotoFormat { other, jpeg, png, heif };
-
 struct KeptRanges {
   PhotoFormat format = PhotoFormat::other;
   /// complete: the ranges handed out are the cleaned file. absent: the file stays as it is
-  /// (no JPEG, PNG or HEIF file, or not one the walk can follow). readFailed: nothing is known.
+  /// (no format this program walks, or not a stream the walk can follow). readFailed: nothing is known.
   WalkStatus status = WalkStatus::absent;
   std::int64_t keptBytes = 0;  ///< bytes of the cleaned file (ranges and inserts); meaningful when complete
 };
@@ -26,8 +25,7 @@ struct KeptRanges {
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit);
 
 /// The same under `options`, which may also insert bytes of their own (see InsertSink); with
-/// default options exactly the function above. A HEIF file's strip always inserts (its rewritten
-/// meta box) and has no options.
+/// default options exactly the function above.
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const StripOptions& options,
                             const InsertSink& insert);
 
