@@ -1,7 +1,6 @@
 #include "heif_strip.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <set>
 
@@ -10,7 +9,6 @@
 namespace clarvo {
 namespace {
 
-constexpr std::int64_t kBoxHeader = 8;
 constexpr std::int64_t kFullBoxField = 4;
 
 using IdSet = std::set<std::uint32_t>;
