@@ -38,6 +38,8 @@ test_packages=(
   # and its tools (cwebp, img2webp) make the WebP fixtures
   xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil
   libwebp-dev webp
+  # HEIF and AVIF: the encoders that make the fixtures, the decoder that checks cleaned pixels
+  libheif-dev libheif-examples libavif-bin
   # the dialog tests: a private session bus and a stand-in desktop portal on it
   dbus-daemon python3-dbus python3-gi
   # the Debian package: hardening flags, manual pages, lintian, desktop entry and AppStream checks

@@ -278,6 +278,12 @@ std::string residualLabels(std::span<const ResidualItem> items) {
       case ResidualKind::unknownChunk:
         label = "chunk " + item.name;
         break;
+      case ResidualKind::renderingXmp:
+        label = "rendering XMP";
+        break;
+      case ResidualKind::unknownBox:
+        label = "box " + item.name;
+        break;
     }
     // A run of one kind (a maker's many APP segments) reads better once.
     if (text == label || text.ends_with("," + label)) continue;

@@ -15,6 +15,9 @@
 #include "logic/analysis/analyzer.hpp"
 #include "logic/analysis/analyzer_detail.hpp"
 #include "logic/analysis/exif_reader.hpp"
+#include "logic/heif/heif.hpp"
+#include "logic/heif/heif_items.hpp"
+#include "logic/heif/heif_strip.hpp"
 #include "logic/inventory/inventory.hpp"
 #include "logic/png/png.hpp"
 #include "logic/strip/operations.hpp"
@@ -252,6 +255,44 @@ class ScratchFolder {
 };
 
 }  // namespace
+
+Failure checkHeif(ByteSpan bytes) {
+  ByteSource memory = ByteSource::memory(bytes);
+  HeifFile file;
+  const WalkStatus status = readHeifFile(memory, file);
+  ByteSource window = readerOf(bytes);
+  HeifFile again;
+  if (readHeifFile(window, again) != status) return "the HEIF walk differs through a file's window";
+  const Bytes cleaned = stripHeifMetadata(bytes);
+  Bytes streamed;
+  ByteSource window2 = readerOf(bytes);
+  const WalkStatus streamStatus = forEachKeptHeifRange(
+      window2,
+      [&](std::int64_t offset, std::int64_t length) {
+        streamed.insert(streamed.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+      },
+      [&](ByteSpan own) { streamed.insert(streamed.end(), own.begin(), own.end()); });
+  if (status != WalkStatus::complete) {
+    if (streamStatus == WalkStatus::complete) return "the HEIF strip went on where the walk stopped";
+    return same(cleaned, bytes) ? Failure{} : "a HEIF file the walk cannot follow was changed";
+  }
+  if (streamStatus == WalkStatus::complete && !same(streamed, cleaned))
+    return "the streamed HEIF strip differs from the in-memory strip";
+  if (same(cleaned, bytes)) return {};
+  ByteSource out = ByteSource::memory(cleaned);
+  HeifFile after;
+  if (readHeifFile(out, after) != WalkStatus::complete) return "a cleaned HEIF file does not walk";
+  if (!heifMetadataItems(after, out).removed.empty()) return "a cleaned HEIF file still holds metadata items";
+  if (!same(stripHeifMetadata(cleaned), cleaned)) return "a second HEIF strip changed the cleaned file";
+  for (const HeifItem& item : after.meta.items) {
+    ByteSource a = ByteSource::memory(bytes), b = ByteSource::memory(cleaned);
+    const auto was = readHeifItem(file, a, item.id, std::ssize(bytes));
+    const auto now = readHeifItem(after, b, item.id, std::ssize(cleaned));
+    if (was.has_value() != now.has_value() || (was && *was != *now))
+      return "a kept HEIF item's bytes changed";
+  }
+  return {};
+}
 
 Failure checkJpeg(ByteSpan bytes) {
   const auto segments = parseJpegSegments(bytes);

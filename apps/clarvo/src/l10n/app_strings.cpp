@@ -244,6 +244,9 @@ std::string_view TableAppStrings::residualBetweenScans() const {
 std::string_view TableAppStrings::residualTime() const {
   return table().residualTime;
 }
+std::string_view TableAppStrings::residualRenderingXmp() const {
+  return table().residualRenderingXmp;
+}
 std::string_view TableAppStrings::readingDetail() const {
   return table().readingDetail;
 }
@@ -258,6 +261,9 @@ std::string replaced(std::string_view text, std::string_view mark, std::string_v
 
 std::string TableAppStrings::residualMaker(std::string_view segment) const {
   return replaced(table().residualMaker, "{segment}", segment);
+}
+std::string TableAppStrings::residualUnknownBox(std::string_view box) const {
+  return replaced(table().residualUnknownBox, "{box}", box);
 }
 std::string TableAppStrings::bytesRemoved(std::int64_t bytes) const {
   return replaced(table().bytesRemoved, "{size}", byteSize(bytes));
@@ -418,7 +424,7 @@ AppStringKeys appStringKeys() {
 }
 
 AppStringKeys appStringMoreKeys() {
-  static constexpr std::array<AppStringTextKey, 32> texts = {{
+  static constexpr std::array<AppStringTextKey, 33> texts = {{
       {"optionThorough", &AppStrings::optionThorough},
       {"optionKeepOrientation", &AppStrings::optionKeepOrientation},
       {"showInFolder", &AppStrings::showInFolder},
@@ -437,6 +443,7 @@ AppStringKeys appStringMoreKeys() {
       {"residualDataAfterEnd", &AppStrings::residualDataAfterEnd},
       {"residualBetweenScans", &AppStrings::residualBetweenScans},
       {"residualTime", &AppStrings::residualTime},
+      {"residualRenderingXmp", &AppStrings::residualRenderingXmp},
       {"readingDetail", &AppStrings::readingDetail},
       {"groupImage", &AppStrings::groupImage},
       {"groupCapture", &AppStrings::groupCapture},

@@ -64,6 +64,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Neznámá data za koncem obrázku",
     .residualBetweenScans = "Komentář nebo datový blok uvnitř obrazových dat",
     .residualTime = "Kdy byl obrázek naposledy změněn",
+    .residualRenderingXmp = "Jak zobrazit HDR nebo hloubkový obraz; zůstává, aby fotka vypadala stejně",
+    .residualUnknownBox = "{box}: blok dat neznámého určení, ponechán beze změny",
     .readingDetail = "Načítání…",
     .bytesRemoved = "Odstraněno {size}",
     .savedAs = "Uloženo jako {name}",

@@ -63,6 +63,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Unbekannte Daten nach dem Bildende",
     .residualBetweenScans = "Ein Kommentar oder Datenblock in den Bilddaten",
     .residualTime = "Wann das Bild zuletzt geändert wurde",
+    .residualRenderingXmp = "Wie das HDR- oder Tiefenbild angezeigt wird; bleibt, damit das Foto gleich aussieht",
+    .residualUnknownBox = "{box}: ein Datenblock unbekannter Verwendung, unverändert behalten",
     .readingDetail = "Wird gelesen…",
     .bytesRemoved = "{size} entfernt",
     .savedAs = "Gespeichert als {name}",

@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Unknown data after the end of the image",
     .residualBetweenScans = "A comment or data block inside the image data",
     .residualTime = "When the picture was last changed",
+    .residualRenderingXmp = "How to show the HDR or depth picture, kept so that the photo looks the same",
+    .residualUnknownBox = "{box}: a data block of unknown use, kept as it is",
     .readingDetail = "Reading…",
     .bytesRemoved = "{size} removed",
     .savedAs = "Saved as {name}",

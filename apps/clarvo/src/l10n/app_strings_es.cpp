@@ -62,6 +62,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Datos desconocidos tras el final de la imagen",
     .residualBetweenScans = "Un comentario o bloque de datos dentro de los datos de la imagen",
     .residualTime = "Cuándo se modificó la imagen por última vez",
+    .residualRenderingXmp = "Cómo mostrar la imagen HDR o de profundidad; se conserva para que la foto se vea igual",
+    .residualUnknownBox = "{box}: un bloque de datos de uso desconocido, conservado tal cual",
     .readingDetail = "Leyendo…",
     .bytesRemoved = "{size} eliminados",
     .savedAs = "Guardada como {name}",

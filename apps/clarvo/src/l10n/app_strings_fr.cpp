@@ -64,6 +64,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Des données inconnues après la fin de l’image",
     .residualBetweenScans = "Un commentaire ou bloc de données dans les données de l’image",
     .residualTime = "La date de dernière modification de l’image",
+    .residualRenderingXmp = "L’affichage de l’image HDR ou de profondeur, conservé pour que la photo reste identique",
+    .residualUnknownBox = "{box} : un bloc de données d’usage inconnu, conservé tel quel",
     .readingDetail = "Lecture…",
     .bytesRemoved = "{size} supprimés",
     .savedAs = "Enregistrée sous {name}",

@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Data tak dikenal setelah akhir gambar",
     .residualBetweenScans = "Komentar atau blok data di dalam data gambar",
     .residualTime = "Kapan gambar terakhir diubah",
+    .residualRenderingXmp = "Cara menampilkan gambar HDR atau kedalaman; dipertahankan agar foto tampak sama",
+    .residualUnknownBox = "{box}: blok data yang kegunaannya tidak diketahui, disimpan apa adanya",
     .readingDetail = "Membaca…",
     .bytesRemoved = "{size} dihapus",
     .savedAs = "Disimpan sebagai {name}",

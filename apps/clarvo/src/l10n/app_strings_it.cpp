@@ -62,6 +62,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Dati sconosciuti dopo la fine dell’immagine",
     .residualBetweenScans = "Un commento o blocco di dati dentro i dati dell’immagine",
     .residualTime = "Quando l’immagine è stata modificata l’ultima volta",
+    .residualRenderingXmp = "Come mostrare l’immagine HDR o di profondità; resta perché la foto appaia uguale",
+    .residualUnknownBox = "{box}: un blocco di dati di uso sconosciuto, mantenuto così com’è",
     .readingDetail = "Lettura…",
     .bytesRemoved = "{size} rimossi",
     .savedAs = "Salvata come {name}",

@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "画像の終わりの後にある不明なデータ",
     .residualBetweenScans = "画像データ内のコメントまたはデータブロック",
     .residualTime = "画像が最後に変更された日時",
+    .residualRenderingXmp = "HDR画像・深度画像の表示方法（写真の見た目を保つため残します）",
+    .residualUnknownBox = "{box}：用途不明のデータブロック（そのまま残します）",
     .readingDetail = "読み込み中…",
     .bytesRemoved = "{size} 削除",
     .savedAs = "{name} として保存",

@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "이미지 끝 뒤의 알 수 없는 데이터",
     .residualBetweenScans = "이미지 데이터 안의 주석 또는 데이터 블록",
     .residualTime = "이미지를 마지막으로 변경한 시간",
+    .residualRenderingXmp = "HDR 또는 심도 이미지를 표시하는 방법(사진이 그대로 보이도록 유지)",
+    .residualUnknownBox = "{box}: 용도를 알 수 없는 데이터 블록(그대로 유지)",
     .readingDetail = "읽는 중…",
     .bytesRemoved = "{size} 제거됨",
     .savedAs = "{name}(으)로 저장됨",

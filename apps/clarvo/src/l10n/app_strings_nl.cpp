@@ -63,6 +63,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Onbekende gegevens na het einde van de afbeelding",
     .residualBetweenScans = "Een opmerking of gegevensblok binnen de beeldgegevens",
     .residualTime = "Wanneer de afbeelding het laatst is gewijzigd",
+    .residualRenderingXmp = "Hoe het HDR- of dieptebeeld wordt getoond; blijft, zodat de foto er hetzelfde uitziet",
+    .residualUnknownBox = "{box}: een gegevensblok met onbekend doel, ongewijzigd behouden",
     .readingDetail = "Lezen…",
     .bytesRemoved = "{size} verwijderd",
     .savedAs = "Opgeslagen als {name}",

@@ -65,6 +65,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Nieznane dane za końcem obrazu",
     .residualBetweenScans = "Komentarz lub blok danych wewnątrz danych obrazu",
     .residualTime = "Kiedy obraz był ostatnio zmieniony",
+    .residualRenderingXmp = "Jak wyświetlić obraz HDR lub głębi; zostaje, by zdjęcie wyglądało tak samo",
+    .residualUnknownBox = "{box}: blok danych o nieznanym przeznaczeniu, zachowany bez zmian",
     .readingDetail = "Odczytywanie…",
     .bytesRemoved = "Usunięto {size}",
     .savedAs = "Zapisano jako {name}",

@@ -62,6 +62,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Dados desconhecidos após o fim da imagem",
     .residualBetweenScans = "Um comentário ou bloco de dados dentro dos dados da imagem",
     .residualTime = "Quando a imagem foi alterada pela última vez",
+    .residualRenderingXmp = "Como mostrar a imagem HDR ou de profundidade; mantido para que a foto fique igual",
+    .residualUnknownBox = "{box}: um bloco de dados de uso desconhecido, mantido como está",
     .readingDetail = "Lendo…",
     .bytesRemoved = "{size} removidos",
     .savedAs = "Salva como {name}",

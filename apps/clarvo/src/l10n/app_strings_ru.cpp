@@ -64,6 +64,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Неизвестные данные после конца изображения",
     .residualBetweenScans = "Комментарий или блок данных внутри данных изображения",
     .residualTime = "Когда изображение изменялось в последний раз",
+    .residualRenderingXmp = "Как показывать HDR-изображение или карту глубины; сохраняется, чтобы фото выглядело так же",
+    .residualUnknownBox = "{box}: блок данных неизвестного назначения, сохранён без изменений",
     .readingDetail = "Чтение…",
     .bytesRemoved = "Убрано: {size}",
     .savedAs = "Сохранено как {name}",

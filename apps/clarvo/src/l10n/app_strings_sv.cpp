@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Okända data efter bildens slut",
     .residualBetweenScans = "En kommentar eller ett datablock inuti bilddata",
     .residualTime = "När bilden senast ändrades",
+    .residualRenderingXmp = "Hur HDR- eller djupbilden visas; behålls så att fotot ser likadant ut",
+    .residualUnknownBox = "{box}: ett datablock med okänt syfte, behålls oförändrat",
     .readingDetail = "Läser…",
     .bytesRemoved = "{size} borttaget",
     .savedAs = "Sparad som {name}",

@@ -61,6 +61,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Görüntünün sonundan sonra bilinmeyen veriler",
     .residualBetweenScans = "Görüntü verilerinin içinde bir yorum ya da veri bloğu",
     .residualTime = "Görüntünün son değiştirilme zamanı",
+    .residualRenderingXmp = "HDR veya derinlik görüntüsünün nasıl gösterileceği; fotoğraf aynı görünsün diye korunur",
+    .residualUnknownBox = "{box}: amacı bilinmeyen bir veri bloğu, olduğu gibi korunur",
     .readingDetail = "Okunuyor…",
     .bytesRemoved = "{size} kaldırıldı",
     .savedAs = "{name} olarak kaydedildi",

@@ -56,6 +56,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "图像结尾之后的未知数据",
     .residualBetweenScans = "图像数据内部的注释或数据块",
     .residualTime = "图像最后一次修改的时间",
+    .residualRenderingXmp = "HDR 或深度图像的显示方式（保留以使照片外观不变）",
+    .residualUnknownBox = "{box}：用途不明的数据块（原样保留）",
     .readingDetail = "正在读取…",
     .bytesRemoved = "已移除 {size}",
     .savedAs = "已另存为 {name}",

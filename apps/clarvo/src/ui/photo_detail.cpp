@@ -110,6 +110,10 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
     case ResidualKind::unknownChunk:
       // A chunk no WebP reader needs: whoever wrote it put their own data there.
       return strings.residualMaker(item.name);
+    case ResidualKind::renderingXmp:
+      return std::string(strings.residualRenderingXmp());
+    case ResidualKind::unknownBox:
+      return strings.residualUnknownBox(item.name);
   }
   return {};
 }

@@ -76,7 +76,7 @@ TEST(ManualPage, DescribesEveryJsonField) {
 
   const std::set<std::string> described = boldWords(manualSections());
   for (const std::string& key : keys) EXPECT_TRUE(described.count(key)) << "JSON field " << key;
-  for (int kind = 0; kind <= static_cast<int>(ResidualKind::timeChunk); ++kind) {
+  for (int kind = 0; kind <= static_cast<int>(ResidualKind::unknownBox); ++kind) {
     const std::string name = residualKindName(static_cast<ResidualKind>(kind));
     EXPECT_TRUE(described.count(name)) << "residual kind " << name;
   }

@@ -8,6 +8,8 @@
 #include "analyzer_detail.hpp"
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
+#include "heif_items.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "webp.hpp"
@@ -228,6 +230,30 @@ std::optional<PhotoMetadata> analyzeWebp(ByteSource& source) {
   return m;
 }
 
+/// The walk, then the primary picture's EXIF item handed to the reader as an APP1 payload.
+std::optional<PhotoMetadata> analyzeHeif(ByteSource& source, PhotoFormat format) {
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return unsupportedMetadata;
+  const HeifSummary summary = summarizeHeif(file, source);
+  if (source.readFailed()) return std::nullopt;
+  PhotoMetadata m;
+  m.format = format;
+  m.hasExif = summary.hasExif;
+  m.hasXmp = summary.hasXmp;
+  m.width = summary.width;
+  m.height = summary.height;
+  m.metadataBytes = summary.metadataBytes;
+  if (summary.primaryExif) {
+    const auto item = readHeifItem(file, source, *summary.primaryExif, kMaxHeifExifBytes);
+    if (!item && source.readFailed()) return std::nullopt;
+    if (const auto tiff = item ? heifExifTiff(*item) : std::nullopt)
+      readExifFields(detail::withExifHead(*tiff), m);
+  }
+  return m;
+}
+
 }  // namespace
 
 PhotoMetadata analyzePhotoBytes(ByteSpan bytes) {
@@ -260,8 +286,11 @@ std::optional<PhotoMetadata> analyzeSource(ByteSource& source) {
         return analyzePng(source);
       case PhotoFormat::webp:
         return analyzeWebp(source);
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        return analyzeHeif(source, *format);
       default:
-        return unsupportedMetadata;  // HEIC and AVIF: no walker yet
+        return unsupportedMetadata;
     }
   } catch (...) {
     return std::nullopt;

@@ -39,8 +39,9 @@ extern const PhotoMetadata unsupportedMetadata;
 PhotoMetadata analyzePhotoBytes(ByteSpan bytes);
 
 /// Analyses the file at `path`, reading only what the analysis needs: a JPEG up to its first SOS
-/// header, a PNG's or a WebP's chunk headers and its EXIF block. Same result as analyzePhotoBytes on the
-/// whole file; absent when the file cannot be opened or read (the caller then stores unsupportedMetadata).
+/// header, a PNG's or a WebP's chunk headers and its EXIF block, a HEIF file's box headers, meta box
+/// and metadata items. Same result as analyzePhotoBytes on the whole file; absent when the file
+/// cannot be opened or read (the caller then stores unsupportedMetadata).
 std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path);
 
 }  // namespace clarvo

@@ -88,8 +88,7 @@ std::optional<PhotoFormat> detectPhotoFormat(ByteSource& source) {
 }
 
 bool isWalkableFormat(PhotoFormat format) {
-  // HEIC and AVIF are told apart already; their walker is still to come.
-  return format == PhotoFormat::jpeg || format == PhotoFormat::png || format == PhotoFormat::webp;
+  return format != PhotoFormat::other;
 }
 
 bool hasPhotoExtension(std::string_view fileName) {

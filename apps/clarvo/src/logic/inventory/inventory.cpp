@@ -6,6 +6,8 @@
 
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
+#include "heif_items.hpp"
 #include "inventory_detail.hpp"
 #include "jpeg.hpp"
 #include "photo_format.hpp"
@@ -389,6 +391,42 @@ std::optional<PhotoInventory> listWebp(ByteSource& source) {
   return inventory;
 }
 
+/// The items the strip removes, EXIF first as in a JPEG; an item longer than a block is read is
+/// left out, as a chunk of that size is.
+std::optional<PhotoInventory> listHeif(ByteSource& source) {
+  PhotoInventory inventory;
+  InventoryCollector out(inventory);
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return PhotoInventory{};
+  const HeifMetadataItems metadata = heifMetadataItems(file, source);
+  if (source.readFailed()) return std::nullopt;
+  std::vector<std::uint32_t> ordered;
+  for (const bool exifPass : {true, false})
+    for (const std::uint32_t id : metadata.removed)
+      if (const HeifItem* item = file.meta.item(id); item && isHeifExifItem(*item) == exifPass)
+        ordered.push_back(id);
+  std::size_t read = 0;
+  for (const std::uint32_t id : ordered) {
+    if (read++ >= kMaxBlocksRead) {
+      out.omit(1);
+      continue;
+    }
+    const auto bytes = readHeifItem(file, source, id, static_cast<std::int64_t>(kMaxInventoryChunkBytes));
+    if (!bytes) {
+      if (source.readFailed()) return std::nullopt;
+      continue;
+    }
+    if (isHeifExifItem(*file.meta.item(id))) {
+      if (const auto tiff = heifExifTiff(*bytes)) detail::listExif(detail::withExifHead(*tiff), out);
+    } else {
+      detail::listXmp(asText(*bytes), out);
+    }
+  }
+  return inventory;
+}
+
 }  // namespace
 
 std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source) {
@@ -405,6 +443,10 @@ std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source) {
         break;
       case PhotoFormat::webp:
         inventory = listWebp(source);
+        break;
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        inventory = listHeif(source);
         break;
       default:
         return PhotoInventory{};

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "heif_strip.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
 #include "path_text.hpp"
@@ -846,6 +847,9 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
       return withOptions ? stripPngWith(bytes, options) : stripPngMetadata(bytes);
     case PhotoFormat::webp:
       return stripWebpMetadata(bytes, options);
+    case PhotoFormat::heic:
+    case PhotoFormat::avif:
+      return stripHeifMetadata(bytes);  // the HEIF strip has no options
     default:
       return Bytes(bytes.begin(), bytes.end());
   }

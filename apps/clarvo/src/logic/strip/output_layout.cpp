@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "heif.hpp"
+#include "heif_items.hpp"
+#include "heif_strip.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
 #include "photo_format.hpp"
@@ -201,6 +204,21 @@ bool webpPictureCarried(const OutputLayout& layout, ByteSource& in, ByteSource& 
   return sourceChunks == writtenChunks && !removedLeft;
 }
 
+/// Every item the source keeps sits in the cleaned file with the same bytes, properties and
+/// references, by the cleaned file's own tables, and the removed ones are gone from them.
+bool heifItemsCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                             const ReadAt& source) {
+  HeifFile was, now;
+  if (readHeifFile(in, was) != WalkStatus::complete || readHeifFile(out, now) != WalkStatus::complete)
+    return false;
+  const HeifMetadataItems items = heifMetadataItems(was, in);
+  if (in.readFailed()) return false;
+  std::vector<HeifPiece> pieces;
+  pieces.reserve(layout.pieces().size());
+  for (const auto& p : layout.pieces()) pieces.push_back({p.at, p.from, p.length, p.inserted});
+  return heifItemsCarried(was, now, pieces, layout.insertedBytes(), source, items.removed);
+}
+
 }  // namespace
 
 void OutputLayout::addRange(std::int64_t from, std::int64_t length) {
@@ -279,6 +297,10 @@ bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_
         break;
       case PhotoFormat::webp:
         carried = webpPictureCarried(layout, in, out, options);
+        break;
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        carried = heifItemsCarriedThrough(layout, in, out, source);
         break;
       default:
         break;

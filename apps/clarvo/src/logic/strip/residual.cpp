@@ -6,6 +6,8 @@
 
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
+#include "heif_items.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
 #include "photo_format.hpp"
@@ -288,6 +290,21 @@ std::optional<ResidualReport> reportWebp(ByteSource& source) {
   return report;
 }
 
+std::optional<ResidualReport> reportHeif(ByteSource& source) {
+  ResidualReport report;
+  report.scansRead = true;
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return report;
+  Collector out(report);
+  for (const HeifLeftover& left : heifLeftovers(file, source))
+    out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
+             left.offset, left.size});
+  if (source.readFailed()) return std::nullopt;
+  return report;
+}
+
 }  // namespace
 
 const char* residualKindName(ResidualKind kind) {
@@ -306,6 +323,10 @@ const char* residualKindName(ResidualKind kind) {
       return "timeChunk";
     case ResidualKind::unknownChunk:
       return "unknownChunk";
+    case ResidualKind::renderingXmp:
+      return "renderingXmp";
+    case ResidualKind::unknownBox:
+      return "unknownBox";
   }
   return "makerSegment";
 }
@@ -321,6 +342,9 @@ std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope sco
         return reportPng(source);
       case PhotoFormat::webp:
         return reportWebp(source);
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        return reportHeif(source);
       default:
         return ResidualReport{};
     }

@@ -1,5 +1,6 @@
 #include "strip_ranges.hpp"
 
+#include "heif_strip.hpp"
 #include "png.hpp"
 #include "webp.hpp"
 
@@ -36,6 +37,11 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
       break;
     case PhotoFormat::webp:
       result.status = forEachKeptWebpRange(source, options, count, put);
+      break;
+    case PhotoFormat::heic:
+    case PhotoFormat::avif:
+      // The HEIF strip has no options: its thumbnails and auxiliary pictures are the picture's.
+      result.status = forEachKeptHeifRange(source, count, put);
       break;
     default:
       break;
