@@ -158,7 +158,7 @@ TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
   const auto result = run({"inspect", fixture("text.jpg").string(), fixture("truncated.png").string()});
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_NE(result.out.find(
-                "2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG or WebP, 0 unreadable"),
+                "2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG, WebP, HEIC or AVIF, 0 unreadable"),
             std::string::npos)
       << result.out;
 }
@@ -245,7 +245,7 @@ TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
   EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
   EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
   EXPECT_EQ(out[3],
-            "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG or WebP, 0 unreadable");
+            "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG, WebP, HEIC or AVIF, 0 unreadable");
 }
 
 class StripRun : public ::testing::Test {
@@ -275,7 +275,7 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   EXPECT_EQ(Json::parse(out[2]),
             Json::parse(R"({"path":")" + in("truncated.jpg") +
                         R"(","ok":true,"format":"jpeg","removedBytes":0,"left":[],"skipped":true,)"
-                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
+                        R"("reason":"not a JPEG, PNG, WebP, HEIC or AVIF it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
   EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
@@ -331,7 +331,7 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
             Json::parse(R"({"path":")" + skipped +
                         R"(","ok":true,"format":"png","removedBytes":0,)"
                         R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
-                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
+                        R"("reason":"not a JPEG, PNG, WebP, HEIC or AVIF it can read"})"));
   EXPECT_EQ(Json::parse(out[1]), Json::parse(R"({"path":")" + in("plain.png") +
                                              R"(","ok":true,"format":"png","removedBytes":0,"left":[]})"));
   EXPECT_EQ(Json::parse(out[2]),
@@ -481,7 +481,7 @@ TEST(StripReport, ARowWrittenWithoutMemoryIsTheSameJsonLessWhatIsLeftAndAPlainTa
   EXPECT_EQ(table.str(),
             "a \"quoted\" \\ ?.jpg  cleaned, 10 bytes removed\n"
             "b.jpg  failed: out of memory\n"
-            "c.txt  skipped: not a JPEG, PNG or WebP it can read\n");
+            "c.txt  skipped: not a JPEG, PNG, WebP, HEIC or AVIF it can read\n");
 }
 
 }  // namespace

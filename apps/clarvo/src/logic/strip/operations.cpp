@@ -728,7 +728,7 @@ const char* stripReasonText(StripReason reason) {
     case StripReason::none:
       return "";
     case StripReason::notAReadablePhoto:
-      return "not a JPEG, PNG or WebP it can read";
+      return "not a JPEG, PNG, WebP, HEIC or AVIF it can read";
     case StripReason::symbolicLink:
       return "symbolic link";
     case StripReason::notFound:
