@@ -20,6 +20,8 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest
   libexif-dev nlohmann-json3-dev
+  # the window's thumbnails of HEIC/AVIF (libheif) and WebP (Qt's image format plugins)
+  libheif-dev qt6-image-formats-plugins
   # Qt 6 Quick with the Material style
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -36,6 +38,7 @@ test_packages=(
   qml6-module-qttest
   # test fixtures, screenshots, comparison tools
   xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil
+  libheif-examples libavif-bin webp
   # the dialog tests: a private session bus and a stand-in desktop portal on it
   dbus-daemon python3-dbus python3-gi
   # the Debian package: hardening flags, manual pages, lintian, desktop entry and AppStream checks

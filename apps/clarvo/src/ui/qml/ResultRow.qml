@@ -89,7 +89,8 @@ ItemDelegate {
                 id: thumbnail
                 objectName: "rowThumbnail"
                 anchors.fill: parent
-                visible: status === Image.Ready
+                // An undecodable photo arrives as an empty picture.
+                visible: status === Image.Ready && implicitWidth > 0
                 asynchronous: true
                 cache: false
                 fillMode: Image.PreserveAspectCrop
