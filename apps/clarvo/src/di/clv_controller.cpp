@@ -265,8 +265,20 @@ void ClvController::saveFiles() {
 void ClvController::addFiles(const std::vector<std::string>& paths) {
   auto files = std::make_shared<ClvFiles>(state_.files());
   auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
-  for (const auto& path : appendNew(paths, *files)) (*metadata)[path] = analyzeOrUnsupported(path);
-  publish(state_.copyWith({.files = std::move(files), .metadata = std::move(metadata)}));
+  std::shared_ptr<ClvMissing> missing;
+  for (const auto& path : appendNew(paths, *files)) {
+    // A name that is not there (a dialog's typed name, a file gone since) is "not found", not
+    // "not a photo".
+    if (fileMissing(path)) {
+      if (!missing) missing = std::make_shared<ClvMissing>(state_.missing());
+      missing->insert(path);
+    } else {
+      (*metadata)[path] = analyzeOrUnsupported(path);
+    }
+  }
+  ClvChanges changes{.files = std::move(files), .metadata = std::move(metadata)};
+  if (missing) changes.missing = std::move(missing);
+  publish(state_.copyWith(std::move(changes)));
   saveFiles();
 }
 

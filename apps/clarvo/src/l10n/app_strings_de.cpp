@@ -87,6 +87,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} Binärdaten",
     .compressedValue = "Komprimierter Text, {size}",
+    .statusNothing = "nichts entfernt",
+    .failNotAFile = "Jetzt ein Ordner oder Gerät, keine Fotodatei",
+    .failPermission = "Zugriff verweigert",
+    .failNoSpace = "Nicht genug Speicherplatz",
+    .failNameTooLong = "Der neue Name ist für diesen Ordner zu lang",
+    .failNoMemory = "Nicht genug Arbeitsspeicher",
+    .failChanged = "Während der Bereinigung von einem anderen Programm geändert — erneut versuchen",
+    .failInUse = "Ein anderes Programm schreibt gerade hinein — später erneut versuchen",
+    .failRead = "Konnte nicht gelesen werden",
+    .failWrite = "Konnte nicht geschrieben werden — das Original ist unverändert",
+    .failVerify = "Die bereinigte Datei hat die Prüfung nicht bestanden — das Original ist unverändert",
 };
 
 }  // namespace

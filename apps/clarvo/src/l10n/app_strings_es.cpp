@@ -86,6 +86,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} de datos binarios",
     .compressedValue = "Texto comprimido, {size}",
+    .statusNothing = "nada quitado",
+    .failNotAFile = "Ahora es una carpeta o un dispositivo, no un archivo de foto",
+    .failPermission = "Permiso denegado",
+    .failNoSpace = "No hay espacio suficiente en el disco",
+    .failNameTooLong = "El nombre nuevo es demasiado largo para esta carpeta",
+    .failNoMemory = "No hay memoria suficiente",
+    .failChanged = "Otro programa lo cambió durante la limpieza — inténtalo de nuevo",
+    .failInUse = "Otro programa lo está escribiendo — inténtalo más tarde",
+    .failRead = "No se pudo leer",
+    .failWrite = "No se pudo escribir — el original no ha cambiado",
+    .failVerify = "El archivo limpio no superó la comprobación — el original no ha cambiado",
 };
 
 }  // namespace

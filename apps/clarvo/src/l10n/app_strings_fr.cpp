@@ -88,6 +88,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} de données binaires",
     .compressedValue = "Texte compressé, {size}",
+    .statusNothing = "rien retiré",
+    .failNotAFile = "C’est maintenant un dossier ou un périphérique, pas un fichier photo",
+    .failPermission = "Permission refusée",
+    .failNoSpace = "Espace disque insuffisant",
+    .failNameTooLong = "Le nouveau nom est trop long pour ce dossier",
+    .failNoMemory = "Mémoire insuffisante",
+    .failChanged = "Modifié par un autre programme pendant le nettoyage — réessayez",
+    .failInUse = "Un autre programme est en train de l’écrire — réessayez plus tard",
+    .failRead = "Lecture impossible",
+    .failWrite = "Écriture impossible — l’original est intact",
+    .failVerify = "Le fichier nettoyé n’a pas passé la vérification — l’original est intact",
 };
 
 }  // namespace

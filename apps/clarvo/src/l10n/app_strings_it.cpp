@@ -86,6 +86,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} di dati binari",
     .compressedValue = "Testo compresso, {size}",
+    .statusNothing = "nulla rimosso",
+    .failNotAFile = "Ora è una cartella o un dispositivo, non un file foto",
+    .failPermission = "Permesso negato",
+    .failNoSpace = "Spazio su disco insufficiente",
+    .failNameTooLong = "Il nuovo nome è troppo lungo per questa cartella",
+    .failNoMemory = "Memoria insufficiente",
+    .failChanged = "Modificato da un altro programma durante la pulizia — riprova",
+    .failInUse = "Un altro programma lo sta scrivendo — riprova più tardi",
+    .failRead = "Impossibile leggerlo",
+    .failWrite = "Impossibile scriverlo — l’originale è intatto",
+    .failVerify = "Il file pulito non ha superato la verifica — l’originale è intatto",
 };
 
 }  // namespace

@@ -87,6 +87,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} binaire gegevens",
     .compressedValue = "Gecomprimeerde tekst, {size}",
+    .statusNothing = "niets verwijderd",
+    .failNotAFile = "Nu een map of apparaat, geen fotobestand",
+    .failPermission = "Toegang geweigerd",
+    .failNoSpace = "Niet genoeg schijfruimte",
+    .failNameTooLong = "De nieuwe naam is te lang voor deze map",
+    .failNoMemory = "Niet genoeg geheugen",
+    .failChanged = "Tijdens het opschonen door een ander programma gewijzigd — probeer het opnieuw",
+    .failInUse = "Een ander programma schrijft erin — probeer het later opnieuw",
+    .failRead = "Kon niet worden gelezen",
+    .failWrite = "Kon niet worden geschreven — het origineel is ongewijzigd",
+    .failVerify = "Het opgeschoonde bestand kwam niet door de controle — het origineel is ongewijzigd",
 };
 
 }  // namespace

@@ -86,6 +86,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} de dados binários",
     .compressedValue = "Texto compactado, {size}",
+    .statusNothing = "nada removido",
+    .failNotAFile = "Agora é uma pasta ou um dispositivo, não um arquivo de foto",
+    .failPermission = "Permissão negada",
+    .failNoSpace = "Espaço em disco insuficiente",
+    .failNameTooLong = "O novo nome é longo demais para esta pasta",
+    .failNoMemory = "Memória insuficiente",
+    .failChanged = "Alterado por outro programa durante a limpeza — tente de novo",
+    .failInUse = "Outro programa está gravando nele — tente mais tarde",
+    .failRead = "Não foi possível ler",
+    .failWrite = "Não foi possível gravar — o original não mudou",
+    .failVerify = "O arquivo limpo não passou na verificação — o original não mudou",
 };
 
 }  // namespace

@@ -88,6 +88,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} двоичных данных",
     .compressedValue = "Сжатый текст, {size}",
+    .statusNothing = "ничего не удалено",
+    .failNotAFile = "Теперь это папка или устройство, а не файл фото",
+    .failPermission = "Нет доступа",
+    .failNoSpace = "Недостаточно места на диске",
+    .failNameTooLong = "Новое имя слишком длинное для этой папки",
+    .failNoMemory = "Недостаточно памяти",
+    .failChanged = "Изменён другой программой во время очистки — попробуйте ещё раз",
+    .failInUse = "Другая программа записывает этот файл — попробуйте позже",
+    .failRead = "Не удалось прочитать",
+    .failWrite = "Не удалось записать — оригинал не изменён",
+    .failVerify = "Очищенный файл не прошёл проверку — оригинал не изменён",
 };
 
 }  // namespace

@@ -85,6 +85,17 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} ikili veri",
     .compressedValue = "Sıkıştırılmış metin, {size}",
+    .statusNothing = "hiçbir şey kaldırılmadı",
+    .failNotAFile = "Artık bir klasör veya aygıt, fotoğraf dosyası değil",
+    .failPermission = "İzin reddedildi",
+    .failNoSpace = "Yeterli disk alanı yok",
+    .failNameTooLong = "Yeni ad bu klasör için çok uzun",
+    .failNoMemory = "Yeterli bellek yok",
+    .failChanged = "Temizleme sırasında başka bir program değiştirdi — yeniden deneyin",
+    .failInUse = "Başka bir program ona yazıyor — daha sonra yeniden deneyin",
+    .failRead = "Okunamadı",
+    .failWrite = "Yazılamadı — özgün dosya değişmedi",
+    .failVerify = "Temizlenen dosya denetimden geçemedi — özgün dosya değişmedi",
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "di/clv_controller.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -132,7 +133,9 @@ TEST_F(ClvControllerTest, AddPublishesOnceDropsCaseDuplicatesAndSavesTheList) {
   const auto& s = controller.state();
   EXPECT_EQ(s.files(), (ClvFiles{photo("Beach.jpg"), photo("missing.jpg"), photo("notes.txt")}));
   EXPECT_TRUE(s.metadata().at(photo("Beach.jpg")).hasExif);
-  EXPECT_EQ(s.metadata().at(photo("missing.jpg")), unsupportedMetadata);
+  // A name that is not there is missing, not "not a photo".
+  EXPECT_EQ(s.metadata().count(photo("missing.jpg")), 0u);
+  EXPECT_EQ(s.missing().count(photo("missing.jpg")), 1u);
   EXPECT_EQ(s.metadata().at(photo("notes.txt")), unsupportedMetadata);
   // The earlier value was not touched by the add.
   EXPECT_EQ(before.files().size(), 1u);
