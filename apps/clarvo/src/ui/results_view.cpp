@@ -251,7 +251,8 @@ QHash<int, QByteArray> ClvResultsModel::roleNames() const {
           {UnsupportedRole, "unsupported"},
           {SelectedRole, "selected"},
           {ResultRole, "result"},
-          {ResidualRole, "residual"}};
+          {ResidualRole, "residual"},
+          {ThumbnailRole, "thumbnail"}};
 }
 
 const AppStrings& ClvResultsModel::appStrings() const {
@@ -291,6 +292,8 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
       return (analysis != nullptr && analysis->unsupported) || seen_.missing().count(path) != 0;
     case SelectedRole:
       return seen_.selected() == path;
+    case ThumbnailRole:
+      return thumbnailUrl(path);
     case ResultRole: {
       const StripOutcome* outcome = lookup(seen_.outcomes(), path);
       const Leftovers* left = nullptr;

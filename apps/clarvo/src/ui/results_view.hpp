@@ -87,6 +87,7 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
     SelectedRole,
     ResultRole,     ///< bytes removed and the copy's name
     ResidualRole,   ///< the muted extra badge: what the default cleaning leaves; empty when nothing
+    ThumbnailRole,  ///< the image URL of the row's thumbnail, naming the photo by its exact bytes
   };
 
   explicit ClvResultsModel(QObject* parent = nullptr);

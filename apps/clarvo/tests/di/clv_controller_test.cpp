@@ -100,6 +100,31 @@ TEST_F(ClvControllerTest, DecodesOnlyTheTextElementsOfAStoredArray) {
     EXPECT_EQ(ClvController::decodeFiles(c.stored), c.expected) << c.stored.value_or("<none>");
 }
 
+TEST_F(ClvControllerTest, NamesThatAreNotUtf8SurviveARestartByteForByte) {
+  // Latin-1 "café", a lone continuation byte, and a name with every kind of character to escape.
+  const std::string dir = dir_.path().toStdString() + "/";
+  const std::vector<std::string> names = {dir + "caf\xE9.jpg", dir + "a\x80%25 b.jpg",
+                                          dir + "ok \xC3\xA9.jpg"};
+  for (const auto& name : names) writeFile(name, makeJpeg(true));
+  {
+    ClvController controller(openSettings());
+    controller.addFiles(names);
+    EXPECT_TRUE(controller.state().missing().empty());
+  }
+  const auto stored = openSettings()->getString("clv.files");
+  ASSERT_TRUE(stored);
+  // Valid names stay plain text, so earlier versions still read them.
+  EXPECT_NE(stored->find("ok \xC3\xA9.jpg"), std::string::npos) << *stored;
+  ClvController restarted(openSettings());
+  EXPECT_EQ(restarted.state().files(), names);
+  // Hand-written or damaged byte forms are skipped, not misread.
+  for (const char* damaged :
+       {R"([{"nameBytes": "%E"}])", R"([{"nameBytes": "%ZZ"}])", R"([{"nameBytes": ""}])",
+        R"([{"nameBytes": "a%00b"}])", R"([{"nameBytes": 5}])", R"([{"other": "x"}])"})
+    EXPECT_TRUE(ClvController::decodeFiles(std::string(damaged)).empty()) << damaged;
+  for (const auto& name : names) std::remove(name.c_str());  // Qt cannot name them to remove the folder
+}
+
 TEST_F(ClvControllerTest, OnlyTheExactStoredNameInPlaceSelectsInPlaceMode) {
   struct Case {
     std::optional<std::string> stored;

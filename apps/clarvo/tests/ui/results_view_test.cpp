@@ -12,8 +12,10 @@
 
 #include "di/clv_provider.hpp"
 #include "photo_detail.hpp"
+#include "show_in_folder.hpp"
 #include "state/frame_providers.hpp"
 #include "state/scope.hpp"
+#include "thumbnails.hpp"
 #include "ui_test_support.hpp"
 
 namespace clarvo {
@@ -193,6 +195,18 @@ TEST(FailureText, EveryFailureSaysWhyInEveryLanguage) {
        {StripReason::none, StripReason::notAReadablePhoto, StripReason::symbolicLink})
     EXPECT_TRUE(failureText(en(), notAFailure).empty());
 }
+
+#ifndef _WIN32
+TEST(ExactNames, ShowInFolderAndThumbnailsKeepEveryByteOfAName) {
+  // Latin-1 "café", and the same name in UTF-8.
+  EXPECT_EQ(fileManagerAddress("/p/caf\xE9 x.jpg"), "file:///p/caf%E9%20x.jpg");
+  EXPECT_EQ(fileManagerAddress("/p/caf\xC3\xA9.jpg"), "file:///p/caf%C3%A9.jpg");
+  const std::string name = "/p/a\x80%b.jpg";
+  const QString url = thumbnailUrl(name);
+  ASSERT_TRUE(url.startsWith("image://clarvothumb/"));
+  EXPECT_EQ(QByteArray::fromPercentEncoding(url.mid(20).toLatin1()).toStdString(), name);
+}
+#endif
 
 // ---- the list model --------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ ItemDelegate {
     required property bool selected
     required property string result
     required property string residual
+    required property string thumbnail
     property var texts: ({})
     property bool removeEnabled: true
     signal tapped()
@@ -95,7 +96,7 @@ ItemDelegate {
                 cache: false
                 fillMode: Image.PreserveAspectCrop
                 sourceSize: Qt.size(72, 72)
-                source: row.unsupported ? "" : "image://clarvothumb/" + encodeURIComponent(row.path)
+                source: row.unsupported ? "" : row.thumbnail
             }
             TolvarIcon {
                 objectName: "rowIcon"
