@@ -51,13 +51,14 @@ heif_reader_grow_status readerGrow(int64_t target, void* file) {
 }
 constexpr heif_reader kFileReader{1, readerPosition, readerRead, readerSeek, readerGrow};
 
-/// What decoding the handle costs: its planes, and a second set while libheif turns or crops it.
+/// What decoding the handle costs at most, measured: the decoders' own frames, the planes libheif
+/// hands out and their turned and converted copies come to about 12 bytes a pixel for 4:4:4 AVIF
+/// (6 for 4:2:0 HEIC, but the chroma format is not known before decoding), 16 deeper than 8 bits.
 qint64 decodeCost(const heif_image_handle* handle) {
   const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
-  // 4:2:0 is 1.5 bytes a pixel (3 when deeper than 8 bits, before the reduction to 8); alpha one more.
-  const qint64 perPixelTimesTwo = (deep ? 6 : 3) + (heif_image_handle_has_alpha_channel(handle) ? 2 : 0);
-  return pixels * perPixelTimesTwo;  // twice the half-bytes: the planes and their turned copy
+  const qint64 perPixel = (deep ? 16 : 12) + (heif_image_handle_has_alpha_channel(handle) ? 4 : 0);
+  return pixels * perPixel;
 }
 
 struct Plane {
