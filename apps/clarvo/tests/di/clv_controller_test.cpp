@@ -117,6 +117,18 @@ TEST_F(ClvControllerTest, NamesThatAreNotUtf8SurviveARestartByteForByte) {
   EXPECT_NE(stored->find("ok \xC3\xA9.jpg"), std::string::npos) << *stored;
   ClvController restarted(openSettings());
   EXPECT_EQ(restarted.state().files(), names);
+  // Analysed and cleaned by those very names: the copies sit beside them, named from their bytes.
+  QTRY_COMPARE_WITH_TIMEOUT(restarted.state().metadata().size(), names.size(), 10000);
+  EXPECT_TRUE(restarted.state().missing().empty());
+  EXPECT_TRUE(restarted.state().metadata().at(names[0]).hasExif);
+  EXPECT_EQ(waitFor(restarted.apply()), (ClvRunCounts{3, 0}));
+  const std::string copy = dir + "caf\xE9_clean.jpg";
+  EXPECT_EQ(restarted.state().outcomes().at(names[0]).output, copy);
+  EXPECT_TRUE(std::ifstream(copy).good());
+  for (const auto& name : names) {
+    const auto dot = name.rfind('.');
+    std::remove((name.substr(0, dot) + "_clean" + name.substr(dot)).c_str());
+  }
   // Hand-written or damaged byte forms are skipped, not misread.
   for (const char* damaged :
        {R"([{"nameBytes": "%E"}])", R"([{"nameBytes": "%ZZ"}])", R"([{"nameBytes": ""}])",
