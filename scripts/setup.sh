@@ -39,8 +39,9 @@ test_packages=(
   # test fixtures, screenshots, comparison tools
   xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil
   libheif-examples libavif-bin webp
-  # the dialog tests: a private session bus and a stand-in desktop portal on it
-  dbus-daemon python3-dbus python3-gi
+  # the dialog tests: a private session bus and a stand-in desktop portal on it; the accessibility
+  # test reads the window's tree over AT-SPI
+  dbus-daemon python3-dbus python3-gi at-spi2-core gir1.2-atspi-2.0
   # the Debian package: hardening flags, manual pages, lintian, desktop entry and AppStream checks
   dpkg-dev help2man lintian desktop-file-utils appstream
   # peers the strip benchmark compares against
