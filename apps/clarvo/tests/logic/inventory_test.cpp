@@ -337,6 +337,33 @@ TEST(PhotoInventory, APositionThatCannotBeDecodedKeepsItsTagsButGivesNoCoordinat
   EXPECT_THAT(rowsOf(inventory), Contains(Row{kGps, InventoryKind::location, "GPSLatitude", "48/0, 0, 0"}));
 }
 
+TEST(PhotoInventory, APositionStoredAsSignedRationalsGivesDegrees) {
+  // As one phone writes it: SRATIONAL (type 10) degrees, minutes and seconds.
+  constexpr std::uint16_t kTiffSRational = 10;
+  const auto signedRationals = [&](std::uint16_t tag,
+                                   std::initializer_list<std::pair<std::int32_t, std::int32_t>> values) {
+    Bytes v;
+    for (const auto& [n, d] : values) {
+      append(v, le32(static_cast<std::uint32_t>(n)));
+      append(v, le32(static_cast<std::uint32_t>(d)));
+    }
+    return TiffEntry{tag, kTiffSRational, static_cast<std::uint32_t>(values.size()), v};
+  };
+  const auto inventory = inventoryOfJpeg(
+      exifPayload({}, {},
+                  {asciiEntry(0x0001, "N"), signedRationals(0x0002, {{60, 1}, {8, 1}, {4812, 100}}),
+                   asciiEntry(0x0003, "E"),
+                   // Both parts negative is the same positive number.
+                   signedRationals(0x0004, {{-24, -1}, {54, 1}, {2448, 100}})}));
+  ASSERT_TRUE(inventory.gps && inventory.gps->latitude && inventory.gps->longitude);
+  EXPECT_NEAR(inventory.gps->latitude->signedDegrees(), 60.1467, 1e-4);
+  EXPECT_NEAR(inventory.gps->longitude->signedDegrees(), 24.9068, 1e-4);
+  // A negative part is no position, whatever the reference letter says.
+  const auto negative = inventoryOfJpeg(
+      exifPayload({}, {}, {asciiEntry(0x0001, "N"), signedRationals(0x0002, {{-60, 1}, {8, 1}, {0, 1}})}));
+  EXPECT_FALSE(negative.gps && negative.gps->latitude);
+}
+
 TEST(PhotoInventory, XmpGivesThePositionWhenExifDoesNot) {
   const struct {
     const char* text;
