@@ -381,7 +381,7 @@ TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
     QColor color;
   } statuses[] = {
       {q(en.statusCopy()), colors.primary()},
-      {QString(), colors.outline()},  // a success word in the muted colour
+      {QString(), colors.outline()},  // nothing removed, in the muted colour
       {q(en.statusFailed()), colors.error()},
       {q(en.statusCopy()), colors.primary()},
   };
@@ -394,8 +394,8 @@ TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
     }
     EXPECT_EQ(color(s), statuses[i].color) << i;
   }
-  EXPECT_TRUE(text(inside(row(1), "rowStatus")) == q(en.statusCopy()) ||
-              text(inside(row(1), "rowStatus")) == q(en.statusReplaced()));
+  // Nothing removed, so no copy written: the row says so.
+  EXPECT_EQ(text(inside(row(1), "rowStatus")), q(en.statusNothing()));
   // The copies were written elsewhere: the listed sources still carry their metadata.
   EXPECT_EQ(color(inside(row(0), "rowBadges")), colors.error());
 }
@@ -535,7 +535,8 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   ASSERT_TRUE(dimensions);
   EXPECT_FALSE(text(inside(dimensions, "value")).isEmpty());
   EXPECT_EQ(text(dimensions->childItems().value(0)), q(de.labelDimensions()));
-  EXPECT_EQ(inside(item("detailCard"), "detailClose")->property("tooltip").toString(), q(de.remove()));
+  EXPECT_EQ(inside(item("detailCard"), "detailClose")->property("tooltip").toString(),
+            q(tolvar::toolkitStringsFor(TolvarLocale::de).close));
   QTRY_COMPARE_WITH_TIMEOUT(savedSetting("locale"), QString("de"), 5000);
 
   // The About dialog in the new language; its legal line keeps the company.
