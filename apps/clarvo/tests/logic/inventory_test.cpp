@@ -137,20 +137,49 @@ TEST(PhotoInventory, ACameraPhotoListsEveryKindOfMetadataWithWhatIdentifiesMarke
   EXPECT_DOUBLE_EQ(*inventory.gps->altitudeMetres, -12.5);
 }
 
-TEST(PhotoInventory, APngListsItsTextChunksAndItsExifWithoutInflatingCompressedText) {
+TEST(PhotoInventory, APngListsItsTextChunksItsExifAndItsCompressedTextInflated) {
   const PhotoInventory inventory = listPhotoMetadataBytes(readFixture("editor.png"));
   EXPECT_THAT(rowsOf(inventory), Contains(Row{kImage, InventoryKind::camera, "Make", "FixtureCam"}));
+  std::string description = "a long description";  // shown without the trailing space
+  for (int i = 1; i < 8; ++i) description += " a long description";
   EXPECT_THAT(
       rowsIn(inventory, InventoryGroup::pngText),
       (std::vector<Row>{{InventoryGroup::pngText, InventoryKind::software, "Software", "FixturePaint 2.0"},
-                        {InventoryGroup::pngText, kOther, "Description", ""},
+                        {InventoryGroup::pngText, kOther, "Description", description},
                         {InventoryGroup::pngText, kOther, "Title", "Hafen im Morgenlicht"}}));
-  const auto compressed = std::find_if(inventory.items.begin(), inventory.items.end(),
-                                       [](const auto& i) { return i.name == "Description"; });
-  ASSERT_NE(compressed, inventory.items.end());
-  EXPECT_EQ(compressed->form, InventoryValueForm::compressed);
-  EXPECT_GT(compressed->size, 0);
   EXPECT_FALSE(inventory.gps);
+}
+
+TEST(PhotoInventory, CompressedPngTextIsShownAndWhatCannotBeInflatedIsSized) {
+  // zlib's "Hello, Hello, Hello, Hello!", and the same stream with a wrong check.
+  const Bytes stream = {0x78, 0xDA, 0xF3, 0x48, 0xCD, 0xC9, 0xC9, 0xD7, 0x51,
+                        0xF0, 0xC0, 0xA4, 0x14, 0x01, 0x7D, 0x2C, 0x08, 0xD6};
+  Bytes damaged = stream;
+  damaged.back() ^= 1;
+  const auto ztxt = [](const std::string& keyword, const Bytes& data) {
+    Bytes chunk = bytesOf(keyword);
+    append(chunk, Bytes{0, 0});  // keyword end, method 0
+    append(chunk, data);
+    return chunk;
+  };
+  Bytes itxt = bytesOf("Author");
+  append(itxt, Bytes{0, 1, 0, 0, 0});  // keyword end, compressed, method 0, no language, no translation
+  append(itxt, stream);
+  const auto inventory = listPhotoMetadataBytes(PngBuilder()
+                                                    .ihdr(1, 1)
+                                                    .chunk("zTXt", ztxt("Comment", stream))
+                                                    .chunk("iTXt", itxt)
+                                                    .chunk("zTXt", ztxt("Broken", damaged))
+                                                    .chunk("IDAT", "x")
+                                                    .iend()
+                                                    .build());
+  EXPECT_EQ(rowsIn(inventory, InventoryGroup::pngText),
+            (std::vector<Row>{
+                {InventoryGroup::pngText, kOther, "Comment", "Hello, Hello, Hello, Hello!"},
+                {InventoryGroup::pngText, InventoryKind::owner, "Author", "Hello, Hello, Hello, Hello!"},
+                {InventoryGroup::pngText, kOther, "Broken", ""}}));
+  EXPECT_EQ(inventory.items.back().form, InventoryValueForm::compressed);
+  EXPECT_EQ(inventory.items.back().size, static_cast<std::int64_t>(damaged.size() + 1));
 }
 
 TEST(PhotoInventory, PngTextHoldingXmpIsListedAsXmp) {
