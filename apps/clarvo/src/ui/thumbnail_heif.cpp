@@ -3,6 +3,7 @@
 // to interleaved RGB would hold the picture twice over.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QFile>
 

@@ -2,7 +2,6 @@
 // decode would hold too much: libjpeg keeps every coefficient of a progressive picture until its
 // last scan, about three bytes a pixel whatever the output size.
 #include <algorithm>
-#include <array>
 #include <memory>
 
 #include <QBuffer>
