@@ -20,8 +20,9 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest
   libexif-dev nlohmann-json3-dev
-  # the window's thumbnails of HEIC/AVIF (libheif) and WebP (Qt's image format plugins)
-  libheif-dev qt6-image-formats-plugins
+  # the window's thumbnails of HEIC/AVIF (libheif) and WebP (Qt's image format plugins; libwebp
+  # scales large ones)
+  libheif-dev qt6-image-formats-plugins libwebp-dev
   # Qt 6 Quick with the Material style
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript

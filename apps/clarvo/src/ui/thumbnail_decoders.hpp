@@ -1,7 +1,7 @@
 #pragma once
 /// The decoders behind the row thumbnails, one per kind of file Qt's own readers cannot make small
-/// without holding the whole picture: HEIF/HEIC/AVIF through libheif, and JPEGs whose scans must
-/// all be held (progressive) through their embedded EXIF thumbnail.
+/// without holding the whole picture: HEIF/HEIC/AVIF through libheif, large WebP through libwebp's
+/// scaling, and JPEGs whose scans must all be held (progressive) through their EXIF thumbnail.
 
 #include <QFile>
 #include <QIODevice>
@@ -28,6 +28,13 @@ bool openExactly(const QByteArray& name, QFile& file);
 /// transformation properties say; at most `edge` pixels on the longer side. Null when it cannot
 /// be decoded within the budget.
 QImage decodeHeif(QFile& file, int edge);
+
+/// Whether the file's first bytes say it is a WebP (RIFF) picture.
+bool looksLikeWebp(const QByteArray& head);
+
+/// A still WebP picture decoded straight to at most `edge` pixels on its longer side, for those too
+/// large for Qt's reader within the budget; null for an animation or what libwebp cannot decode.
+QImage decodeWebpScaled(QFile& file, int edge);
 
 /// What the header of a JPEG says about decoding it small.
 struct JpegProbe {

@@ -62,6 +62,8 @@ QImage decodeOpened(QFile& file, int edge) {
     image = thumbnail::decodeExifThumbnail(file, probe);
   } else if (file.seek(0)) {
     image = thumbnail::readSmall(&file, edge, true);
+    // Qt's WebP reader decodes whole: a large still picture is scaled by libwebp instead.
+    if (image.isNull() && thumbnail::looksLikeWebp(head)) image = thumbnail::decodeWebpScaled(file, edge);
   }
   if (image.isNull()) return {};
   // Formats without scaled decoding arrive whole.

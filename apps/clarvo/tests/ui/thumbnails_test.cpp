@@ -143,6 +143,9 @@ TEST_F(Thumbnails, AProgressivePhotoTooLargeToHoldShowsItsExifThumbnailUpright) 
 TEST_F(Thumbnails, NewerFormatsDecodeSmallAndUpright) {
   const QString source = dir_.filePath("source.png");
   ASSERT_TRUE(redBlue().save(source));
+  // Ten megapixels: more than Qt's WebP reader may decode within the budget.
+  const QString large = dir_.filePath("large.png");
+  ASSERT_TRUE(redBlue().scaled(4600, 2300).save(large));
   struct Case {
     const char* name;
     QStringList command;  // the output's name is appended
@@ -155,6 +158,7 @@ TEST_F(Thumbnails, NewerFormatsDecodeSmallAndUpright) {
       {"turned.avif", {"avifenc", "--irot", "1", source}, {10, 20}},
       {"plain.avif", {"avifenc", source}, {20, 10}},
       {"plain.webp", {"cwebp", "-quiet", source, "-o"}, {20, 10}},
+      {"large.webp", {"cwebp", "-quiet", "-m", "0", large, "-o"}, {20, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
