@@ -37,9 +37,12 @@ test_packages=(
   # sanitizer and fuzz builds
   clang libclang-rt-14-dev
   qml6-module-qttest
-  # test fixtures, screenshots, comparison tools
+  # test fixtures, screenshots, comparison tools; libwebp decodes cleaned WebP files in the tests,
+  # and its tools (cwebp, img2webp) make the WebP fixtures
   xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil
-  libheif-examples libavif-bin webp
+  libwebp-dev webp
+  # HEIF and AVIF: the encoders that make the fixtures, the decoder that checks cleaned pixels
+  libheif-dev libheif-examples libavif-bin
   # the dialog tests: a private session bus and a stand-in desktop portal on it; the accessibility
   # test reads the window's tree over AT-SPI
   dbus-daemon python3-dbus python3-gi at-spi2-core gir1.2-atspi-2.0

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "logic/files/path_text.hpp"
+#include "logic/format/photo_format.hpp"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -21,16 +22,6 @@ namespace {
 
 // Links are not followed, but bind mounts can still make a tree loop; stop well past any real depth.
 constexpr int kMaxFolderDepth = 256;
-
-constexpr std::array<std::string_view, 3> kPhotoExtensions = {".jpg", ".jpeg", ".png"};
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (suffix.size() > text.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 #ifdef _WIN32
 constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
@@ -116,7 +107,7 @@ std::error_code listFolder(const fs::path& folder, std::vector<Listed>& out) {
       // A link to a photo file is listed, to be reported and passed over.
       const DWORD target = ::GetFileAttributesW(entry.path.c_str());
       entry.kind = target != INVALID_FILE_ATTRIBUTES && !(target & FILE_ATTRIBUTE_DIRECTORY) ? Listed::file
-                                                                                            : Listed::other;
+                                                                                             : Listed::other;
       entry.link = true;
     }
     out.push_back(std::move(entry));
@@ -224,8 +215,7 @@ struct FolderWalk {
 }  // namespace
 
 bool hasPhotoExtension(std::string_view fileName) {
-  return std::any_of(kPhotoExtensions.begin(), kPhotoExtensions.end(),
-                     [&](std::string_view ext) { return endsWithIgnoringCase(fileName, ext); });
+  return clarvo::hasPhotoExtension(fileName);
 }
 
 ExpandedPaths expandPaths(std::span<const std::string> args) {

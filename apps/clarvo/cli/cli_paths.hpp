@@ -25,7 +25,7 @@ struct ExpandedPaths {
   std::vector<std::string> links;
 };
 
-/// True for names ending in .jpg, .jpeg or .png, in any letter case.
+/// True for names ending in .jpg, .jpeg, .png, .webp, .heic, .heif, .hif or .avif, in any letter case.
 bool hasPhotoExtension(std::string_view fileName);
 
 /// A folder stands for every photo file under it, recursively, sorted by path; links to folders

@@ -193,6 +193,25 @@ Json residualJson(std::span<const ResidualItem> items) {
   return list;
 }
 
+/// "jpeg", "png", "webp", ...; null when no container was recognised.
+Json formatJson(PhotoFormat format) {
+  const std::string_view name = photoFormatName(format);
+  return name.empty() ? Json(nullptr) : Json(std::string(name));
+}
+
+/// The TYPE column: the format's name as people write it.
+std::string typeOf(PhotoFormat format) {
+  switch (format) {
+    case PhotoFormat::webp:
+      return "WebP";
+    default: {
+      std::string name(photoFormatName(format));
+      std::ranges::transform(name, name.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+      return name;
+    }
+  }
+}
+
 /// The last component of a path: a copy is always written beside its original, so its name is
 /// all the table needs to show.
 std::string_view fileNameOf(std::string_view path) {
@@ -206,6 +225,11 @@ std::string_view fileNameOf(std::string_view path) {
 
 std::string plural(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+/// The end of a summary: the folders whose photos are not among the rows at all.
+std::string unreadFolders(std::size_t count) {
+  return count == 0 ? std::string() : "; " + plural(count, "folder", "folders") + " could not be read";
 }
 
 }  // namespace
@@ -251,6 +275,15 @@ std::string residualLabels(std::span<const ResidualItem> items) {
       case ResidualKind::timeChunk:
         label = "tIME";
         break;
+      case ResidualKind::unknownChunk:
+        label = "chunk " + item.name;
+        break;
+      case ResidualKind::renderingXmp:
+        label = "rendering XMP";
+        break;
+      case ResidualKind::unknownBox:
+        label = "box " + item.name;
+        break;
     }
     // A run of one kind (a maker's many APP segments) reads better once.
     if (text == label || text.ends_with("," + label)) continue;
@@ -260,12 +293,14 @@ std::string residualLabels(std::span<const ResidualItem> items) {
   return text.empty() ? std::string(kAbsent) : text;
 }
 
-std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, const ResidualReport& residual) {
+std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, const ResidualReport& residual,
+                            StripReason unread) {
   Json json;
   putPath(json, "path", path);
   json["unsupported"] = m.unsupported;
   json["isJpeg"] = m.isJpeg;
   json["isPng"] = m.isPng;
+  json["format"] = formatJson(m.format);
   json["hasExif"] = m.hasExif;
   json["hasXmp"] = m.hasXmp;
   json["hasIptc"] = m.hasIptc;
@@ -280,6 +315,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["metadataBytes"] = m.metadataBytes;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
+  if (unread != StripReason::none) json["reason"] = stripReasonText(unread);
   return dumpLine(json);
 }
 
@@ -287,6 +323,7 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   Json json;
   putPath(json, "path", outcome.path);
   json["ok"] = outcome.ok;
+  if (outcome.format != PhotoFormat::other) json["format"] = formatJson(outcome.format);
   json["removedBytes"] = outcome.removedBytes;
   if (!outcome.output.empty()) putPath(json, "output", outcome.output);
   if (outcome.ok) json["left"] = residualJson(outcome.left);
@@ -297,6 +334,71 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   return dumpLine(json);
 }
 
+namespace {
+
+/// `text` as the inside of a JSON string, one character at a time.
+void writeJsonText(std::ostream& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = decodeUtf8(text.substr(i));
+    const char32_t c = decoded ? decoded->first : 0xFFFD;
+    const std::size_t length = decoded ? decoded->second : 1;
+    if (c == '"' || c == '\\') {
+      out << '\\' << static_cast<char>(c);
+    } else if (!decoded || actsOnTerminal(c)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out << escaped;
+    } else {
+      out.write(text.data() + i, static_cast<std::streamsize>(length));
+    }
+    i += length;
+  }
+}
+
+/// `text` made safe for a terminal as printable() makes it, one character at a time.
+void writePrintable(std::ostream& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = decodeUtf8(text.substr(i));
+    if (!decoded || actsOnTerminal(decoded->first))
+      out << '?';
+    else
+      out.write(text.data() + i, static_cast<std::streamsize>(decoded->second));
+    i += decoded ? decoded->second : 1;
+  }
+}
+
+}  // namespace
+
+void writeRowWithoutMemory(std::ostream& out, const StripOutcome& o, bool json) {
+  if (!json) {
+    writePrintable(out, o.path);
+    out << "  ";
+    if (!o.ok)
+      out << "failed: " << stripReasonText(o.reason);
+    else if (o.removedBytes > 0)
+      out << "cleaned, " << o.removedBytes << " bytes removed";
+    else if (isSkipReason(o.reason))
+      out << "skipped: " << stripReasonText(o.reason);
+    else
+      out << "nothing to remove";
+    out << '\n';
+    return;
+  }
+  out << "{\"path\":\"";
+  writeJsonText(out, o.path);
+  out << "\",\"ok\":" << (o.ok ? "true" : "false") << ",\"removedBytes\":" << o.removedBytes;
+  if (!o.output.empty()) {
+    out << ",\"output\":\"";
+    writeJsonText(out, o.output);
+    out << '"';
+  }
+  if (isSkipReason(o.reason)) out << ",\"skipped\":true";
+  if (o.reason != StripReason::none) out << ",\"reason\":\"" << stripReasonText(o.reason) << '"';
+  if (o.otherNames > 0) out << ",\"otherNames\":" << o.otherNames;
+  if (o.ownerChanged) out << ",\"ownerChanged\":true";
+  out << "}\n";
+}
+
 std::string problemJsonLine(const PathProblem& problem) {
   Json json;
   putPath(json, "path", problem.path);
@@ -305,7 +407,7 @@ std::string problemJsonLine(const PathProblem& problem) {
   return dumpLine(json);
 }
 
-std::string inspectTable(std::span<const InspectRow> rows) {
+std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUnread) {
   std::vector<Cells> cells;
   std::size_t withMetadata = 0, clean = 0, unsupported = 0, unreadable = 0;
   std::int64_t metadataBytes = 0;
@@ -325,7 +427,7 @@ std::string inspectTable(std::span<const InspectRow> rows) {
     }
     (m.metadataBytes > 0 ? withMetadata : clean) += 1;
     metadataBytes += m.metadataBytes;
-    cells.push_back({path, m.isJpeg ? "JPEG" : "PNG", sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
+    cells.push_back({path, typeOf(m.format), sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
                      cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
                      row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
   }
@@ -336,12 +438,12 @@ std::string inspectTable(std::span<const InspectRow> rows) {
                         cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
           plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
-          " without, " + std::to_string(unsupported) + " not a JPEG or PNG, " + std::to_string(unreadable) +
-          " unreadable\n";
+          " without, " + std::to_string(unsupported) + " not a JPEG, PNG or WebP, " +
+          std::to_string(unreadable) + " unreadable" + unreadFolders(foldersUnread) + "\n";
   return text;
 }
 
-std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
+std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread) {
   std::vector<Cells> cells;
   std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0, linked = 0;
   std::int64_t removed = 0;
@@ -387,7 +489,7 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode) {
     text += "; " + plural(linked, "photo has", "photos have") +
             " other names (hard links) that still hold the metadata";
   }
-  text += '\n';
+  text += unreadFolders(foldersUnread) + '\n';
   return text;
 }
 

@@ -2,6 +2,7 @@
 /// What clarvo-cli prints: one JSON line per file, or a table with a one-line summary.
 
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -20,10 +21,11 @@ struct InspectRow {
 
 /// `path` followed by every field of PhotoMetadata under its own name (absent values are null),
 /// then `residual`: what the default strip would leave, one object per item (see residualJson),
-/// and `residualOmitted` when the list was cut. Compact, without a newline; invalid UTF-8 becomes
-/// U+FFFD instead of throwing.
+/// and `residualOmitted` when the list was cut, and for a file that could not be read (then
+/// `unsupported`) the `reason` why. Compact, without a newline; invalid UTF-8 becomes U+FFFD
+/// instead of throwing.
 std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metadata,
-                            const ResidualReport& residual = {});
+                            const ResidualReport& residual = {}, StripReason unread = StripReason::none);
 
 /// `path`, `ok`, `removedBytes`, `output` (the file written: the path itself in place, the copy's
 /// name in copy mode; only when a file was written), `left` for a file that was handled (what it still
@@ -33,15 +35,21 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metada
 /// `outputBytes`); C1 controls and bidirectional marks are escaped.
 std::string stripJsonLine(const StripOutcome& outcome);
 
+/// The row of `outcome` written straight to `out` without taking any memory, for when there is
+/// none left to build it: a JSON line without `left` and the bytes of a name that is not UTF-8, or
+/// the path and its result. Ends in a newline.
+void writeRowWithoutMemory(std::ostream& out, const StripOutcome& outcome, bool json);
+
 /// A folder the walk could not follow: `path`, `ok` (false) and `reason`, as a failed file's row.
 std::string problemJsonLine(const PathProblem& problem);
 
 /// A short label per item, joined by commas ("APP3,image+GPS,after end"); "-" for none.
 std::string residualLabels(std::span<const ResidualItem> items);
 
-/// An aligned table, one row per file, then a summary line; every line ends in a newline.
-std::string inspectTable(std::span<const InspectRow> rows);
-std::string stripTable(std::span<const StripOutcome> rows, StripMode mode);
+/// An aligned table, one row per file, then a summary line that also counts the folders that
+/// could not be read; every line ends in a newline.
+std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUnread = 0);
+std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread = 0);
 
 /// The text made safe for a terminal: C0 and C1 control characters, bidirectional marks,
 /// embeddings, overrides and isolates, and bytes that are no valid UTF-8 become '?', so a crafted

@@ -74,7 +74,8 @@ class ConsoleBuffer : public std::streambuf {
     std::size_t end = pending_.size();
     if (!all) {
       std::size_t lead = end;
-      while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80) --lead;
+      while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80)
+        --lead;
       if (lead > 0) {
         const auto first = static_cast<unsigned char>(pending_[lead - 1]);
         const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
@@ -87,7 +88,8 @@ class ConsoleBuffer : public std::streambuf {
     ::MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(end), wide.data(), units);
     for (std::size_t done = 0; done < wide.size();) {
       DWORD written = 0;
-      if (!::WriteConsoleW(console_, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written, nullptr) ||
+      if (!::WriteConsoleW(console_, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written,
+                           nullptr) ||
           written == 0)
         break;
       done += written;
@@ -150,10 +152,38 @@ int main() {
 }
 
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+/// Gives /dev/null to each standard stream that was closed and tells whether standard output
+/// was: a file the run opens would otherwise take its number, and the report would be written
+/// into a photo.
+bool standardOutputWasClosed() {
+  bool outClosed = false;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outClosed = true;
+    // The lowest free number: the one just found closed.
+    ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
+  return outClosed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Nothing is worth doing whose report can go nowhere.
+  if (standardOutputWasClosed()) {
+    std::fprintf(stderr, "clarvo-cli: standard output: %s\n", std::strerror(EBADF));
+    return clarvo::cli::kExitFailure;
+  }
   // Until it is named, each photo of a batch holds its folder, its cleaned file and (in place) its
   // source open: the usual soft limit of 1,024 open files would cut batches short, and with them
   // the flushes they share. Nothing here waits on files with select(), which needs the low limit.
@@ -163,6 +193,14 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return clarvo::cli::runCli(args, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+  int status = clarvo::cli::runCli(args, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+  // The last of the report may only fail once the file is closed (a network file system); a write
+  // that failed before was said by the run already.
+  const bool alreadyFailed = std::ferror(stdout) != 0;
+  if (std::fclose(stdout) != 0 && !alreadyFailed) {
+    std::fprintf(stderr, "clarvo-cli: standard output: %s\n", std::strerror(errno));
+    status = clarvo::cli::kExitFailure;
+  }
+  return status;
 }
 #endif

@@ -86,6 +86,8 @@ struct AppStringTable {
   std::string_view residualDataAfterEnd;
   std::string_view residualBetweenScans;
   std::string_view residualTime;
+  std::string_view residualRenderingXmp;
+  std::string_view residualUnknownBox;  ///< "{box}" marks the box's type
   std::string_view readingDetail;
   std::string_view bytesRemoved;  ///< "{size}" marks the formatted size
   std::string_view savedAs;       ///< "{name}" marks the file name
@@ -123,6 +125,8 @@ struct AppStringTable {
   std::string_view failRead;
   std::string_view failWrite;
   std::string_view failVerify;
+  std::string_view failReadOnlyDisk;
+  std::string_view failMountPoint;
 };
 
 }  // namespace clarvo

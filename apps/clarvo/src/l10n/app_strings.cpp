@@ -244,6 +244,9 @@ std::string_view TableAppStrings::residualBetweenScans() const {
 std::string_view TableAppStrings::residualTime() const {
   return table().residualTime;
 }
+std::string_view TableAppStrings::residualRenderingXmp() const {
+  return table().residualRenderingXmp;
+}
 std::string_view TableAppStrings::readingDetail() const {
   return table().readingDetail;
 }
@@ -258,6 +261,9 @@ std::string replaced(std::string_view text, std::string_view mark, std::string_v
 
 std::string TableAppStrings::residualMaker(std::string_view segment) const {
   return replaced(table().residualMaker, "{segment}", segment);
+}
+std::string TableAppStrings::residualUnknownBox(std::string_view box) const {
+  return replaced(table().residualUnknownBox, "{box}", box);
 }
 std::string TableAppStrings::bytesRemoved(std::int64_t bytes) const {
   return replaced(table().bytesRemoved, "{size}", byteSize(bytes));
@@ -369,6 +375,12 @@ std::string_view TableAppStrings::failWrite() const {
 std::string_view TableAppStrings::failVerify() const {
   return table().failVerify;
 }
+std::string_view TableAppStrings::failReadOnlyDisk() const {
+  return table().failReadOnlyDisk;
+}
+std::string_view TableAppStrings::failMountPoint() const {
+  return table().failMountPoint;
+}
 
 const AppStrings& appStringsFor(tolvar::TolvarLocale locale) {
   using tolvar::TolvarLocale;
@@ -451,7 +463,7 @@ AppStringKeys appStringKeys() {
 }
 
 AppStringKeys appStringMoreKeys() {
-  static constexpr std::array<AppStringTextKey, 43> texts = {{
+  static constexpr std::array<AppStringTextKey, 46> texts = {{
       {"optionThorough", &AppStrings::optionThorough},
       {"optionKeepOrientation", &AppStrings::optionKeepOrientation},
       {"showInFolder", &AppStrings::showInFolder},
@@ -470,6 +482,7 @@ AppStringKeys appStringMoreKeys() {
       {"residualDataAfterEnd", &AppStrings::residualDataAfterEnd},
       {"residualBetweenScans", &AppStrings::residualBetweenScans},
       {"residualTime", &AppStrings::residualTime},
+      {"residualRenderingXmp", &AppStrings::residualRenderingXmp},
       {"readingDetail", &AppStrings::readingDetail},
       {"groupImage", &AppStrings::groupImage},
       {"groupCapture", &AppStrings::groupCapture},
@@ -495,6 +508,8 @@ AppStringKeys appStringMoreKeys() {
       {"failRead", &AppStrings::failRead},
       {"failWrite", &AppStrings::failWrite},
       {"failVerify", &AppStrings::failVerify},
+      {"failReadOnlyDisk", &AppStrings::failReadOnlyDisk},
+      {"failMountPoint", &AppStrings::failMountPoint},
   }};
   return {texts, {}};
 }

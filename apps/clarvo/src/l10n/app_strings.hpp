@@ -74,9 +74,11 @@ class AppStrings {
   virtual std::string_view residualDataAfterEnd() const = 0;
   virtual std::string_view residualBetweenScans() const = 0;
   virtual std::string_view residualTime() const = 0;
+  virtual std::string_view residualRenderingXmp() const = 0;
   virtual std::string_view readingDetail() const = 0;
   /// A maker segment's line; `segment` names it ("APP12 OLYMPUS").
   virtual std::string residualMaker(std::string_view segment) const = 0;
+  virtual std::string residualUnknownBox(std::string_view box) const = 0;
   /// "12.3 KB removed" in the language's units and decimal mark.
   virtual std::string bytesRemoved(std::int64_t bytes) const = 0;
   /// The name of the clean copy a run wrote.
@@ -116,6 +118,8 @@ class AppStrings {
   virtual std::string_view failRead() const = 0;
   virtual std::string_view failWrite() const = 0;
   virtual std::string_view failVerify() const = 0;
+  virtual std::string_view failReadOnlyDisk() const = 0;
+  virtual std::string_view failMountPoint() const = 0;
 
  protected:
   AppStrings() = default;
@@ -180,8 +184,10 @@ class TableAppStrings : public AppStrings {
   std::string_view residualDataAfterEnd() const override;
   std::string_view residualBetweenScans() const override;
   std::string_view residualTime() const override;
+  std::string_view residualRenderingXmp() const override;
   std::string_view readingDetail() const override;
   std::string residualMaker(std::string_view segment) const override;
+  std::string residualUnknownBox(std::string_view box) const override;
   std::string bytesRemoved(std::int64_t bytes) const override;
   std::string savedAs(std::string_view name) const override;
   std::string moreItems(std::int64_t n) const override;
@@ -213,6 +219,8 @@ class TableAppStrings : public AppStrings {
   std::string_view failRead() const override;
   std::string_view failWrite() const override;
   std::string_view failVerify() const override;
+  std::string_view failReadOnlyDisk() const override;
+  std::string_view failMountPoint() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

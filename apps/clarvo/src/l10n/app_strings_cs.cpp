@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "vyčištěno",
     .statusCopy = "čistá kopie",
     .statusFailed = "chyba",
-    .unsupportedNote = "Není JPEG ani PNG — přeskočeno",
+    .unsupportedNote = "Není JPEG, PNG ani WebP — přeskočeno",
     .missingNote = "Soubor nenalezen — přesunut nebo smazán",
     .badgeComment = "Komentář",
     .badgeText = "Text",
@@ -64,6 +64,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Neznámá data za koncem obrázku",
     .residualBetweenScans = "Komentář nebo datový blok uvnitř obrazových dat",
     .residualTime = "Kdy byl obrázek naposledy změněn",
+    .residualRenderingXmp = "Jak zobrazit HDR nebo hloubkový obraz; zůstává, aby fotka vypadala stejně",
+    .residualUnknownBox = "{box}: blok dat neznámého určení, ponechán beze změny",
     .readingDetail = "Načítání…",
     .bytesRemoved = "Odstraněno {size}",
     .savedAs = "Uloženo jako {name}",
@@ -99,6 +101,8 @@ constexpr AppStringTable kTable{
     .failRead = "Nelze přečíst",
     .failWrite = "Nelze zapsat — originál zůstal beze změny",
     .failVerify = "Vyčištěný soubor neprošel kontrolou — originál zůstal beze změny",
+    .failReadOnlyDisk = "Disk je jen pro čtení",
+    .failMountPoint = "Připojen samostatně — nelze nahradit na místě",
 };
 
 }  // namespace

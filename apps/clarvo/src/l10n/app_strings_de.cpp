@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "bereinigt",
     .statusCopy = "saubere Kopie",
     .statusFailed = "fehlgeschlagen",
-    .unsupportedNote = "Kein JPEG oder PNG — übersprungen",
+    .unsupportedNote = "Kein JPEG, PNG oder WebP — übersprungen",
     .missingNote = "Datei nicht gefunden — verschoben oder gelöscht",
     .badgeComment = "Kommentar",
     .badgeText = "Text",
@@ -63,6 +63,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Unbekannte Daten nach dem Bildende",
     .residualBetweenScans = "Ein Kommentar oder Datenblock in den Bilddaten",
     .residualTime = "Wann das Bild zuletzt geändert wurde",
+    .residualRenderingXmp =
+        "Wie das HDR- oder Tiefenbild angezeigt wird; bleibt, damit das Foto gleich aussieht",
+    .residualUnknownBox = "{box}: ein Datenblock unbekannter Verwendung, unverändert behalten",
     .readingDetail = "Wird gelesen…",
     .bytesRemoved = "{size} entfernt",
     .savedAs = "Gespeichert als {name}",
@@ -98,6 +101,8 @@ constexpr AppStringTable kTable{
     .failRead = "Konnte nicht gelesen werden",
     .failWrite = "Konnte nicht geschrieben werden — das Original ist unverändert",
     .failVerify = "Die bereinigte Datei hat die Prüfung nicht bestanden — das Original ist unverändert",
+    .failReadOnlyDisk = "Das Laufwerk ist schreibgeschützt",
+    .failMountPoint = "Eigenständig eingehängt — kann nicht an Ort und Stelle ersetzt werden",
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "cleaned",
     .statusCopy = "clean copy",
     .statusFailed = "failed",
-    .unsupportedNote = "Not a JPEG or PNG — skipped",
+    .unsupportedNote = "Not a JPEG, PNG or WebP — skipped",
     .missingNote = "File not found — moved or deleted",
     .badgeComment = "Comment",
     .badgeText = "Text",
@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Unknown data after the end of the image",
     .residualBetweenScans = "A comment or data block inside the image data",
     .residualTime = "When the picture was last changed",
+    .residualRenderingXmp = "How to show the HDR or depth picture, kept so that the photo looks the same",
+    .residualUnknownBox = "{box}: a data block of unknown use, kept as it is",
     .readingDetail = "Reading…",
     .bytesRemoved = "{size} removed",
     .savedAs = "Saved as {name}",
@@ -94,6 +96,8 @@ constexpr AppStringTable kTable{
     .failRead = "Could not be read",
     .failWrite = "Could not be written — the original is unchanged",
     .failVerify = "The cleaned file did not check out — the original is unchanged",
+    .failReadOnlyDisk = "The disk is read-only",
+    .failMountPoint = "Mounted on its own — cannot be replaced in place",
 };
 
 }  // namespace

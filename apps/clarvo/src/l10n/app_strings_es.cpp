@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "limpiada",
     .statusCopy = "copia limpia",
     .statusFailed = "error",
-    .unsupportedNote = "No es JPEG ni PNG — omitida",
+    .unsupportedNote = "No es JPEG, PNG ni WebP — omitida",
     .missingNote = "Archivo no encontrado — movido o eliminado",
     .badgeComment = "Comentario",
     .badgeText = "Texto",
@@ -62,6 +62,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Datos desconocidos tras el final de la imagen",
     .residualBetweenScans = "Un comentario o bloque de datos dentro de los datos de la imagen",
     .residualTime = "Cuándo se modificó la imagen por última vez",
+    .residualRenderingXmp =
+        "Cómo mostrar la imagen HDR o de profundidad; se conserva para que la foto se vea igual",
+    .residualUnknownBox = "{box}: un bloque de datos de uso desconocido, conservado tal cual",
     .readingDetail = "Leyendo…",
     .bytesRemoved = "{size} eliminados",
     .savedAs = "Guardada como {name}",
@@ -97,6 +100,8 @@ constexpr AppStringTable kTable{
     .failRead = "No se pudo leer",
     .failWrite = "No se pudo escribir — el original no ha cambiado",
     .failVerify = "El archivo limpio no superó la comprobación — el original no ha cambiado",
+    .failReadOnlyDisk = "El disco es de solo lectura",
+    .failMountPoint = "Montado por separado — no se puede reemplazar en su sitio",
 };
 
 }  // namespace

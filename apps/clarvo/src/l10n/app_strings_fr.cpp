@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "nettoyée",
     .statusCopy = "copie propre",
     .statusFailed = "échec",
-    .unsupportedNote = "Ni JPEG ni PNG — ignorée",
+    .unsupportedNote = "Ni JPEG, ni PNG, ni WebP — ignorée",
     .missingNote = "Fichier introuvable — déplacé ou supprimé",
     .badgeComment = "Commentaire",
     .badgeText = "Texte",
@@ -64,6 +64,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Des données inconnues après la fin de l’image",
     .residualBetweenScans = "Un commentaire ou bloc de données dans les données de l’image",
     .residualTime = "La date de dernière modification de l’image",
+    .residualRenderingXmp =
+        "L’affichage de l’image HDR ou de profondeur, conservé pour que la photo reste identique",
+    .residualUnknownBox = "{box} : un bloc de données d’usage inconnu, conservé tel quel",
     .readingDetail = "Lecture…",
     .bytesRemoved = "{size} supprimés",
     .savedAs = "Enregistrée sous {name}",
@@ -99,6 +102,8 @@ constexpr AppStringTable kTable{
     .failRead = "Lecture impossible",
     .failWrite = "Écriture impossible — l’original est intact",
     .failVerify = "Le fichier nettoyé n’a pas passé la vérification — l’original est intact",
+    .failReadOnlyDisk = "Le disque est en lecture seule",
+    .failMountPoint = "Monté à part — impossible de le remplacer sur place",
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "dibersihkan",
     .statusCopy = "salinan bersih",
     .statusFailed = "gagal",
-    .unsupportedNote = "Bukan JPEG atau PNG — dilewati",
+    .unsupportedNote = "Bukan JPEG, PNG, atau WebP — dilewati",
     .missingNote = "File tidak ditemukan — dipindahkan atau dihapus",
     .badgeComment = "Komentar",
     .badgeText = "Teks",
@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Data tak dikenal setelah akhir gambar",
     .residualBetweenScans = "Komentar atau blok data di dalam data gambar",
     .residualTime = "Kapan gambar terakhir diubah",
+    .residualRenderingXmp = "Cara menampilkan gambar HDR atau kedalaman; dipertahankan agar foto tampak sama",
+    .residualUnknownBox = "{box}: blok data yang kegunaannya tidak diketahui, disimpan apa adanya",
     .readingDetail = "Membaca…",
     .bytesRemoved = "{size} dihapus",
     .savedAs = "Disimpan sebagai {name}",
@@ -94,6 +96,8 @@ constexpr AppStringTable kTable{
     .failRead = "Tidak dapat dibaca",
     .failWrite = "Tidak dapat ditulis — file asli tidak berubah",
     .failVerify = "File yang dibersihkan gagal diperiksa — file asli tidak berubah",
+    .failReadOnlyDisk = "Disk hanya-baca",
+    .failMountPoint = "Dipasang tersendiri — tidak dapat diganti di tempat",
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "pulita",
     .statusCopy = "copia pulita",
     .statusFailed = "errore",
-    .unsupportedNote = "Non è JPEG o PNG — saltata",
+    .unsupportedNote = "Non è JPEG, PNG o WebP — saltata",
     .missingNote = "File non trovato — spostato o eliminato",
     .badgeComment = "Commento",
     .badgeText = "Testo",
@@ -62,6 +62,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Dati sconosciuti dopo la fine dell’immagine",
     .residualBetweenScans = "Un commento o blocco di dati dentro i dati dell’immagine",
     .residualTime = "Quando l’immagine è stata modificata l’ultima volta",
+    .residualRenderingXmp =
+        "Come mostrare l’immagine HDR o di profondità; resta perché la foto appaia uguale",
+    .residualUnknownBox = "{box}: un blocco di dati di uso sconosciuto, mantenuto così com’è",
     .readingDetail = "Lettura…",
     .bytesRemoved = "{size} rimossi",
     .savedAs = "Salvata come {name}",
@@ -97,6 +100,8 @@ constexpr AppStringTable kTable{
     .failRead = "Impossibile leggerlo",
     .failWrite = "Impossibile scriverlo — l’originale è intatto",
     .failVerify = "Il file pulito non ha superato la verifica — l’originale è intatto",
+    .failReadOnlyDisk = "Il disco è di sola lettura",
+    .failMountPoint = "Montato a sé — non si può sostituire sul posto",
 };
 
 }  // namespace

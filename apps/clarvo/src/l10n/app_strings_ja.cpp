@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "クリーニング済み",
     .statusCopy = "クリーンなコピー",
     .statusFailed = "失敗",
-    .unsupportedNote = "JPEG または PNG ではありません — スキップしました",
+    .unsupportedNote = "JPEG、PNG、WebP のいずれでもありません — スキップしました",
     .missingNote = "ファイルが見つかりません — 移動または削除されました",
     .badgeComment = "コメント",
     .badgeText = "テキスト",
@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "画像の終わりの後にある不明なデータ",
     .residualBetweenScans = "画像データ内のコメントまたはデータブロック",
     .residualTime = "画像が最後に変更された日時",
+    .residualRenderingXmp = "HDR画像・深度画像の表示方法（写真の見た目を保つため残します）",
+    .residualUnknownBox = "{box}：用途不明のデータブロック（そのまま残します）",
     .readingDetail = "読み込み中…",
     .bytesRemoved = "{size} 削除",
     .savedAs = "{name} として保存",
@@ -94,6 +96,8 @@ constexpr AppStringTable kTable{
     .failRead = "読み込めませんでした",
     .failWrite = "書き込めませんでした — 元のファイルは変更されていません",
     .failVerify = "クリーニング後のファイルが検証に失敗しました — 元のファイルは変更されていません",
+    .failReadOnlyDisk = "ディスクが読み取り専用です",
+    .failMountPoint = "単独でマウントされています — その場で置き換えられません",
 };
 
 }  // namespace

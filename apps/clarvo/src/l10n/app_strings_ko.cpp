@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "정리됨",
     .statusCopy = "깨끗한 사본",
     .statusFailed = "실패",
-    .unsupportedNote = "JPEG 또는 PNG가 아님 — 건너뜀",
+    .unsupportedNote = "JPEG, PNG 또는 WebP가 아님 — 건너뜀",
     .missingNote = "파일을 찾을 수 없음 — 이동되었거나 삭제됨",
     .badgeComment = "코멘트",
     .badgeText = "텍스트",
@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "이미지 끝 뒤의 알 수 없는 데이터",
     .residualBetweenScans = "이미지 데이터 안의 주석 또는 데이터 블록",
     .residualTime = "이미지를 마지막으로 변경한 시간",
+    .residualRenderingXmp = "HDR 또는 심도 이미지를 표시하는 방법(사진이 그대로 보이도록 유지)",
+    .residualUnknownBox = "{box}: 용도를 알 수 없는 데이터 블록(그대로 유지)",
     .readingDetail = "읽는 중…",
     .bytesRemoved = "{size} 제거됨",
     .savedAs = "{name}(으)로 저장됨",
@@ -94,6 +96,8 @@ constexpr AppStringTable kTable{
     .failRead = "읽을 수 없음",
     .failWrite = "쓸 수 없음 — 원본은 그대로입니다",
     .failVerify = "정리된 파일이 검증을 통과하지 못함 — 원본은 그대로입니다",
+    .failReadOnlyDisk = "디스크가 읽기 전용임",
+    .failMountPoint = "별도로 마운트됨 — 제자리에서 교체할 수 없음",
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "opgeschoond",
     .statusCopy = "schone kopie",
     .statusFailed = "mislukt",
-    .unsupportedNote = "Geen JPEG of PNG — overgeslagen",
+    .unsupportedNote = "Geen JPEG, PNG of WebP — overgeslagen",
     .missingNote = "Bestand niet gevonden — verplaatst of verwijderd",
     .badgeComment = "Commentaar",
     .badgeText = "Tekst",
@@ -63,6 +63,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Onbekende gegevens na het einde van de afbeelding",
     .residualBetweenScans = "Een opmerking of gegevensblok binnen de beeldgegevens",
     .residualTime = "Wanneer de afbeelding het laatst is gewijzigd",
+    .residualRenderingXmp =
+        "Hoe het HDR- of dieptebeeld wordt getoond; blijft, zodat de foto er hetzelfde uitziet",
+    .residualUnknownBox = "{box}: een gegevensblok met onbekend doel, ongewijzigd behouden",
     .readingDetail = "Lezen…",
     .bytesRemoved = "{size} verwijderd",
     .savedAs = "Opgeslagen als {name}",
@@ -98,6 +101,8 @@ constexpr AppStringTable kTable{
     .failRead = "Kon niet worden gelezen",
     .failWrite = "Kon niet worden geschreven — het origineel is ongewijzigd",
     .failVerify = "Het opgeschoonde bestand kwam niet door de controle — het origineel is ongewijzigd",
+    .failReadOnlyDisk = "De schijf is alleen-lezen",
+    .failMountPoint = "Apart aangekoppeld — kan niet ter plekke worden vervangen",
 };
 
 }  // namespace

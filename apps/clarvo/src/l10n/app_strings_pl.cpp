@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "wyczyszczono",
     .statusCopy = "czysta kopia",
     .statusFailed = "błąd",
-    .unsupportedNote = "To nie JPEG ani PNG — pominięto",
+    .unsupportedNote = "To nie JPEG, PNG ani WebP — pominięto",
     .missingNote = "Nie znaleziono pliku — przeniesiony lub usunięty",
     .badgeComment = "Komentarz",
     .badgeText = "Tekst",
@@ -65,6 +65,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Nieznane dane za końcem obrazu",
     .residualBetweenScans = "Komentarz lub blok danych wewnątrz danych obrazu",
     .residualTime = "Kiedy obraz był ostatnio zmieniony",
+    .residualRenderingXmp = "Jak wyświetlić obraz HDR lub głębi; zostaje, by zdjęcie wyglądało tak samo",
+    .residualUnknownBox = "{box}: blok danych o nieznanym przeznaczeniu, zachowany bez zmian",
     .readingDetail = "Odczytywanie…",
     .bytesRemoved = "Usunięto {size}",
     .savedAs = "Zapisano jako {name}",
@@ -100,6 +102,8 @@ constexpr AppStringTable kTable{
     .failRead = "Nie można odczytać",
     .failWrite = "Nie można zapisać — oryginał pozostał bez zmian",
     .failVerify = "Oczyszczony plik nie przeszedł kontroli — oryginał pozostał bez zmian",
+    .failReadOnlyDisk = "Dysk jest tylko do odczytu",
+    .failMountPoint = "Zamontowany osobno — nie można go zastąpić w miejscu",
 };
 
 }  // namespace

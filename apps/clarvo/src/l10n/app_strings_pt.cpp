@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "limpa",
     .statusCopy = "cópia limpa",
     .statusFailed = "falhou",
-    .unsupportedNote = "Não é JPEG nem PNG — ignorada",
+    .unsupportedNote = "Não é JPEG, PNG nem WebP — ignorada",
     .missingNote = "Arquivo não encontrado — movido ou excluído",
     .badgeComment = "Comentário",
     .badgeText = "Texto",
@@ -62,6 +62,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Dados desconhecidos após o fim da imagem",
     .residualBetweenScans = "Um comentário ou bloco de dados dentro dos dados da imagem",
     .residualTime = "Quando a imagem foi alterada pela última vez",
+    .residualRenderingXmp =
+        "Como mostrar a imagem HDR ou de profundidade; mantido para que a foto fique igual",
+    .residualUnknownBox = "{box}: um bloco de dados de uso desconhecido, mantido como está",
     .readingDetail = "Lendo…",
     .bytesRemoved = "{size} removidos",
     .savedAs = "Salva como {name}",
@@ -97,6 +100,8 @@ constexpr AppStringTable kTable{
     .failRead = "Não foi possível ler",
     .failWrite = "Não foi possível gravar — o original não mudou",
     .failVerify = "O arquivo limpo não passou na verificação — o original não mudou",
+    .failReadOnlyDisk = "O disco é somente leitura",
+    .failMountPoint = "Montado à parte — não pode ser substituído no lugar",
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "очищено",
     .statusCopy = "чистая копия",
     .statusFailed = "ошибка",
-    .unsupportedNote = "Не JPEG и не PNG — пропущено",
+    .unsupportedNote = "Не JPEG, не PNG и не WebP — пропущено",
     .missingNote = "Файл не найден — перемещён или удалён",
     .badgeComment = "Комментарий",
     .badgeText = "Текст",
@@ -64,6 +64,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Неизвестные данные после конца изображения",
     .residualBetweenScans = "Комментарий или блок данных внутри данных изображения",
     .residualTime = "Когда изображение изменялось в последний раз",
+    .residualRenderingXmp =
+        "Как показывать HDR-изображение или карту глубины; сохраняется, чтобы фото выглядело так же",
+    .residualUnknownBox = "{box}: блок данных неизвестного назначения, сохранён без изменений",
     .readingDetail = "Чтение…",
     .bytesRemoved = "Убрано: {size}",
     .savedAs = "Сохранено как {name}",
@@ -99,6 +102,8 @@ constexpr AppStringTable kTable{
     .failRead = "Не удалось прочитать",
     .failWrite = "Не удалось записать — оригинал не изменён",
     .failVerify = "Очищенный файл не прошёл проверку — оригинал не изменён",
+    .failReadOnlyDisk = "Диск доступен только для чтения",
+    .failMountPoint = "Смонтирован отдельно — заменить на месте нельзя",
 };
 
 }  // namespace

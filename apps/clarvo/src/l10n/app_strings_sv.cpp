@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "rensad",
     .statusCopy = "ren kopia",
     .statusFailed = "misslyckades",
-    .unsupportedNote = "Inte JPEG eller PNG — hoppas över",
+    .unsupportedNote = "Inte JPEG, PNG eller WebP — hoppas över",
     .missingNote = "Filen hittades inte — flyttad eller borttagen",
     .badgeComment = "Kommentar",
     .badgeText = "Text",
@@ -59,6 +59,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Okända data efter bildens slut",
     .residualBetweenScans = "En kommentar eller ett datablock inuti bilddata",
     .residualTime = "När bilden senast ändrades",
+    .residualRenderingXmp = "Hur HDR- eller djupbilden visas; behålls så att fotot ser likadant ut",
+    .residualUnknownBox = "{box}: ett datablock med okänt syfte, behålls oförändrat",
     .readingDetail = "Läser…",
     .bytesRemoved = "{size} borttaget",
     .savedAs = "Sparad som {name}",
@@ -94,6 +96,8 @@ constexpr AppStringTable kTable{
     .failRead = "Kunde inte läsas",
     .failWrite = "Kunde inte skrivas — originalet är oförändrat",
     .failVerify = "Den rensade filen klarade inte kontrollen — originalet är oförändrat",
+    .failReadOnlyDisk = "Disken är skrivskyddad",
+    .failMountPoint = "Monterad för sig — kan inte ersättas på plats",
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "temizlendi",
     .statusCopy = "temiz kopya",
     .statusFailed = "başarısız",
-    .unsupportedNote = "JPEG veya PNG değil — atlandı",
+    .unsupportedNote = "JPEG, PNG veya WebP değil — atlandı",
     .missingNote = "Dosya bulunamadı — taşınmış veya silinmiş",
     .badgeComment = "Yorum",
     .badgeText = "Metin",
@@ -61,6 +61,9 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Görüntünün sonundan sonra bilinmeyen veriler",
     .residualBetweenScans = "Görüntü verilerinin içinde bir yorum ya da veri bloğu",
     .residualTime = "Görüntünün son değiştirilme zamanı",
+    .residualRenderingXmp =
+        "HDR veya derinlik görüntüsünün nasıl gösterileceği; fotoğraf aynı görünsün diye korunur",
+    .residualUnknownBox = "{box}: amacı bilinmeyen bir veri bloğu, olduğu gibi korunur",
     .readingDetail = "Okunuyor…",
     .bytesRemoved = "{size} kaldırıldı",
     .savedAs = "{name} olarak kaydedildi",
@@ -96,6 +99,8 @@ constexpr AppStringTable kTable{
     .failRead = "Okunamadı",
     .failWrite = "Yazılamadı — özgün dosya değişmedi",
     .failVerify = "Temizlenen dosya denetimden geçemedi — özgün dosya değişmedi",
+    .failReadOnlyDisk = "Disk salt okunur",
+    .failMountPoint = "Ayrı bağlanmış — yerinde değiştirilemez",
 };
 
 }  // namespace

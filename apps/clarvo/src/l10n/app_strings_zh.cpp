@@ -22,7 +22,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "已清理",
     .statusCopy = "干净副本",
     .statusFailed = "失败",
-    .unsupportedNote = "不是 JPEG 或 PNG——已跳过",
+    .unsupportedNote = "不是 JPEG、PNG 或 WebP——已跳过",
     .missingNote = "找不到文件——已移动或删除",
     .badgeComment = "注释",
     .badgeText = "文本",
@@ -56,6 +56,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "图像结尾之后的未知数据",
     .residualBetweenScans = "图像数据内部的注释或数据块",
     .residualTime = "图像最后一次修改的时间",
+    .residualRenderingXmp = "HDR 或深度图像的显示方式（保留以使照片外观不变）",
+    .residualUnknownBox = "{box}：用途不明的数据块（原样保留）",
     .readingDetail = "正在读取…",
     .bytesRemoved = "已移除 {size}",
     .savedAs = "已另存为 {name}",
@@ -91,6 +93,8 @@ constexpr AppStringTable kTable{
     .failRead = "无法读取",
     .failWrite = "无法写入——原文件未改动",
     .failVerify = "清理后的文件未通过校验——原文件未改动",
+    .failReadOnlyDisk = "磁盘为只读",
+    .failMountPoint = "单独挂载——无法原地替换",
 };
 
 }  // namespace

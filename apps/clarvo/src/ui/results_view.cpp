@@ -119,6 +119,10 @@ std::string_view failureText(const AppStrings& strings, StripReason reason) {
     case StripReason::permissionDenied:
     case StripReason::readOnly:
       return strings.failPermission();
+    case StripReason::readOnlyFileSystem:
+      return strings.failReadOnlyDisk();
+    case StripReason::mountPoint:
+      return strings.failMountPoint();
     case StripReason::noSpace:
       return strings.failNoSpace();
     case StripReason::nameTooLong:

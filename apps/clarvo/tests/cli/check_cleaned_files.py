@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Cleans a copy of every fixture with clarvo-cli, in both modes, then checks each cleaned file
-against its source: the same pixels (decoded with Pillow) and, by ExifTool's reading, no EXIF,
-XMP, IPTC, comment or PNG text left while the ICC profile and the Adobe segment stay.
+against its source: the same pixels (decoded with Pillow, HEIC and AVIF through libheif's
+heif-convert) and, by ExifTool's reading, no EXIF, XMP, IPTC, comment or PNG text left while the
+ICC profile and the Adobe segment stay.
 
 Usage: check_cleaned_files.py CLARVO_CLI FIXTURE_DIR
 """
@@ -31,9 +32,23 @@ def check(condition, message):
         failures.append(message)
 
 
+HEIF_SUFFIXES = (".heic", ".avif")
+
+
 def pixels(path):
+    """Every frame's pixels (an animated WebP has several)."""
+    if path.suffix in HEIF_SUFFIXES:
+        # Decoded to a lossless PNG first; Debian's Pillow has no HEIF decoder.
+        with tempfile.TemporaryDirectory() as tmp:
+            png = pathlib.Path(tmp, "decoded.png")
+            subprocess.run(["heif-convert", str(path), str(png)], check=True, capture_output=True)
+            return pixels(png)
+    frames = []
     with Image.open(path) as img:
-        return img.mode, img.size, img.tobytes()
+        for index in range(getattr(img, "n_frames", 1)):
+            img.seek(index)
+            frames.append((img.mode, img.size, img.tobytes()))
+    return frames
 
 
 def exiftool_tags(paths):
@@ -72,9 +87,35 @@ def run_cli(cli, *args):
     return result.returncode, [json.loads(line) for line in result.stdout.splitlines()]
 
 
+def check_heif(cli, fixture_dir):
+    """HEIC and AVIF named one by one, copied and in place with the written file proved."""
+    photos = sorted(p for p in fixture_dir.iterdir() if p.suffix in HEIF_SUFFIXES)
+    with tempfile.TemporaryDirectory() as tmp:
+        for mode in ("--copy", "--in-place"):
+            folder = pathlib.Path(tmp, mode.strip("-"))
+            folder.mkdir()
+            for photo in photos:
+                shutil.copy(photo, folder / photo.name)
+            status, outcomes = run_cli(cli, "strip", mode, "--verify", "--json",
+                                       *(str(folder / p.name) for p in photos))
+            check(status == 0, f"HEIF strip {mode} exited {status}")
+            check(len(outcomes) == len(photos), f"HEIF {mode}: one outcome per photo")
+            pairs = []
+            for outcome in outcomes:
+                path = pathlib.Path(outcome["path"])
+                check(outcome["ok"], f"{path.name} {mode}: not ok")
+                if outcome["removedBytes"] > 0:
+                    pairs.append((fixture_dir / path.name, pathlib.Path(outcome["output"])))
+                else:
+                    check(path.read_bytes() == (fixture_dir / path.name).read_bytes(),
+                          f"{path.name}: changed although nothing was removed")
+            check(len(pairs) >= 3, f"HEIF {mode}: only {len(pairs)} fixtures were cleaned")
+            check_clean(pairs)
+
+
 def main():
     cli, fixture_dir = sys.argv[1], pathlib.Path(sys.argv[2])
-    photos = sorted(p for p in fixture_dir.iterdir() if p.suffix in (".jpg", ".png"))
+    photos = sorted(p for p in fixture_dir.iterdir() if p.suffix in (".jpg", ".png", ".webp"))
     with tempfile.TemporaryDirectory() as tmp:
         copies, in_place = pathlib.Path(tmp, "copies"), pathlib.Path(tmp, "in-place")
         for folder in (copies, in_place):
@@ -111,6 +152,8 @@ def main():
         check_clean(pairs)
         leftovers = list(in_place.glob("*.tolvar_tmp"))
         check(not leftovers, f"temporary files left: {leftovers}")
+
+    check_heif(cli, fixture_dir)
 
     for failure in failures:
         print("FAIL:", failure)

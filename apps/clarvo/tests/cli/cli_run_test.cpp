@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -26,9 +27,9 @@ using testing::TempDir;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kInspectKeys = {
-    "path",    "unsupported", "isJpeg",  "isPng",         "hasExif",     "hasXmp",
-    "hasIptc", "hasComment",  "hasText", "cameraMake",    "cameraModel", "dateTaken",
-    "hasGps",  "width",       "height",  "metadataBytes", "residual"};
+    "path",      "unsupported", "isJpeg",     "isPng",   "format",        "hasExif",
+    "hasXmp",    "hasIptc",     "hasComment", "hasText", "cameraMake",    "cameraModel",
+    "dateTaken", "hasGps",      "width",      "height",  "metadataBytes", "residual"};
 
 std::vector<std::string> keysOf(const Json& json) {
   std::vector<std::string> keys;
@@ -78,11 +79,15 @@ TEST(RunCli, InspectJsonPrintsOneLinePerFileWithEveryFieldInOrder) {
   EXPECT_EQ(first["dateTaken"], "2024:05:17 09:30:00");
   EXPECT_EQ(first["hasGps"], true);
   EXPECT_EQ(first["width"], 64);
+  EXPECT_EQ(first["format"], "jpeg");
   const Json second = Json::parse(out[1]);
   EXPECT_EQ(keysOf(second), kInspectKeys);
   EXPECT_EQ(second["path"], png);
   EXPECT_EQ(second["hasText"], true);
-  EXPECT_TRUE(second["cameraMake"].is_null());
+  EXPECT_EQ(second["format"], "png");
+  // Its eXIf chunk is EXIF, and names the camera.
+  EXPECT_EQ(second["hasExif"], true);
+  EXPECT_EQ(second["cameraMake"], "FixtureCam");
   EXPECT_TRUE(second["dateTaken"].is_null());
 }
 
@@ -121,16 +126,40 @@ TEST(RunCli, AnUnreadableFileIsNamedWithItsReasonAndFailsTheRun) {
   ASSERT_EQ(out.size(), 2u);  // the line keeps its place, so output still matches argument order
   const Json json = Json::parse(out[0]);
   EXPECT_EQ(json["unsupported"], true);
+  EXPECT_EQ(json["reason"], "no such file");
   EXPECT_TRUE(json["width"].is_null());
   EXPECT_EQ(Json::parse(out[1])["path"], camera);
+  EXPECT_FALSE(Json::parse(out[1]).contains("reason"));
+}
+
+TEST(RunCli, InspectJsonNamesWhyAFileCouldNotBeRead) {
+  TempDir dir;
+  const std::string locked = (dir / "locked.jpg").string();
+  fs::copy_file(fixture("camera.jpg"), locked);
+  fs::permissions(locked, fs::perms::none);
+  ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {(dir / "missing.jpg").string(), "no such file"},
+      {(dir / "pipe.jpg").string(), "not a regular file"},
+      {(dir / "missing" / "x.jpg").string(), "no such file"},
+  };
+  // Root reads any file.
+  if (::geteuid() != 0) cases.push_back({locked, "permission denied"});
+  for (const auto& [path, reason] : cases) {
+    const auto result = run({"inspect", "--json", path});
+    EXPECT_EQ(result.status, kExitFailure);
+    const Json json = Json::parse(lines(result.out).at(0));
+    EXPECT_EQ(json["unsupported"], true);
+    EXPECT_EQ(json["reason"], reason) << path;
+  }
 }
 
 TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
   const auto result = run({"inspect", fixture("text.jpg").string(), fixture("truncated.png").string()});
   EXPECT_EQ(result.status, kExitOk);
-  EXPECT_NE(
-      result.out.find("2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG or PNG, 0 unreadable"),
-      std::string::npos)
+  EXPECT_NE(result.out.find(
+                "2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG or WebP, 0 unreadable"),
+            std::string::npos)
       << result.out;
 }
 
@@ -215,7 +244,8 @@ TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
   EXPECT_NE(out[1].find("EXIF,GPS"), std::string::npos) << out[1];
   EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
   EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
-  EXPECT_EQ(out[3], "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG or PNG, 0 unreadable");
+  EXPECT_EQ(out[3],
+            "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG or WebP, 0 unreadable");
 }
 
 class StripRun : public ::testing::Test {
@@ -235,15 +265,17 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   const auto out = lines(result.out);
   ASSERT_EQ(out.size(), 3u);
   const Json first = Json::parse(out[0]);
-  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"path", "ok", "removedBytes", "output", "left"}));
-  EXPECT_EQ(first,
-            Json::parse(R"({"path":")" + in("camera.jpg") + R"(","ok":true,"removedBytes":814,"output":")" +
-                        in("camera_clean.jpg") + R"(","left":[]})"));
+  EXPECT_EQ(keysOf(first),
+            (std::vector<std::string>{"path", "ok", "format", "removedBytes", "output", "left"}));
+  EXPECT_EQ(first, Json::parse(R"({"path":")" + in("camera.jpg") +
+                               R"(","ok":true,"format":"jpeg","removedBytes":814,"output":")" +
+                               in("camera_clean.jpg") + R"(","left":[]})"));
   EXPECT_EQ(Json::parse(out[1])["path"], in("plain.png"));
   EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
-  EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + in("truncated.jpg") +
-                                             R"(","ok":true,"removedBytes":0,"left":[],"skipped":true,)"
-                                             R"("reason":"not a JPEG or PNG it can read"})"));
+  EXPECT_EQ(Json::parse(out[2]),
+            Json::parse(R"({"path":")" + in("truncated.jpg") +
+                        R"(","ok":true,"format":"jpeg","removedBytes":0,"left":[],"skipped":true,)"
+                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
   EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
@@ -297,13 +329,14 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   // Skipped, yet what it carries beyond the end is named.
   EXPECT_EQ(Json::parse(out[0]),
             Json::parse(R"({"path":")" + skipped +
-                        R"(","ok":true,"removedBytes":0,)"
+                        R"(","ok":true,"format":"png","removedBytes":0,)"
                         R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
-                        R"("reason":"not a JPEG or PNG it can read"})"));
-  EXPECT_EQ(Json::parse(out[1]),
-            Json::parse(R"({"path":")" + in("plain.png") + R"(","ok":true,"removedBytes":0,"left":[]})"));
-  EXPECT_EQ(Json::parse(out[2]), Json::parse(R"({"path":")" + tooLong +
-                                             R"(","ok":false,"removedBytes":0,"reason":"name too long"})"));
+                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
+  EXPECT_EQ(Json::parse(out[1]), Json::parse(R"({"path":")" + in("plain.png") +
+                                             R"(","ok":true,"format":"png","removedBytes":0,"left":[]})"));
+  EXPECT_EQ(Json::parse(out[2]),
+            Json::parse(R"({"path":")" + tooLong +
+                        R"(","ok":false,"format":"jpeg","removedBytes":0,"reason":"name too long"})"));
   EXPECT_EQ(result.err, "clarvo-cli: " + tooLong + ": name too long\n");
 }
 
@@ -329,6 +362,13 @@ TEST_F(StripRun, AFolderThatCannotBeListedGetsAFailedRowWithItsReason) {
   EXPECT_EQ(Json::parse(out[1])["path"], in("camera.jpg"));
   EXPECT_EQ(result.err, "clarvo-cli: " + deepest + ": name too long\n");
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
+  // The tables count it, so that their summary says why the run failed.
+  const auto stripped = run({"strip", dir.path().string()});
+  EXPECT_EQ(stripped.status, kExitFailure);
+  EXPECT_TRUE(lines(stripped.out).back().ends_with("; 1 folder could not be read"))
+      << lines(stripped.out).back();
+  const auto inspected = lines(run({"inspect", dir.path().string()}).out);
+  EXPECT_TRUE(inspected.back().ends_with(" 0 unreadable; 1 folder could not be read")) << inspected.back();
   // rm walks it relative to each folder; a plain remove_all meets the same limit.
   EXPECT_EQ(std::system(("rm -rf '" + (dir / name).string() + "'").c_str()), 0);
 }
@@ -338,8 +378,19 @@ TEST(ProgressBar, ShowsFilesBytesAndTimeLeft) {
   EXPECT_EQ(progressBar(half, 30), "[############............] 50/100 files, 512/1024 MB, 0:30 left");
   EXPECT_EQ(progressBar({100, 100, 3000000, 3000000}, 75),
             "[########################] 100/100 files, 3/3 MB");
-  EXPECT_EQ(progressBar({0, 2, 0, 0}, 1), "[........................] 0/2 files");
-  EXPECT_EQ(progressBar({1, 4, 0, 0}, 200), "[######..................] 1/4 files, 10:00 left");
+  EXPECT_EQ(progressBar({0, 2, 0, 0}, std::nullopt), "[........................] 0/2 files");
+  EXPECT_EQ(progressBar({1, 4, 0, 0}, 600), "[######..................] 1/4 files, 10:00 left");
+}
+
+TEST(ProgressBar, TimeLeftGoesByFilesAndBytesAtThePaceSinceTheFirstWorkDone) {
+  // 100,000 small photos: 3 s of looking them all up, then 1,000 photos every 0.4 s.
+  const StripProgress first{1000, 100000, 1000 * 1500, 100000 * 1500};
+  const StripProgress second{2000, 100000, 2000 * 1500, 100000 * 1500};
+  EXPECT_NEAR(*secondsLeft(first, second, 0.4), 0.4 * 98, 0.01);
+  // One large photo done of a thousand small ones: by files and bytes alike, not by bytes alone.
+  EXPECT_NEAR(doneFraction({1, 1001, 4000, 5000}), (1.0 / 1001 + 0.8) / 2, 1e-9);
+  EXPECT_FALSE(secondsLeft(first, first, 1));                   // no pace yet
+  EXPECT_FALSE(secondsLeft(first, {100000, 100000, 1, 1}, 1));  // done
 }
 
 TEST_F(StripRun, TheTableSaysWhichFilesWereSkippedAsUnreadablePhotos) {
@@ -410,6 +461,27 @@ TEST(StripReport, OtherNamesAndAChangedOwnerAreSaidInJsonInTheTableAndInTheSumma
       table[3],
       "2 files: 2 cleaned (15 bytes removed), 0 without metadata, 0 skipped, 0 failed; originals replaced; "
       "1 photo has other names (hard links) that still hold the metadata");
+}
+
+TEST(StripReport, ARowWrittenWithoutMemoryIsTheSameJsonLessWhatIsLeftAndAPlainTableLine) {
+  StripOutcome cleaned{"a \"quoted\" \\ \xC2\x9B.jpg", true, 10, StripReason::none, {}, "a_clean.jpg"};
+  cleaned.otherNames = 1;
+  const StripOutcome failed{"b.jpg", false, 0, StripReason::outOfMemory};
+  const StripOutcome skipped{"c.txt", true, 0, StripReason::notAReadablePhoto};
+  for (const StripOutcome& outcome : {cleaned, failed, skipped}) {
+    std::ostringstream out;
+    writeRowWithoutMemory(out, outcome, true);
+    Json expected = Json::parse(stripJsonLine(outcome));
+    expected.erase("left");
+    EXPECT_EQ(Json::parse(out.str()), expected) << out.str();
+    EXPECT_EQ(out.str().find("\xC2\x9B"), std::string::npos);
+  }
+  std::ostringstream table;
+  for (const StripOutcome& outcome : {cleaned, failed, skipped}) writeRowWithoutMemory(table, outcome, false);
+  EXPECT_EQ(table.str(),
+            "a \"quoted\" \\ ?.jpg  cleaned, 10 bytes removed\n"
+            "b.jpg  failed: out of memory\n"
+            "c.txt  skipped: not a JPEG, PNG or WebP it can read\n");
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST(ManualPage, DescribesEveryJsonField) {
   residual.omitted = 1;
   std::set<std::string> keys;
   collectKeys(nlohmann::json::parse(inspectJsonLine("a.jpg", metadata, residual)), keys);
+  collectKeys(nlohmann::json::parse(inspectJsonLine("b.jpg", unsupportedMetadata, {}, StripReason::notFound)),
+              keys);
   StripOutcome cleaned{"a.jpg", true, 10, StripReason::none, residual.items, "a\xff.jpg"};
   cleaned.otherNames = 1;
   cleaned.ownerChanged = true;
@@ -74,7 +76,7 @@ TEST(ManualPage, DescribesEveryJsonField) {
 
   const std::set<std::string> described = boldWords(manualSections());
   for (const std::string& key : keys) EXPECT_TRUE(described.count(key)) << "JSON field " << key;
-  for (int kind = 0; kind <= static_cast<int>(ResidualKind::timeChunk); ++kind) {
+  for (int kind = 0; kind <= static_cast<int>(ResidualKind::unknownBox); ++kind) {
     const std::string name = residualKindName(static_cast<ResidualKind>(kind));
     EXPECT_TRUE(described.count(name)) << "residual kind " << name;
   }

@@ -5,8 +5,9 @@
 #include <algorithm>
 
 #include "logic/analysis/analyzer.hpp"
-#include "logic/strip/operations.hpp"
 #include "logic/png/png.hpp"
+#include "logic/strip/operations.hpp"
+#include "logic/webp/webp.hpp"
 #include "test_support.hpp"
 
 namespace clarvo {
@@ -17,7 +18,7 @@ using cli::testing::readBytes;
 using cli::testing::TempDir;
 namespace fs = std::filesystem;
 
-enum Kind { jpeg, png, unsupported };
+enum Kind { jpeg, png, webp, unsupported };
 // Bits of a flag set, so a table row names what a file carries in one value.
 constexpr unsigned none = 0, exif = 1, xmp = 2, iptc = 4, comment = 8, text = 16, gps = 32;
 
@@ -40,9 +41,14 @@ const Case kCases[] = {
     {"progressive.jpg", jpeg, exif | xmp, true, 64, 48},
     {"truncated-scan.jpg", jpeg, exif | gps, true, 64, 48},
     {"appended.jpg", jpeg, exif | gps, true, 64, 48},
-    {"editor.png", png, text, true, 48, 32},
+    {"editor.png", png, exif | text, true, 48, 32},
     {"plain.png", png, none, false, 48, 32},
     {"png-named.jpg", png, text, true, 48, 32},
+    {"webp-plain.webp", webp, none, false, 64, 48},
+    {"webp-camera.webp", webp, exif | xmp | gps, true, 64, 48},
+    {"webp-alpha.webp", webp, xmp, true, 48, 32},
+    {"webp-lossy-alpha.webp", webp, exif | gps, true, 48, 32},
+    {"webp-animated.webp", webp, exif | xmp, true, 48, 32},
     {"truncated.jpg", unsupported, none, false},
     {"truncated.png", unsupported, none, false},
     {"appended.png", unsupported, none, false},
@@ -69,6 +75,9 @@ TEST(RealFiles, AnalysisFindsWhatTheToolsWrote) {
     }
     EXPECT_EQ(whole.isJpeg, c.kind == jpeg);
     EXPECT_EQ(whole.isPng, c.kind == png);
+    EXPECT_EQ(whole.format, c.kind == jpeg  ? PhotoFormat::jpeg
+                            : c.kind == png ? PhotoFormat::png
+                                            : PhotoFormat::webp);
     EXPECT_EQ(flagsOf(whole), c.flags);
     EXPECT_EQ(whole.width, c.width);
     EXPECT_EQ(whole.height, c.height);
@@ -117,6 +126,29 @@ TEST(RealFiles, StrippingRemovesExactlyTheMeasuredMetadataAndLeavesNoneBehind) {
       ASSERT_NE(sos, segments->end());
       const auto tail = static_cast<std::ptrdiff_t>(cleaned.size()) - sos->offset;
       EXPECT_TRUE(std::equal(cleaned.end() - tail, cleaned.end(), before.end() - tail));
+    }
+    if (c.kind == webp) {
+      // Every chunk but EXIF and XMP stays, in order and byte for byte; VP8X only loses their flags.
+      const auto was = parseWebpChunks(before);
+      const auto is = parseWebpChunks(cleaned);
+      ASSERT_TRUE(was && is);
+      std::vector<RiffChunk> kept;
+      std::ranges::copy_if(*was, std::back_inserter(kept),
+                           [](const RiffChunk& k) { return !isWebpMetadataChunkType(k.type); });
+      ASSERT_EQ(is->size(), kept.size());
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(kept[i].type);
+        ASSERT_EQ((*is)[i].type, kept[i].type);
+        ASSERT_EQ((*is)[i].length, kept[i].length);
+        const auto from = before.begin() + kept[i].offset;
+        const auto to = cleaned.begin() + (*is)[i].offset;
+        if (kept[i].type == "VP8X") {
+          EXPECT_EQ(to[8], from[8] & ~0x0C) << "EXIF and XMP flags cleared, the others kept";
+          EXPECT_TRUE(std::equal(from + 9, from + kept[i].length, to + 9));
+        } else {
+          EXPECT_TRUE(std::equal(from, from + kept[i].length, to));
+        }
+      }
     }
   }
 }

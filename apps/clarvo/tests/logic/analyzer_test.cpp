@@ -11,6 +11,7 @@
 
 #include "analyzer_detail.hpp"
 #include "fixtures.hpp"
+#include "heif_builder.hpp"
 #include "png.hpp"
 
 namespace clarvo {
@@ -64,6 +65,7 @@ Bytes workedExample() {
 PhotoMetadata jpegResult() {
   PhotoMetadata m;
   m.isJpeg = true;
+  m.format = PhotoFormat::jpeg;
   return m;
 }
 
@@ -211,10 +213,12 @@ TEST(Analysis, DamagedExifKeepsTheFlagAndGivesNoValues) {
   EXPECT_EQ(m.width, 7);
 }
 
-TEST(Analysis, PngReportsTextChunksAndIhdrOnly) {
+TEST(Analysis, PngReportsTextChunksEXifAsExifAndIhdr) {
   PhotoMetadata expected;
   expected.isPng = true;
+  expected.format = PhotoFormat::png;
   expected.hasText = true;
+  expected.hasExif = true;  // "MM" alone: EXIF, though no field can be read from it
   expected.width = 70000;
   expected.height = 3;
   expected.metadataBytes = 12 + 2 + 12 + 5;
@@ -224,12 +228,91 @@ TEST(Analysis, PngReportsTextChunksAndIhdrOnly) {
 
   PhotoMetadata shortIhdr;
   shortIhdr.isPng = true;
+  shortIhdr.format = PhotoFormat::png;
   EXPECT_EQ(analyzePhotoBytes(PngBuilder().chunk("IHDR", Bytes(12, 1)).iend().build()), shortIhdr);
+}
+
+Bytes readFixture(const std::string& name) {
+  std::ifstream in(std::string(CLARVO_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+PhotoMetadata heifResult(PhotoFormat format, bool exif, bool xmp, bool gps,
+                         std::optional<std::string> make = {}, std::optional<std::string> model = {},
+                         std::optional<std::string> date = {}) {
+  PhotoMetadata m;
+  m.format = format;
+  m.hasExif = exif;
+  m.hasXmp = xmp;
+  m.hasGps = gps;
+  m.cameraMake = std::move(make);
+  m.cameraModel = std::move(model);
+  m.dateTaken = std::move(date);
+  m.width = 64;
+  m.height = 48;
+  return m;
+}
+
+TEST(Analysis, HeifFlagsComeFromThePrimarysExifItemAndTheXmpItems) {
+  struct Case {
+    const char* file;
+    PhotoMetadata expected;
+  };
+  const Case cases[] = {
+      {"camera.heic",
+       heifResult(PhotoFormat::heic, true, true, true, "FixtureCam", "FC-300", "2024:05:17 09:30:00")},
+      {"camera.avif",
+       heifResult(PhotoFormat::avif, true, true, true, "FixtureCam", "FC-300", "2024:05:17 09:30:00")},
+      {"alpha.heic", heifResult(PhotoFormat::heic, true, false, true)},
+      {"plain.heic", heifResult(PhotoFormat::heic, false, false, false)},
+  };
+  for (const Case& c : cases) {
+    PhotoMetadata m = analyzePhotoBytes(readFixture(c.file));
+    EXPECT_EQ(m.hasExif || m.hasXmp, m.metadataBytes > 0) << c.file;
+    m.metadataBytes = 0;
+    EXPECT_EQ(m, c.expected) << c.file;
+  }
+}
+
+TEST(Analysis, HeifExifOffsetIsHonouredAndCheckedBeforeUse) {
+  const Bytes tiff = [] {
+    const Bytes payload =
+        exifPayload({asciiEntry(0x010F, "Acme")}, {}, {testing::gpsVersion(), testing::gpsLatitude()});
+    return Bytes(payload.begin() + 6, payload.end());  // without "Exif\0\0"
+  }();
+  struct Case {
+    const char* name;
+    Bytes item;
+    bool read;
+  };
+  const auto item = [&](Bytes head) {
+    head.insert(head.end(), tiff.begin(), tiff.end());
+    return head;
+  };
+  const Case cases[] = {
+      {"TiffRightAfterTheOffset", item({0, 0, 0, 0}), true},
+      {"PaddingBeforeTheTiff", item({0, 0, 0, 2, 0xEE, 0xEE}), true},
+      {"ExifHeaderBeforeTheTiff", item({0, 0, 0, 6, 'E', 'x', 'i', 'f', 0, 0}), true},
+      {"OffsetPastTheItem", item({0, 0, 0x10, 0}), false},
+      {"ItemShorterThanItsOffset", Bytes{0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    testing::HeifBuilder b;
+    b.items = {{1, "hvc1", "", bytesOf("PICTURE")}, {2, "Exif", "", c.item}};
+    b.references = {{"cdsc", 2, {1}}};
+    const PhotoMetadata m = analyzePhotoBytes(b.build());
+    EXPECT_TRUE(m.hasExif) << c.name;
+    EXPECT_FALSE(m.unsupported) << c.name;
+    EXPECT_EQ(m.cameraMake, c.read ? std::optional<std::string>("Acme") : std::nullopt) << c.name;
+    EXPECT_EQ(m.hasGps, c.read) << c.name;
+  }
 }
 
 /// Files the header-only reading must agree on with the whole-file analysis.
 std::vector<Bytes> sampleFiles() {
   return {
+      readFixture("camera.heic"),
+      readFixture("camera.avif"),
       workedExample(),
       JpegBuilder()
           .padded(0xE1, std::string("Exif\0\0", 6), 60000)

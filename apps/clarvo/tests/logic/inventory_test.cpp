@@ -9,6 +9,7 @@
 
 #include "fixtures.hpp"
 #include "inventory_detail.hpp"
+#include "operations.hpp"
 
 namespace clarvo {
 namespace {
@@ -135,6 +136,23 @@ TEST(PhotoInventory, ACameraPhotoListsEveryKindOfMetadataWithWhatIdentifiesMarke
   EXPECT_EQ(inventory.gps->longitude->hemisphere, Hemisphere::west);
   EXPECT_NEAR(inventory.gps->longitude->signedDegrees(), -151.2153, 1e-4);
   EXPECT_DOUBLE_EQ(*inventory.gps->altitudeMetres, -12.5);
+}
+
+TEST(PhotoInventory, HeifAndAvifListTheirExifAndXmpItemsAndThePosition) {
+  for (const char* name : {"camera.heic", "camera.avif"}) {
+    SCOPED_TRACE(name);
+    const PhotoInventory inventory = listPhotoMetadataBytes(readFixture(name));
+    const std::vector<Row> rows = rowsOf(inventory);
+    for (const Row& row : {Row{kImage, InventoryKind::camera, "Make", "FixtureCam"},
+                           Row{kPhoto, InventoryKind::date, "DateTimeOriginal", "2024:05:17 09:30:00"},
+                           Row{kGps, InventoryKind::location, "GPSLatitudeRef", "N"},
+                           Row{kXmp, InventoryKind::owner, "dc:creator", "Ada Example"}})
+      EXPECT_THAT(rows, Contains(row));
+    ASSERT_TRUE(inventory.gps && inventory.gps->latitude);
+    EXPECT_NEAR(inventory.gps->latitude->signedDegrees(), 48.8584, 1e-4);
+  }
+  // A cleaned file gives nothing away.
+  EXPECT_TRUE(listPhotoMetadataBytes(StripOps::stripByType(readFixture("camera.heic"))).items.empty());
 }
 
 TEST(PhotoInventory, APngListsItsTextChunksItsExifAndItsCompressedTextInflated) {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "fixtures.hpp"
 #include "jpeg.hpp"
@@ -468,15 +471,100 @@ class NoLeaseOps : public HookedOps {
   }
 };
 
-TEST_F(StripFiles, WithoutALeaseBytesWrittenJustBeforeTheRenameAreStillReported) {
+TEST_F(StripFiles, AWriterThatComesJustBeforeTheRenameKeepsThePhotoWithWhatItWrote) {
   const Bytes meta = jpegWithMetadata();
-  const std::string photo = put("photo.jpg", meta);
-  NoLeaseOps ops;
-  ops.before = [&](Step step) {
-    if (step == Step::publish) std::ofstream(photo, std::ios::binary | std::ios::app) << "tail";
+  Bytes written = meta;
+  for (const char c : std::string("tail")) written.push_back(static_cast<std::uint8_t>(c));
+  for (const bool leased : {true, false}) {
+    SCOPED_TRACE(leased ? "leased" : "without a lease");
+    const std::string photo = put("photo.jpg", meta);
+    if (leased && !leasesWork(photo)) continue;
+    NoLeaseOps withoutLease;
+    HookedOps withLease;
+    HookedOps& ops = leased ? withLease : withoutLease;
+    ops.before = [&](Step step) {
+      if (step != Step::publish) return;
+      // After the last check, before the rename: with a lease, the writer waits for its break,
+      // then writes into the photo the rename is about to replace.
+      std::jthread([&] { std::ofstream(photo, std::ios::binary | std::ios::app) << "tail"; }).join();
+    };
+    EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
+              (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+    EXPECT_EQ(read(photo), written);
+    EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+  }
+}
+
+/// The file calls for a photo of another owner, where no lease is given at all.
+class LeaselessOps : public HookedOps {
+ protected:
+  int takeReadLease(detail::FileHandle) override { return EACCES; }
+};
+
+TEST_F(StripFiles, WithoutALeaseAPhotoWrittenToLatelyOrWhileItIsReadIsLeftAloneAsInUse) {
+  const Bytes meta = jpegWithMetadata();
+  const struct {
+    const char* name;
+    bool settled;        // last written a minute ago
+    bool writtenDuring;  // a writer adds to it while it is read
+    StripReason reason;
+  } cases[] = {
+      {"still arriving", false, false, StripReason::inUse},
+      {"written while read", true, true, StripReason::inUse},
+      {"settled", true, false, StripReason::none},
   };
-  EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
-            (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+  for (const auto& c : cases) {
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      SCOPED_TRACE(std::string(c.name) + " " + stripModeName(mode));
+      const std::string photo = put("photo.jpg", meta);
+      if (c.settled) {
+        const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), aMinuteAgo, 0), 0);
+      }
+      LeaselessOps ops;
+      bool wrote = false;
+      ops.before = [&](Step step) {
+        if (step != Step::copy || !c.writtenDuring || wrote) return;
+        std::ofstream(photo, std::ios::binary | std::ios::app) << "more";
+        wrote = true;
+      };
+      const StripOutcome outcome = detail::stripOneWith(ops, photo, mode);
+      EXPECT_EQ(outcome.reason, c.reason);
+      if (c.reason != StripReason::none) {
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(read(photo).size(), meta.size() + (c.writtenDuring ? 4 : 0));
+        EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+      }
+      fs::remove(dir_ / "photo_clean.jpg");
+    }
+  }
+}
+
+TEST_F(StripFiles, AWriterOpeningAPreparedPhotoGoesOnAtOnceWhileTheBatchIsStillBeingPrepared) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string first = put("a.jpg", meta);
+  const std::string second = put("b.jpg", meta);
+  if (!leasesWork(first)) GTEST_SKIP() << "no leases on this file system";
+  HookedOps ops;
+  std::atomic<bool> opened{false};
+  std::jthread writer;
+  ops.before = [&](Step step) {
+    // The second photo's turn: the first is prepared and waits for the batch's commit.
+    if (step != Step::copy || writer.joinable()) return;
+    writer = std::jthread([&] {
+      const int fd = ::open(first.c_str(), O_WRONLY);  // blocks for as long as the lease is held
+      opened = fd >= 0;
+      if (fd >= 0) ::close(fd);
+    });
+    // Far less than the system's lease-break time (45 s unless set lower).
+    for (int waited = 0; waited < 100 && !opened; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  const auto outcomes = detail::stripAllWith(ops, {first, second}, StripMode::inPlace, {}, 1);
+  EXPECT_TRUE(opened) << "the writer was held up by the batch";
+  EXPECT_EQ(outcomes.at(0), (StripOutcome{first, false, 0, StripReason::changedWhileCleaning}));
+  EXPECT_TRUE(outcomes.at(1).ok);
+  EXPECT_EQ(read(first), meta);
 }
 
 TEST_F(StripFiles, TheFolderIsHeldSoAPathSwappedForALinkCannotRedirectTheCleanedFile) {
@@ -640,6 +728,194 @@ TEST_F(StripFiles, InPlaceRefusesAPhotoTheUserMayNotWriteButACopyIsMade) {
   }
 }
 
+TEST_F(StripFiles, APhotoTheUserMayNotChangeIsPermissionDeniedAndOnlyTheOwnersMarkIsReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give photos to two users";
+  const Bytes meta = jpegWithMetadata();
+  // In a folder the ordinary user may write, so that only the photo itself can stand in the way.
+  ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
+  const struct {
+    uid_t owner;
+    mode_t mode;
+    StripReason reason;
+  } cases[] = {
+      {kNobody, 0444, StripReason::readOnly},
+      {0, 0644, StripReason::permissionDenied},
+      {0, 0444, StripReason::permissionDenied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.mode));
+    const std::string photo = put("photo.jpg", meta);
+    ASSERT_EQ(::chown(photo.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(photo.c_str(), c.mode), 0);
+    EXPECT_EQ(asNobody([&] {
+                const StripOutcome outcome = StripOps::stripOne(photo, StripMode::inPlace);
+                return outcome == StripOutcome{photo, false, 0, c.reason}
+                           ? 0
+                           : 1 + static_cast<int>(outcome.reason);
+              }),
+              0);
+    EXPECT_EQ(read(photo), meta);
+    fs::remove(photo);
+  }
+}
+
+/// Runs `work` in a child process with mounts of its own; its answer (0-254) comes back. Absent
+/// where this process may not mount (it is not root, or a container forbids it).
+std::optional<int> withOwnMounts(const std::function<int()>& work) {
+  if (::geteuid() != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(255);
+    ::_exit(work());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (WEXITSTATUS(status) == 255) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(StripFiles, AReadOnlyFileSystemAndAFileMountedOnItsOwnAreNamedForWhatTheyAre) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  const std::string other = put("other.jpg", meta);
+  const fs::path readOnly = dir_ / "ro";
+  fs::create_directories(readOnly);
+  const std::string frozen = put("ro/frozen.jpg", meta);
+  const auto answer = withOwnMounts([&]() -> int {
+    // The folder mounted again, read-only; the photo mounted over by another file.
+    if (::mount(readOnly.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 ||
+        ::mount(other.c_str(), photo.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return 255;
+    int failures = 0;
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      if (StripOps::stripOne(frozen, mode) != StripOutcome{frozen, false, 0, StripReason::readOnlyFileSystem})
+        failures |= 1;
+    }
+    // Root too: a read-only mount binds everyone alike.
+    if (StripOps::stripOne(photo, StripMode::inPlace) !=
+        StripOutcome{photo, false, 0, StripReason::mountPoint})
+      failures |= 2;
+    if (!StripOps::stripOne(photo, StripMode::copy).ok) failures |= 4;
+    return failures;
+  });
+  if (!answer) GTEST_SKIP() << "no mounts of its own here";
+  EXPECT_EQ(*answer, 0);
+  EXPECT_EQ(read(frozen), meta);
+  EXPECT_EQ(read(photo), meta);
+  EXPECT_EQ(read((dir_ / "photo_clean.jpg").string()), stripJpegMetadata(meta));
+}
+
+TEST_F(StripFiles, ANameThatLeadsToAnOpenStreamIsRefusedBeforeAnythingIsWrittenBesideIt) {
+  const Bytes meta = jpegWithMetadata();
+  const std::string photo = put("photo.jpg", meta);
+  // A child whose standard input is the photo, as `strip --copy /dev/stdin < photo.jpg`.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(photo.c_str(), O_RDONLY);
+    if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) ::_exit(100);
+    int failures = 0;
+    const std::string names[] = {"/dev/stdin", "/proc/self/fd/" + std::to_string(fd)};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      for (const StripMode mode : {StripMode::copy, StripMode::inPlace}) {
+        if (StripOps::stripOne(names[i], mode) !=
+            StripOutcome{names[i], false, 0, StripReason::notRegularFile})
+          failures |= 1 << (2 * i + (mode == StripMode::copy ? 0 : 1));
+      }
+    }
+    ::_exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists("/dev/stdin_clean"));
+  EXPECT_EQ(read(photo), meta);
+  EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST_F(StripFiles, APhotoInAnOverlaysLowerLayerCountsOnlyTheNamesItReallyHasLeft) {
+  const Bytes meta = jpegWithMetadata();
+  for (const char* folder : {"lower", "upper", "work", "merged"}) fs::create_directories(dir_ / folder);
+  put("lower/alone.jpg", meta);
+  put("lower/linked.jpg", meta);
+  ASSERT_EQ(::link((dir_ / "lower/linked.jpg").c_str(), (dir_ / "lower/other.jpg").c_str()), 0);
+  const std::string options = "lowerdir=" + (dir_ / "lower").string() +
+                              ",upperdir=" + (dir_ / "upper").string() +
+                              ",workdir=" + (dir_ / "work").string();
+  const std::string merged = (dir_ / "merged").string();
+  // As in a container's root: the photos live in the lower layer only.
+  const auto answer = withOwnMounts([&]() -> int {
+    if (::mount("overlay", merged.c_str(), "overlay", 0, options.c_str()) != 0) return 255;
+    const auto alone = StripOps::stripOne(merged + "/alone.jpg", StripMode::inPlace);
+    const auto linked = StripOps::stripOne(merged + "/linked.jpg", StripMode::inPlace);
+    return (alone.ok && alone.otherNames == 0 ? 0 : 1) | (linked.ok && linked.otherNames == 1 ? 0 : 2);
+  });
+  if (!answer) GTEST_SKIP() << "no overlay mounts here";
+  EXPECT_EQ(*answer, 0);
+  EXPECT_EQ(read((dir_ / "lower/alone.jpg").string()), meta);
+}
+
+TEST_F(StripFiles, ASparsePhotoKeepsItsHolesInPlaceAndInACopy) {
+  // Scan data with a long run of zeros left as a hole, and one at the very end before the last bytes.
+  const Bytes meta = jpegWithMetadata();
+  constexpr std::int64_t kHole = 4 << 20;
+  const std::size_t cut = meta.size() - 4;  // inside the scan, before its last bytes and the end marker
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    SCOPED_TRACE(stripModeName(mode));
+    const std::string photo = (dir_ / "sparse.jpg").string();
+    fs::remove(photo);
+    const int fd = ::open(photo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, meta.data(), cut), static_cast<ssize_t>(cut));
+    ASSERT_EQ(::pwrite(fd, meta.data() + cut, meta.size() - cut, static_cast<off_t>(cut + kHole)),
+              static_cast<ssize_t>(meta.size() - cut));
+    ::close(fd);
+    struct stat before {};
+    ASSERT_EQ(::stat(photo.c_str(), &before), 0);
+    if (before.st_blocks * 512 >= kHole) GTEST_SKIP() << "no sparse files on this file system";
+    const Bytes whole = read(photo);
+
+    const StripOutcome outcome = StripOps::stripOne(photo, mode);
+    ASSERT_TRUE(outcome.ok) << stripReasonText(outcome.reason);
+    EXPECT_EQ(read(outcome.output), stripJpegMetadata(whole));
+    struct stat after {};
+    ASSERT_EQ(::stat(outcome.output.c_str(), &after), 0);
+    EXPECT_LT(after.st_blocks * 512, kHole / 2) << "the hole was written out";
+    fs::remove(dir_ / "sparse_clean.jpg");
+  }
+}
+
+TEST_F(StripFiles, ABatchThatRunsOutOfRoomGoesOnWithWhatFits) {
+  const Bytes meta = JpegBuilder().segment(0xE1, std::string(20000, 'x')).frame(4, 4).scan(40000).build();
+  const Bytes clean = stripJpegMetadata(meta);
+  constexpr std::int64_t kPage = 4096;
+  const auto pages = [](std::size_t bytes) {
+    return (static_cast<std::int64_t>(bytes) + kPage - 1) / kPage * kPage;
+  };
+  constexpr int kPhotos = 5;
+  // Room for the photos and two and a half cleaned ones beside them: each fits on its own, and once
+  // one replaces its photo there is room for the next.
+  const std::int64_t room = kPhotos * pages(meta.size()) + pages(clean.size()) * 5 / 2;
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  const auto answer = withOwnMounts([&]() -> int {
+    const std::string size = "size=" + std::to_string(room / 1024) + "k";
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) return 255;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kPhotos; ++i) paths.push_back(put("disk/p" + std::to_string(i) + ".jpg", meta));
+    int failures = 0;
+    for (const StripOutcome& outcome : run(paths, StripMode::inPlace))
+      if (!outcome.ok || read(outcome.path) != clean) ++failures;
+    return failures;
+  });
+  if (!answer) GTEST_SKIP() << "no mounts of its own here";
+  EXPECT_EQ(*answer, 0) << "photos failed for want of room";
+}
+
 TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("hl.jpg", meta);
@@ -673,6 +949,9 @@ TEST_F(StripFiles, AReplacedPhotoThatCannotKeepItsOwnerSaysSo) {
   const std::string photo = put("roots.jpg", meta);
   ASSERT_EQ(::chmod(photo.c_str(), 0666), 0);
   ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
+  // Written a while ago: without a lease on another's photo, one written just now may still be arriving.
+  const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), aMinuteAgo, 0), 0);
   StripOutcome expected{photo, true, jpegMetadataBytes(meta)};
   expected.ownerChanged = true;
   expected.output = photo;
@@ -779,6 +1058,141 @@ TEST_F(StripFiles, AFailedStepLeavesTheOriginalNoTemporaryNoCopyAndGivesItsReaso
         EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
       }
     }
+  }
+}
+
+/// The platform's file calls, where the call numbered `failAt` (counting from 0) finds no memory
+/// before it does anything, as any step that allocates may. Closing and discarding never fail.
+class OutOfMemoryOps : public detail::SystemFileOps {
+ public:
+  explicit OutOfMemoryOps(int failAt) : failAt_(failAt) {}
+  bool failed() const { return calls_ > failAt_; }
+
+  detail::Result<std::string> resolveTarget(const std::string& path) override {
+    step();
+    return SystemFileOps::resolveTarget(path);
+  }
+  detail::Result<detail::FolderMark> markFolder(const std::string& folder) override {
+    step();
+    return SystemFileOps::markFolder(folder);
+  }
+  detail::Result<detail::SourceFile> openSource(const std::string& path, const detail::FolderMark& folder,
+                                                StripMode mode) override {
+    step();
+    return SystemFileOps::openSource(path, folder, mode);
+  }
+  bool readAt(detail::FileHandle handle, std::int64_t offset, std::span<std::uint8_t> out) override {
+    step();
+    return SystemFileOps::readAt(handle, offset, out);
+  }
+  detail::Result<detail::TempFile> createTemp(const detail::Folder& folder) override {
+    step();
+    return SystemFileOps::createTemp(folder);
+  }
+  StripReason copyRange(detail::FileHandle from, std::int64_t offset, std::int64_t length,
+                        detail::FileHandle to) override {
+    step();
+    return SystemFileOps::copyRange(from, offset, length, to);
+  }
+  StripReason appendBytes(detail::FileHandle to, ByteSpan bytes) override {
+    step();
+    return SystemFileOps::appendBytes(to, bytes);
+  }
+  StripReason applyStamp(detail::TempFile& to, const detail::SourceFile& from,
+                         detail::StampKind kind) override {
+    step();
+    return SystemFileOps::applyStamp(to, from, kind);
+  }
+  StripReason flush(std::span<const detail::FileHandle> handles) override {
+    step();
+    return SystemFileOps::flush(handles);
+  }
+  StripReason checkUnchanged(const detail::SourceFile& source) override {
+    step();
+    return SystemFileOps::checkUnchanged(source);
+  }
+  StripReason replace(detail::TempFile& temp, const detail::SourceFile& target) override {
+    step();
+    return SystemFileOps::replace(temp, target);
+  }
+  detail::PublishStatus publishNew(detail::TempFile& temp, const std::string& path,
+                                   StripReason& failure) override {
+    step();
+    return SystemFileOps::publishNew(temp, path, failure);
+  }
+  StripReason syncFolder(const detail::Folder& folder) override {
+    step();
+    return SystemFileOps::syncFolder(folder);
+  }
+
+ private:
+  void step() {
+    if (calls_++ == failAt_) throw std::bad_alloc();
+  }
+  int failAt_;
+  int calls_ = 0;
+};
+
+TEST_F(StripFiles, RunningOutOfMemoryAtAnyStepEndsInRowsThatSayWhatHappenedToEachPhoto) {
+  const Bytes meta = jpegWithMetadata();
+  const Bytes clean = stripJpegMetadata(meta);
+  const std::vector<Bytes> originals = {meta, clean, meta};
+  for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+    for (int failAt = 0;; ++failAt) {
+      SCOPED_TRACE(std::string(stripModeName(mode)) + " at call " + std::to_string(failAt));
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      const std::vector<std::string> paths = {put("a.jpg", meta), put("b.jpg", clean), put("c.jpg", meta)};
+      OutOfMemoryOps ops(failAt);
+      std::vector<StripOutcome> outcomes;
+      try {
+        outcomes = detail::stripAllWith(ops, paths, mode, {}, 1);
+      } catch (const std::bad_alloc&) {
+        // Only before any photo's turn: then nothing was changed.
+        for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(read(paths[i]), originals[i]);
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+        continue;
+      }
+      ASSERT_EQ(outcomes.size(), paths.size());
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        const StripOutcome& o = outcomes[i];
+        EXPECT_EQ(o.path, paths[i]);
+        const std::string written =
+            mode == StripMode::inPlace ? paths[i] : detail::copyCandidate(paths[i], 1);
+        if (!o.ok) {
+          EXPECT_EQ(o.reason, StripReason::outOfMemory);
+          EXPECT_EQ(read(paths[i]), originals[i]) << o.path;
+          EXPECT_FALSE(mode == StripMode::copy && fs::exists(written)) << written;
+        } else if (o.removedBytes > 0) {
+          EXPECT_EQ(o.output, written);
+          EXPECT_EQ(read(written), clean) << o.path;
+        }
+      }
+      // No temporary file is left behind whatever failed.
+      for (const std::string& name : names()) EXPECT_EQ(name.find("tolvar_tmp"), std::string::npos) << name;
+      if (!ops.failed()) break;  // every call has had its turn to fail
+    }
+  }
+}
+
+TEST_F(StripFiles, AStreamedRunKeepsOnlyTheOutcomesItsHandlerCouldNotTake) {
+  const Bytes meta = jpegWithMetadata();
+  const std::vector<std::string> paths = {put("a.jpg", meta), put("b.jpg", meta), put("c.jpg", meta)};
+  for (const int refuseAt : {-1, 0, 1}) {
+    SCOPED_TRACE(refuseAt);
+    std::vector<std::string> taken;
+    const auto take = [&](const StripOutcome& outcome, const StripProgress&) {
+      if (std::ssize(taken) == refuseAt) throw std::bad_alloc();
+      taken.push_back(outcome.path);
+    };
+    detail::SystemFileOps ops;
+    const auto kept = detail::stripAllWith(ops, paths, StripMode::copy, take, 1, {}, {}, false);
+    // Those taken stream out in order; from the first refused on, the run keeps them all.
+    const std::size_t handed = refuseAt < 0 ? paths.size() : static_cast<std::size_t>(refuseAt);
+    EXPECT_EQ(taken, std::vector<std::string>(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(handed)));
+    ASSERT_EQ(kept.size(), paths.size() - handed);
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].path, paths[handed + i]);
+    for (const std::string& path : paths) fs::remove(detail::copyCandidate(path, 1));
   }
 }
 

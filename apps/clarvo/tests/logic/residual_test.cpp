@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fixtures.hpp"
+#include "heif_builder.hpp"
 
 namespace clarvo {
 namespace {
@@ -87,6 +88,19 @@ void expectOffsetsPointAtTheirItems(const Bytes& bytes, const ResidualReport& re
       case ResidualKind::timeChunk:
         EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), "tIME");
         break;
+      case ResidualKind::unknownChunk:
+        EXPECT_EQ(std::string(bytes.begin() + i.offset, bytes.begin() + i.offset + 4), i.name);
+        break;
+      case ResidualKind::renderingXmp:
+        EXPECT_NE(std::string(bytes.begin() + i.offset, bytes.begin() + i.offset + i.size).find("xmlns"),
+                  std::string::npos);
+        break;
+      case ResidualKind::unknownBox:
+        // A box is named by its type; an item by its type and content type.
+        if (i.name.size() == 4) {
+          EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), i.name);
+        }
+        break;
     }
   }
 }
@@ -125,6 +139,23 @@ struct Case {
   Bytes bytes;
   std::vector<Seen> expected;
 };
+
+/// A phone's HEIF photo with a gain map whose XMP stays, an item of unknown use and a box after mdat.
+Bytes heifWithLeftovers() {
+  testing::HeifBuilder b;
+  const Bytes gainMapXmp = bytesOf(
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description xmlns:hdrgm='http://ns.adobe.com/hdr-gain-map/1.0/' hdrgm:Version='1.0'/>"
+      "</rdf:RDF></x:xmpmeta>");
+  b.items = {{1, "hvc1", "", bytesOf("PICTURE")},
+             {2, "Exif", "", Bytes{0, 0, 0, 0, 'M', 'M', 0, 42}},
+             {3, "hvc1", "", bytesOf("GAIN MAP")},
+             {4, "mime", "application/rdf+xml", gainMapXmp},
+             {5, "mime", "application/json", bytesOf("{\"owner\": \"Ada\"}")}};
+  b.references = {{"cdsc", 2, {1}}, {"auxl", 3, {1}}, {"cdsc", 4, {3}}};
+  b.trailer = testing::HeifBuilder::box("udta", bytesOf("\x01\xFFOwner"));
+  return b.build();
+}
 
 std::vector<Case> residueCases() {
   const Bytes jfif = bytesOf(std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
@@ -194,6 +225,11 @@ std::vector<Case> residueCases() {
            .raw(bytesOf("tail"))
            .build(),
        {{ResidualKind::timeChunk, 0, "tIME", 19}, {ResidualKind::dataAfterEnd, 0, "", 4}}},
+      {"HEIF boxes and items of unknown use and the rendering XMP the strip keeps",
+       heifWithLeftovers(),
+       {{ResidualKind::unknownBox, 0, "udta", 15},
+        {ResidualKind::unknownBox, 0, "mime application/json", 16},
+        {ResidualKind::renderingXmp, 0, "XMP", 213}}},
   };
 }
 

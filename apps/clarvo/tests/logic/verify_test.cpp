@@ -58,7 +58,8 @@ TEST_F(DefaultLeft, EqualsTheLeftOfTheVerifiedFileForEveryFixtureAndOption) {
   const char* names[] = {"appended.jpg",       "appended.png",  "camera.jpg",      "comment.jpg",
                          "editor.png",         "icc-adobe.jpg", "iptc.jpg",        "plain.jpg",
                          "plain.png",          "png-named.jpg", "progressive.jpg", "text.jpg",
-                         "truncated-scan.jpg", "truncated.jpg", "truncated.png",   "xmp.jpg"};
+                         "truncated-scan.jpg", "truncated.jpg", "truncated.png",   "xmp.jpg",
+                         "camera.heic",        "camera.avif",   "alpha.heic",      "plain.heic"};
   const StripOptions choices[] = {
       {}, {.thorough = true}, {.keepOrientation = true}, {.thorough = true, .keepOrientation = true}};
   std::size_t withLeft = 0;
@@ -168,6 +169,22 @@ bool provesItsOwnLayout(ByteSpan file, const detail::OutputLayout& layout, const
   };
   std::vector<ResidualItem> left;
   return detail::verifyWritten(layout, source, std::ssize(file), output, options, left);
+}
+
+TEST(VerifyLayout, AHeifItemTheLayoutMovesIsCaughtByTheFilesOwnTables) {
+  const Bytes heif = fixture("camera.heic");
+  const StripOptions defaults;
+  EXPECT_TRUE(provesItsOwnLayout(heif, layoutOf(heif, defaults), defaults));
+  // Each source range one byte later: the cleaned file's tables no longer find the items' bytes.
+  for (const std::int64_t shift : {1, -1}) {
+    EXPECT_FALSE(provesItsOwnLayout(heif,
+                                    layoutOf(heif, defaults,
+                                             [&](std::int64_t& offset, std::int64_t& length) {
+                                               if (length > 100 && offset > 0) offset += shift;
+                                             }),
+                                    defaults))
+        << shift;
+  }
 }
 
 TEST(VerifyLayout, APictureTheLayoutCutIsCaughtByWalksOfItsOwn) {

@@ -182,6 +182,8 @@ TEST(FailureText, EveryFailureSaysWhyInEveryLanguage) {
                                   StripReason::changedWhileCleaning,
                                   StripReason::inUse,
                                   StripReason::readOnly,
+                                  StripReason::readOnlyFileSystem,
+                                  StripReason::mountPoint,
                                   StripReason::readFailed,
                                   StripReason::writeFailed,
                                   StripReason::verificationFailed};

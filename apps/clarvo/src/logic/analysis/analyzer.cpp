@@ -8,7 +8,11 @@
 #include "analyzer_detail.hpp"
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
+#include "heif_items.hpp"
+#include "photo_format.hpp"
 #include "png.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
 
@@ -35,8 +39,14 @@ constexpr std::int64_t kMinFrameHeaderLength = 9;
 // Length field, type and IHDR's width and height, plus the CRC-carrying remainder of a full chunk.
 constexpr std::int64_t kMinIhdrLength = 25;
 constexpr std::int64_t kIhdrDimensionsOffset = 8;
-constexpr std::int64_t kMinJpegProbe = 2;
-constexpr std::int64_t kMinPngProbe = 8;
+// A PNG chunk's length and type in front of its data, and those with the CRC around it.
+constexpr std::int64_t kPngChunkHead = 8;
+constexpr std::int64_t kPngChunkFraming = 12;
+// A WebP chunk's type and size in front of its payload.
+constexpr std::int64_t kRiffChunkHead = 8;
+// EXIF read for the flags at most: a JPEG's block is below 64 KiB, and a larger one is a maker's
+// blob more than a camera's name.
+constexpr std::int64_t kMaxExifBlock = 1 << 20;
 constexpr std::string_view kGpsPrefix = "GPS";
 constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
 
@@ -115,6 +125,7 @@ void readExifFields(ByteSpan payload, PhotoMetadata& m) {
 std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   PhotoMetadata m;
   m.isJpeg = true;
+  m.format = PhotoFormat::jpeg;
   std::optional<JpegSegment> exifSegment;
   const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan start) {
     const std::string_view head = s.head ? std::string_view(*s.head) : std::string_view();
@@ -148,13 +159,35 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   return m;
 }
 
+/// Reads the EXIF fields of a block that may lack the APP1 head; false when a read fails.
+bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, PhotoMetadata& m) {
+  Bytes block;
+  const auto count = static_cast<std::size_t>(std::min(size, kMaxExifBlock));
+  block.reserve(count);
+  while (block.size() < count) {
+    const auto view =
+        source.view(offset + std::ssize(block), std::min(count - block.size(), ByteSource::kMaxView));
+    if (!view) return false;
+    block.insert(block.end(), view->begin(), view->end());
+  }
+  readExifFields(detail::withExifHead(block), m);
+  return true;
+}
+
 std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   PhotoMetadata m;
   m.isPng = true;
+  m.format = PhotoFormat::png;
+  std::optional<PngChunk> exifChunk;
   const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan start) {
     if (isPngMetadataChunkType(c.type)) {
       m.hasText = true;
       m.metadataBytes += c.length;
+    }
+    // An eXIf chunk is EXIF, whatever else it counts as; the first is the one readers use.
+    if (c.type == "eXIf" && !exifChunk) {
+      m.hasExif = true;
+      exifChunk = c;
     }
     if (c.type == "IHDR" && c.length >= kMinIhdrLength) {
       m.width = bigEndian(start.subspan(kIhdrDimensionsOffset, 4));
@@ -163,14 +196,62 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
+  if (exifChunk &&
+      !readExifBlock(source, exifChunk->offset + kPngChunkHead, exifChunk->length - kPngChunkFraming, m))
+    return std::nullopt;
   return m;
 }
 
-bool isJpegStart(ByteSpan b) {
-  return std::ssize(b) >= kMinJpegProbe && b[0] == 0xFF && b[1] == 0xD8;
+std::optional<PhotoMetadata> analyzeWebp(ByteSource& source) {
+  PhotoMetadata m;
+  m.format = PhotoFormat::webp;
+  std::optional<RiffChunk> exifChunk;
+  bool canvasKnown = false;
+  const auto status = walkWebpChunks(source, [&](const RiffChunk& c, ByteSpan start) {
+    if (isWebpMetadataChunkType(c.type)) m.metadataBytes += c.length;
+    if (c.type == "EXIF") {
+      m.hasExif = true;
+      if (!exifChunk) exifChunk = c;
+    } else if (c.type == "XMP ") {
+      m.hasXmp = true;
+    } else if (!canvasKnown) {
+      // The canvas of VP8X when there is one (it comes first), else the first frame's size.
+      if (const auto size = webpChunkPictureSize(c, start)) {
+        m.width = size->first;
+        m.height = size->second;
+        canvasKnown = true;
+      }
+    }
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return unsupportedMetadata;
+  if (exifChunk && !readExifBlock(source, exifChunk->offset + kRiffChunkHead, exifChunk->payloadSize, m))
+    return std::nullopt;
+  return m;
 }
-bool isPngStart(ByteSpan b, std::int64_t totalSize) {
-  return totalSize >= kMinPngProbe && std::ssize(b) >= 2 && b[0] == 0x89 && b[1] == 0x50;
+
+/// The walk, then the primary picture's EXIF item handed to the reader as an APP1 payload.
+std::optional<PhotoMetadata> analyzeHeif(ByteSource& source, PhotoFormat format) {
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return unsupportedMetadata;
+  const HeifSummary summary = summarizeHeif(file, source);
+  if (source.readFailed()) return std::nullopt;
+  PhotoMetadata m;
+  m.format = format;
+  m.hasExif = summary.hasExif;
+  m.hasXmp = summary.hasXmp;
+  m.width = summary.width;
+  m.height = summary.height;
+  m.metadataBytes = summary.metadataBytes;
+  if (summary.primaryExif) {
+    const auto item = readHeifItem(file, source, *summary.primaryExif, kMaxHeifExifBytes);
+    if (!item && source.readFailed()) return std::nullopt;
+    if (const auto tiff = item ? heifExifTiff(*item) : std::nullopt)
+      readExifFields(detail::withExifHead(*tiff), m);
+  }
+  return m;
 }
 
 }  // namespace
@@ -196,13 +277,21 @@ namespace detail {
 
 std::optional<PhotoMetadata> analyzeSource(ByteSource& source) {
   try {
-    const std::int64_t n = source.size();
-    if (n < kMinJpegProbe) return unsupportedMetadata;
-    const auto probe = source.view(0, kMinJpegProbe);
-    if (!probe) return std::nullopt;
-    if (isJpegStart(*probe)) return analyzeJpeg(source);
-    if (isPngStart(*probe, n)) return analyzePng(source);
-    return unsupportedMetadata;
+    const auto format = detectPhotoFormat(source);
+    if (!format) return std::nullopt;
+    switch (*format) {
+      case PhotoFormat::jpeg:
+        return analyzeJpeg(source);
+      case PhotoFormat::png:
+        return analyzePng(source);
+      case PhotoFormat::webp:
+        return analyzeWebp(source);
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        return analyzeHeif(source, *format);
+      default:
+        return unsupportedMetadata;
+    }
   } catch (...) {
     return std::nullopt;
   }

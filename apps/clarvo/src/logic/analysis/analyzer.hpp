@@ -6,6 +6,7 @@
 #include <string>
 
 #include "jpeg.hpp"
+#include "photo_format.hpp"
 
 namespace clarvo {
 
@@ -25,19 +26,22 @@ struct PhotoMetadata {
   std::optional<std::int64_t> width;
   std::optional<std::int64_t> height;
   std::int64_t metadataBytes = 0;
+  /// The container; isJpeg and isPng stay for those who read them.
+  PhotoFormat format = PhotoFormat::other;
 
   friend bool operator==(const PhotoMetadata&, const PhotoMetadata&) = default;
 };
 
-/// Neither a JPEG nor a PNG the walks can follow; also stored for files that cannot be read.
+/// No photo the walks can follow (JPEG, PNG, WebP); also stored for files that cannot be read.
 extern const PhotoMetadata unsupportedMetadata;
 
 /// Analyses a whole file held in memory. Never throws, never prints.
 PhotoMetadata analyzePhotoBytes(ByteSpan bytes);
 
 /// Analyses the file at `path`, reading only what the analysis needs: a JPEG up to its first SOS
-/// header, a PNG's chunk headers. Same result as analyzePhotoBytes on the whole file; absent when
-/// the file cannot be opened or read (the caller then stores unsupportedMetadata).
+/// header, a PNG's or a WebP's chunk headers and its EXIF block, a HEIF file's box headers, meta box
+/// and metadata items. Same result as analyzePhotoBytes on the whole file; absent when the file
+/// cannot be opened or read (the caller then stores unsupportedMetadata).
 std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path);
 
 }  // namespace clarvo

@@ -4,6 +4,7 @@
 #include <libexif/exif-entry.h>
 #include <libexif/exif-tag.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,16 @@ std::string toValidUtf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+Bytes withExifHead(ByteSpan exifBlock) {
+  static constexpr std::array<std::uint8_t, 6> kHead = {'E', 'x', 'i', 'f', 0, 0};
+  Bytes payload;
+  payload.reserve(kHead.size() + exifBlock.size());
+  if (exifBlock.size() < kHead.size() || !std::equal(kHead.begin(), kHead.end(), exifBlock.begin()))
+    payload.assign(kHead.begin(), kHead.end());
+  payload.insert(payload.end(), exifBlock.begin(), exifBlock.end());
+  return payload;
 }
 
 ExifTags readExifTags(ByteSpan exifPayload) {

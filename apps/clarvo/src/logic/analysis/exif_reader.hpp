@@ -23,6 +23,10 @@ using ExifTags = std::map<std::string, std::optional<std::string>, std::less<>>;
 /// Empty for data without a readable block; never throws on bad data, never prints.
 ExifTags readExifTags(ByteSpan exifPayload);
 
+/// An EXIF block as readExifTags takes it, from a container that stores the TIFF data alone (a PNG
+/// eXIf chunk, a WebP EXIF chunk) or, as some writers do, with the APP1 head in front.
+Bytes withExifHead(ByteSpan exifBlock);
+
 /// The bytes as UTF-8, each malformed sequence replaced by U+FFFD, so that texts taken from a
 /// file are always safe to show and to store.
 std::string toValidUtf8(std::string_view bytes);

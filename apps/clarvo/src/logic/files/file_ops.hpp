@@ -131,6 +131,9 @@ class FileOps {
   /// True once another program has opened the source for writing since it was opened (its lease
   /// broken); false where no lease tells.
   virtual bool writerArrived(const SourceFile&) { return false; }
+  /// Where no lease tells of writers: true when the open source's size or modification time is
+  /// no longer what it was when opened, so that someone wrote to it while it was read.
+  virtual bool writtenSinceOpened(const SourceFile&) { return false; }
   /// Fails with changedWhileCleaning unless the source's name still names the file read,
   /// unchanged, and no writer arrived.
   virtual StripReason checkUnchanged(const SourceFile& source) = 0;
@@ -169,6 +172,7 @@ class SystemFileOps : public FileOps {
   StripReason flush(std::span<const FileHandle> handles) override;
 #ifndef _WIN32
   bool writerArrived(const SourceFile& source) override;
+  bool writtenSinceOpened(const SourceFile& source) override;
 #endif
   StripReason checkUnchanged(const SourceFile& source) override;
   StripReason replace(TempFile& temp, const SourceFile& target) override;
@@ -184,6 +188,17 @@ class SystemFileOps : public FileOps {
   /// Gives an open file an access ACL in its stored form: 0, or the system's error. Tests stand
   /// in for a file system that refuses ACLs.
   virtual int setAccessAcl(FileHandle file, std::span<const std::uint8_t> acl);
+  /// Takes a read lease on an open file: 0, or the system's error. Tests stand in for a photo of
+  /// another owner, where none can be had.
+  virtual int takeReadLease(FileHandle file);
+
+ private:
+  /// True when a writer came to the open source since its last check: its lease broken, or
+  /// without one its size or time changed.
+  bool writerCameSince(const SourceFile& target);
+  void countOtherNames(TempFile& temp, const SourceFile& target);
+  /// Takes the photo's name over in one rename, where names cannot be exchanged.
+  StripReason replaceByRename(TempFile& temp, const SourceFile& target);
 #endif
 
  private:

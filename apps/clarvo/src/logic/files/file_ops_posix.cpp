@@ -1,9 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -13,8 +15,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -35,6 +39,11 @@ constexpr const char* kAclAttribute = "system.posix_acl_access";
 constexpr std::size_t kAclHeader = 4;
 constexpr std::size_t kAclEntry = 8;
 constexpr unsigned kAclGroupObject = 0x04;
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
+// Without a lease, a photo written to more recently than this may still be arriving: a writer
+// that pauses between its writes (a slow copy, a download) leaves it at most this long untouched.
+constexpr std::int64_t kSettleNanos = 3'000'000'000;
 
 StripReason reasonOf(int error) {
   switch (error) {
@@ -46,9 +55,13 @@ StripReason reasonOf(int error) {
       return StripReason::notFound;
     case EACCES:
     case EPERM:
-    case EROFS:
     case ETXTBSY:
       return StripReason::permissionDenied;
+    case EROFS:
+      return StripReason::readOnlyFileSystem;
+    case EBUSY:
+      // The one name a rename cannot take over: a file mounted on its own.
+      return StripReason::mountPoint;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -97,37 +110,71 @@ bool readFullyAt(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
   return true;
 }
 
+/// True when following the links of `path` goes through a process's open files (the fd links
+/// of /proc, as /dev/stdin does): such a name hands a stream to a program and names no photo, and
+/// nothing is to be written beside it.
+bool leadsThroughOpenFiles(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const auto cut = current.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : current.substr(0, cut);
+    struct statfs where {};
+    if (::statfs(folder.c_str(), &where) == 0 && where.f_type == PROC_SUPER_MAGIC) return true;
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+    const std::string next(target.data(), static_cast<std::size_t>(length));
+    current = next.front() == '/' ? next : folder + "/" + next;
+  }
+  return false;
+}
+
 /// The last part of a path; empty when it ends in a separator.
 std::string baseName(const std::string& path) {
   const auto cut = path.rfind('/');
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The kernel tells a lease holder that a writer is opening its file with SIGIO, whose default
-// action ends the process. The handler only has to keep the process alive: the break itself is
-// read back with F_GETLEASE before anything is named.
-void leaseBroken(int) {}
+// The kernel tells a lease holder that a writer is opening its file with a signal, whose default
+// action ends the process. Ours names the file (F_SETSIG): the lease is given up there and then,
+// so the writer goes on at once rather than wait for the batch, and the photo, whose lease now
+// reads as broken, fails as changed while cleaning. Giving up a lease is safe in a handler;
+// a descriptor closed and reused meanwhile only loses a lease it did not have or fails a photo.
+void leaseBroken(int, siginfo_t* info, void*) {
+  const int saved = errno;
+  if (info != nullptr && info->si_fd >= 0) ::fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
+  errno = saved;
+}
 
-/// True when a lease may be taken: SIGIO is handled (by this or by whoever set it up first) or
-/// ignored, so that its break cannot end the process.
-bool leaseSignalHandled() {
+/// The signal a broken lease sends: a real-time one of our own, queued rather than merged, so
+/// that every break names its file; 0 for the kernel's SIGIO, handled by whoever set it up.
+/// Absent when neither can be had without a break ending the process.
+std::optional<int> leaseSignal() {
   static std::once_flag once;
-  static bool handled = false;
+  static std::optional<int> chosen;
   std::call_once(once, [] {
+    const int own = SIGRTMIN + 4;
     struct sigaction current {};
-    if (::sigaction(SIGIO, nullptr, &current) != 0) return;
-    const bool byDefault = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
-    if (!byDefault) {
-      handled = true;
-      return;
+    if (own <= SIGRTMAX && ::sigaction(own, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == SIG_DFL) {
+      struct sigaction action {};
+      action.sa_sigaction = leaseBroken;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART | SA_SIGINFO;
+      if (::sigaction(own, &action, nullptr) == 0) {
+        chosen = own;
+        return;
+      }
     }
-    struct sigaction action {};
-    action.sa_handler = leaseBroken;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    handled = ::sigaction(SIGIO, &action, nullptr) == 0;
+    // SIGIO handled or ignored by the program already: its break cannot end the process, and is
+    // read back with F_GETLEASE before anything is named.
+    if (::sigaction(SIGIO, nullptr, &current) == 0 &&
+        ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL))
+      chosen = 0;
   });
-  return handled;
+  return chosen;
 }
 
 /// The permission bits an ACL gives the owning group, from its stored form; absent when the ACL
@@ -171,6 +218,7 @@ Result<std::string> SystemFileOps::resolveTarget(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return reasonOf(errno);
   if (!S_ISLNK(st.st_mode)) return path;
+  if (leadsThroughOpenFiles(path)) return StripReason::notRegularFile;
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
   if (!resolved) return reasonOf(errno);  // dangling link
   return std::string(resolved.get());
@@ -191,6 +239,8 @@ Result<FolderMark> SystemFileOps::markFolder(const std::string& folder) {
 Result<SourceFile> SystemFileOps::openSource(const std::string& path, const FolderMark& folder,
                                              StripMode mode) {
   if (path.empty()) return StripReason::notFound;
+  // Before anything is made beside it.
+  if (leadsThroughOpenFiles(path)) return StripReason::notRegularFile;
   SourceFile file;
   file.path = path;
   file.name = baseName(path);
@@ -243,22 +293,33 @@ Result<SourceFile> SystemFileOps::openSource(const std::string& path, const Fold
                 st.st_atim.tv_nsec,
                 st.st_mtim.tv_sec,
                 st.st_mtim.tv_nsec};
-  if (mode == StripMode::inPlace) {
-    // Replacing takes only a writable folder; a photo its owner made read-only is still theirs to
-    // keep as it is. Root may write any file, and may replace this one too.
-    if (::faccessat(file.folder.handle, file.name.c_str(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM))
-      return failed(StripReason::readOnly);
+  if (mode == StripMode::inPlace &&
+      ::faccessat(file.folder.handle, file.name.c_str(), W_OK, AT_EACCESS) != 0) {
+    // Replacing takes only a writable folder; a photo the user may not change is still not theirs
+    // to replace. Root may write any file, and may replace this one too.
+    if (errno == EROFS) return failed(StripReason::readOnlyFileSystem);
+    if (errno == EACCES || errno == EPERM) {
+      // Read-only is the owner's own mark on a photo; anyone else simply may not change it.
+      const bool ownersMark = st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0;
+      return failed(ownersMark ? StripReason::readOnly : StripReason::permissionDenied);
+    }
   }
   // A read lease is refused while any program has the file open for writing (a photo still
   // arriving), and is broken when one opens it later. Where none can be had (another owner's file,
   // a network file system) the checks against its size and time are what is left.
-  if (leaseSignalHandled()) {
-    if (::fcntl(file.handle, F_SETLEASE, F_RDLCK) == 0) {
-      file.leased = true;
-    } else if (errno == EAGAIN) {
-      return failed(StripReason::inUse);
-    }
+  if (const auto signal = leaseSignal(); signal && ::fcntl(file.handle, F_SETSIG, *signal) == 0) {
+    const int refused = takeReadLease(file.handle);
+    if (refused == 0) file.leased = true;
+    if (refused == EAGAIN) return failed(StripReason::inUse);
+  }
+  if (!file.leased) {
+    // No writer can be seen: one that wrote in the last moments may still be at work.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t sinceWritten =
+        (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 +
+        (now.tv_nsec - st.st_mtim.tv_nsec);
+    if (sinceWritten < kSettleNanos) return failed(StripReason::inUse);
   }
   return file;
 }
@@ -301,8 +362,10 @@ Result<TempFile> SystemFileOps::createTemp(const Folder& folder) {
   return StripReason::writeFailed;
 }
 
-StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length,
-                                     FileHandle to) {
+namespace {
+
+/// Appends `length` bytes from `offset` of `from` to `to`, every byte written.
+StripReason copyDense(int from, std::int64_t offset, std::int64_t length, int to) {
   auto in = static_cast<off_t>(offset);
   std::int64_t left = length;
   // In the kernel where it can: scan data and image chunks never pass through this process.
@@ -321,7 +384,7 @@ StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyBuffer)));
   while (left > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(buffer)));
-    if (!readAt(from, in, std::span(buffer).first(want))) return StripReason::changedWhileCleaning;
+    if (!readFullyAt(from, in, std::span(buffer).first(want))) return StripReason::changedWhileCleaning;
     std::size_t done = 0;
     while (done < want) {
       const ssize_t put = ::write(to, buffer.data() + done, want - done);
@@ -333,6 +396,49 @@ StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::
     }
     in += static_cast<off_t>(want);
     left -= static_cast<std::int64_t>(want);
+  }
+  return StripReason::none;
+}
+
+}  // namespace
+
+StripReason SystemFileOps::copyRange(FileHandle from, std::int64_t offset, std::int64_t length,
+                                     FileHandle to) {
+  const std::int64_t end = offset + length;
+  // Most photos have no holes: one question tells, and the range is copied whole.
+  const off_t firstHole = ::lseek(from, static_cast<off_t>(offset), SEEK_HOLE);
+  if (firstHole < 0 || firstHole >= end) return copyDense(from, offset, length, to);
+  // The end of the file reads as a hole too: a photo that shrank has no zeros to give.
+  struct stat st {};
+  if (::fstat(from, &st) != 0) return reasonOf(errno);
+  if (st.st_size < end) return StripReason::changedWhileCleaning;
+  // A sparse photo keeps its holes: the copy skips over them rather than write their zeros.
+  std::int64_t at = offset;
+  bool endsInHole = false;
+  while (at < end) {
+    off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0) {
+      if (errno != ENXIO) return copyDense(from, at, end - at, to);
+      data = static_cast<off_t>(end);  // nothing but a hole to the end of the file
+    }
+    const std::int64_t dataStart = std::min<std::int64_t>(data, end);
+    if (dataStart > at) {
+      if (::lseek(to, static_cast<off_t>(dataStart - at), SEEK_CUR) < 0) return reasonOf(errno);
+      at = dataStart;
+      endsInHole = true;
+      continue;
+    }
+    const off_t hole = ::lseek(from, static_cast<off_t>(at), SEEK_HOLE);
+    const std::int64_t dataEnd = hole < 0 ? end : std::min<std::int64_t>(hole, end);
+    if (const StripReason copied = copyDense(from, at, dataEnd - at, to); copied != StripReason::none)
+      return copied;
+    at = dataEnd;
+    endsInHole = false;
+  }
+  // A hole at the very end has no bytes to mark it: the length says it.
+  if (endsInHole) {
+    const off_t size = ::lseek(to, 0, SEEK_CUR);
+    if (size < 0 || ::ftruncate(to, size) != 0) return reasonOf(errno);
   }
   return StripReason::none;
 }
@@ -412,6 +518,18 @@ int SystemFileOps::setAccessAcl(FileHandle file, std::span<const std::uint8_t> a
   return ::fsetxattr(file, kAclAttribute, acl.data(), acl.size(), 0) == 0 ? 0 : errno;
 }
 
+int SystemFileOps::takeReadLease(FileHandle file) {
+  return ::fcntl(file, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+}
+
+bool SystemFileOps::writtenSinceOpened(const SourceFile& source) {
+  struct stat now {};
+  return !source.leased && source.handle >= 0 &&
+         (::fstat(source.handle, &now) != 0 || now.st_size != source.identity.size ||
+          now.st_mtim.tv_sec != source.identity.modifySeconds ||
+          now.st_mtim.tv_nsec != source.identity.modifyNanos);
+}
+
 bool SystemFileOps::writerArrived(const SourceFile& source) {
   // A broken lease reads as F_UNLCK, also once the kernel has taken it back after its time.
   return source.leased && source.handle >= 0 && ::fcntl(source.handle, F_GETLEASE) != F_RDLCK;
@@ -437,21 +555,60 @@ StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
     if (const int* error = std::get_if<int>(&linked)) return reasonOf(*error);
     temp.name = std::get<std::string>(linked);
   }
-  // rename(2) swaps the name over atomically; the old file or the new one is always there.
+  const int folder = temp.folder.handle;
+  // The names are swapped rather than one taken over, so that the photo keeps a name (the
+  // temporary one) until it is known that no writer came since the last check; one that did gets
+  // its name back. Each step leaves the old file or the new one under the photo's name.
+  const bool exchange = target.handle >= 0;
+  if (exchange) {
+    countOtherNames(temp, target);
+    // A sweep by another run passes over a locked file, which it would take for a leftover.
+    ::flock(target.handle, LOCK_EX | LOCK_NB);
+    if (::renameat2(folder, temp.name.c_str(), target.folder.handle, target.name.c_str(), RENAME_EXCHANGE) !=
+        0) {
+      if (errno != EINVAL && errno != ENOSYS) return reasonOf(errno);
+      return replaceByRename(temp, target);  // a file system without the exchange
+    }
+    if (writerCameSince(target)) {
+      // Swapped back: the photo, with what the writer added, under its own name again; the
+      // cleaned file under the temporary one, for the caller to discard.
+      ::renameat2(folder, temp.name.c_str(), target.folder.handle, target.name.c_str(), RENAME_EXCHANGE);
+      return StripReason::changedWhileCleaning;
+    }
+    ::unlinkat(folder, temp.name.c_str(), 0);
+    temp.name.clear();
+    return StripReason::none;
+  }
+  return replaceByRename(temp, target);
+}
+
+bool SystemFileOps::writerCameSince(const SourceFile& target) {
+  if (target.leased) return writerArrived(target);
+  // Without a lease, its size and time tell.
+  struct stat now {};
+  return ::fstat(target.handle, &now) != 0 || identityOf(now) != target.identity;
+}
+
+void SystemFileOps::countOtherNames(TempFile& temp, const SourceFile& target) {
+  // Counted just before its name is taken: the names it has then besides that one still hold what
+  // it had (hard links; another one cleaned in the same run has already let go of it). Not after:
+  // a file in an overlay's lower layer keeps its count when its name in the overlay goes, and
+  // one copied up by the exchange has none left at all.
+  struct stat before {};
+  const std::int64_t names =
+      ::fstat(target.handle, &before) == 0 ? static_cast<std::int64_t>(before.st_nlink) : target.links;
+  temp.otherNames = std::max<std::int64_t>(names - 1, 0);
+}
+
+StripReason SystemFileOps::replaceByRename(TempFile& temp, const SourceFile& target) {
+  if (target.handle >= 0) countOtherNames(temp, target);
+  // rename(2) takes the name over atomically; the old file or the new one is always there.
   if (::renameat(temp.folder.handle, temp.name.c_str(), target.folder.handle, target.name.c_str()) != 0)
     return reasonOf(errno);
   temp.name.clear();
   if (target.handle < 0) return StripReason::none;
-  // The old file is still open: the names it has left are those that still hold what it had
-  // (hard links; another one cleaned in the same run has already let go of it).
-  struct stat after {};
-  const bool seen = ::fstat(target.handle, &after) == 0;
-  temp.otherNames = seen ? static_cast<std::int64_t>(after.st_nlink) : target.links - 1;
-  // Without a lease, a writer may have added to the photo between the last check and the rename:
-  // its size and time tell. The cleaned file is in place by now, so this can only be reported.
-  if (!target.leased && (!seen || identityOf(after) != target.identity))
-    return StripReason::changedWhileCleaning;
-  return StripReason::none;
+  // The cleaned file is in place by now, so a writer that came can only be reported.
+  return writerCameSince(target) ? StripReason::changedWhileCleaning : StripReason::none;
 }
 
 PublishStatus SystemFileOps::publishNew(TempFile& temp, const std::string& path, StripReason& failure) {

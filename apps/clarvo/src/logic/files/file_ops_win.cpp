@@ -53,8 +53,9 @@ StripReason reasonOf(DWORD error) {
     case ERROR_DIRECTORY:
     case ERROR_NO_UNICODE_TRANSLATION:
       return StripReason::notFound;
-    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
+      return StripReason::readOnlyFileSystem;
+    case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD:
     // Another program holds the file without letting others replace it; the system reports
     // that as access being denied too.

@@ -6,10 +6,14 @@
 
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
+#include "heif_items.hpp"
 #include "inflate.hpp"
 #include "inventory_detail.hpp"
 #include "jpeg.hpp"
+#include "photo_format.hpp"
 #include "png.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
 namespace detail {
@@ -158,7 +162,8 @@ enum class BlockKind {
   pngText,
   pngCompressedText,
   pngInternationalText,
-  pngExif
+  pngExif,    ///< TIFF data alone or with the APP1 head: a PNG eXIf or a WebP EXIF chunk
+  packetXmp,  ///< an XMP packet alone: a WebP XMP chunk
 };
 
 struct Block {
@@ -294,15 +299,14 @@ bool listBlocks(ByteSource& source, const std::vector<Block>& blocks, InventoryC
       case BlockKind::exif:
         detail::listExif(bytes, out);
         break;
-      case BlockKind::pngExif: {
-        // libexif takes a block with the APP1 head; an eXIf chunk holds the TIFF data alone (some
-        // early writers kept the head).
-        Bytes payload(kExifStart.begin(), kExifStart.end());
-        if (startsWith(bytes, kExifStart)) payload.clear();
-        payload.insert(payload.end(), bytes.begin(), bytes.end());
-        detail::listExif(payload, out);
+      case BlockKind::pngExif:
+        // libexif takes a block with the APP1 head; eXIf and WebP's EXIF hold the TIFF data alone
+        // (some writers keep the head).
+        detail::listExif(detail::withExifHead(bytes), out);
         break;
-      }
+      case BlockKind::packetXmp:
+        detail::listXmp(asText(bytes), out);
+        break;
       case BlockKind::xmp:
         detail::listXmp(asText(bytes.subspan(std::min(bytes.size(), kXmpHead.size()))), out);
         break;
@@ -390,21 +394,86 @@ std::optional<PhotoInventory> listPng(ByteSource& source) {
   return inventory;
 }
 
+std::optional<PhotoInventory> listWebp(ByteSource& source) {
+  PhotoInventory inventory;
+  InventoryCollector out(inventory);
+  constexpr std::int64_t kChunkHead = 8;  // type and size
+  std::optional<Block> exif;
+  std::vector<Block> blocks;
+  const auto status = walkWebpChunks(source, [&](const RiffChunk& c, ByteSpan) {
+    if (c.type == "EXIF" && !exif) {
+      exif = Block{BlockKind::pngExif, c.offset + kChunkHead, c.payloadSize};
+    } else if (c.type == "XMP ") {
+      keep(blocks, {BlockKind::packetXmp, c.offset + kChunkHead, c.payloadSize}, out);
+    }
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return PhotoInventory{};
+  // EXIF first, as in a JPEG.
+  if (exif) blocks.insert(blocks.begin(), *exif);
+  if (!listBlocks(source, blocks, out)) return std::nullopt;
+  return inventory;
+}
+
+/// The items the strip removes, EXIF first as in a JPEG; an item longer than a block is read is
+/// left out, as a chunk of that size is.
+std::optional<PhotoInventory> listHeif(ByteSource& source) {
+  PhotoInventory inventory;
+  InventoryCollector out(inventory);
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return PhotoInventory{};
+  const HeifMetadataItems metadata = heifMetadataItems(file, source);
+  if (source.readFailed()) return std::nullopt;
+  std::vector<std::uint32_t> ordered;
+  for (const bool exifPass : {true, false})
+    for (const std::uint32_t id : metadata.removed)
+      if (const HeifItem* item = file.meta.item(id); item && isHeifExifItem(*item) == exifPass)
+        ordered.push_back(id);
+  std::size_t read = 0;
+  for (const std::uint32_t id : ordered) {
+    if (read++ >= kMaxBlocksRead) {
+      out.omit(1);
+      continue;
+    }
+    const auto bytes = readHeifItem(file, source, id, static_cast<std::int64_t>(kMaxInventoryChunkBytes));
+    if (!bytes) {
+      if (source.readFailed()) return std::nullopt;
+      continue;
+    }
+    if (isHeifExifItem(*file.meta.item(id))) {
+      if (const auto tiff = heifExifTiff(*bytes)) detail::listExif(detail::withExifHead(*tiff), out);
+    } else {
+      detail::listXmp(asText(*bytes), out);
+    }
+  }
+  return inventory;
+}
+
 }  // namespace
 
 std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source) {
   try {
-    const std::int64_t n = source.size();
-    if (n < 2) return PhotoInventory{};
-    const auto probe = source.view(0, 2);
-    if (!probe) return std::nullopt;
+    const auto format = detectPhotoFormat(source);
+    if (!format) return std::nullopt;
     std::optional<PhotoInventory> inventory;
-    if ((*probe)[0] == 0xFF && (*probe)[1] == 0xD8) {
-      inventory = listJpeg(source);
-    } else if (n >= 8 && (*probe)[0] == 0x89 && (*probe)[1] == 0x50) {
-      inventory = listPng(source);
-    } else {
-      return PhotoInventory{};
+    switch (*format) {
+      case PhotoFormat::jpeg:
+        inventory = listJpeg(source);
+        break;
+      case PhotoFormat::png:
+        inventory = listPng(source);
+        break;
+      case PhotoFormat::webp:
+        inventory = listWebp(source);
+        break;
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        inventory = listHeif(source);
+        break;
+      default:
+        return PhotoInventory{};
     }
     if (inventory) {
       std::stable_sort(inventory->items.begin(), inventory->items.end(),

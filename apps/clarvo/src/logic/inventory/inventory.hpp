@@ -21,7 +21,7 @@ enum class InventoryGroup {
   exifGps,               ///< EXIF GPS directory
   exifInteroperability,  ///< EXIF interoperability directory
   exifThumbnail,         ///< EXIF thumbnail directory (IFD1)
-  xmp,                   ///< XMP properties (JPEG APP1, PNG iTXt "XML:com.adobe.xmp")
+  xmp,                   ///< XMP properties (JPEG APP1, PNG iTXt "XML:com.adobe.xmp", WebP XMP)
   iptc,                  ///< IPTC IIM fields (JPEG APP13 Photoshop resource 0x0404)
   comment,               ///< JPEG COM segments
   pngText,               ///< PNG tEXt, zTXt and iTXt keywords
@@ -106,9 +106,9 @@ struct PhotoInventory {
   friend bool operator==(const PhotoInventory&, const PhotoInventory&) = default;
 };
 
-/// The inventory of a JPEG or PNG; empty for anything the walks cannot follow; absent when a read
-/// fails. Reads the header area of a JPEG (up to its first scan) and the text chunks of a PNG,
-/// each through the source's small window. Never throws.
+/// The inventory of a JPEG, PNG or WebP; empty for anything the walks cannot follow; absent when a
+/// read fails. Reads the header area of a JPEG (up to its first scan), the text chunks of a PNG and
+/// the EXIF and XMP chunks of a WebP, each through the source's small window. Never throws.
 std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source);
 
 /// The same for a whole file held in memory.

@@ -11,11 +11,13 @@
 #include <string_view>
 #include <thread>
 
+#include "heif_strip.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
 #include "path_text.hpp"
 #include "png.hpp"
 #include "strip_ranges.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
 namespace detail {
@@ -78,6 +80,8 @@ struct Job {
   std::vector<ResidualItem> left;  ///< what the file still carries, when asked for
   std::string output;              ///< the name the cleaned file took
   std::int64_t counted = 0;        ///< bytes of it reported as done while it was written
+  PhotoFormat format = PhotoFormat::other;
+  bool named = false;  ///< the cleaned file has taken its name: the job is cleaned, whatever comes after
 };
 
 /// Progress within files still being written, for a large file that takes a while.
@@ -141,6 +145,7 @@ void finish(FileOps& ops, Job& job, StripOutcome outcome) {
     ops.close(job.source->folder.handle);
   }
   job.source.reset();
+  outcome.format = job.format;
   job.outcome = std::move(outcome);
 }
 
@@ -155,8 +160,31 @@ std::vector<ResidualItem> leftIn(FileOps& ops, FileHandle handle, std::int64_t s
   return report ? std::move(report->items) : std::vector<ResidualItem>{};
 }
 
+// Outcomes take the job's strings over rather than copy them: ending a job must not need memory,
+// since running out of it is one way a job ends.
 void fail(FileOps& ops, Job& job, StripReason reason) {
-  finish(ops, job, {job.path, false, 0, reason});
+  finish(ops, job, {std::move(job.path), false, 0, reason});
+}
+
+/// Ends a job whose cleaned file has its name.
+void finishNamed(FileOps& ops, Job& job, StripMode mode) {
+  StripOutcome outcome{std::move(job.path),  true, job.removed, StripReason::none, std::move(job.left),
+                       std::move(job.output)};
+  if (mode == StripMode::inPlace && job.temp) {
+    outcome.otherNames = std::max<std::int64_t>(job.temp->otherNames, 0);
+    outcome.ownerChanged = job.temp->ownerChanged;
+  }
+  finish(ops, job, std::move(outcome));
+}
+
+/// Ends a job that something interrupted (an allocation that failed): as cleaned once its file has
+/// its name, else as failed for want of memory.
+void endInterrupted(FileOps& ops, Job& job, StripMode mode) {
+  if (job.outcome) return;
+  if (job.named)
+    finishNamed(ops, job, mode);
+  else
+    fail(ops, job, StripReason::outOfMemory);
 }
 
 template <typename T>
@@ -190,16 +218,24 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     ByteSource structure = ByteSource::reader(read, job.source->identity.size);
     const KeptRanges plan = forEachKeptRange(structure, {}, options, {});
     if (plan.status == WalkStatus::readFailed) return fail(ops, job, StripReason::readFailed);
+    job.format = plan.format;
     const ResidualScope leftScope = options.verify ? ResidualScope::wholeFile : ResidualScope::headerAndTail;
     const auto leftAsItIs = [&] {
       return options.reportLeft ? leftIn(ops, in, job.source->identity.size, leftScope)
                                 : std::vector<ResidualItem>{};
     };
-    if (plan.status == WalkStatus::absent)
-      return finish(ops, job, {job.path, true, 0, StripReason::notAReadablePhoto, leftAsItIs()});
+    // What is left is read before the path is taken into the outcome, which may then not fail.
+    if (plan.status == WalkStatus::absent) {
+      auto left = leftAsItIs();
+      return finish(ops, job,
+                    {std::move(job.path), true, 0, StripReason::notAReadablePhoto, std::move(left)});
+    }
     // The options only ever remove more than they insert, so no change in size means no change.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
-    if (removed <= 0) return finish(ops, job, {job.path, true, 0, StripReason::none, leftAsItIs()});
+    if (removed <= 0) {
+      auto left = leftAsItIs();
+      return finish(ops, job, {std::move(job.path), true, 0, StripReason::none, std::move(left)});
+    }
 
     const Folder& folder = job.source->folder;
     sweeper.once(folder);
@@ -258,6 +294,9 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
         });
     writePending();
     if (copyFailure != StripReason::none) return fail(ops, job, copyFailure);
+    // Without a lease, what is left to see a writer by: the photo's size and time, which moved
+    // while it was read.
+    if (ops.writtenSinceOpened(*job.source)) return fail(ops, job, StripReason::inUse);
     if (copied.status != WalkStatus::complete || copied.keptBytes != plan.keptBytes)
       return fail(ops, job, StripReason::changedWhileCleaning);
     if (options.verify) {
@@ -324,14 +363,17 @@ bool publish(FileOps& ops, Job& job, StripMode mode) {
   }
   StripReason failure = StripReason::none;
   if (mode == StripMode::inPlace) {
-    failure = ops.replace(*job.temp, *job.source);
+    // Made before the rename: nothing after it may need memory.
     job.output = job.path;  // a link stays the name the user gave
+    failure = ops.replace(*job.temp, *job.source);
+    job.named = failure == StripReason::none;
   } else {
     for (std::int64_t k = 1;; ++k) {
       std::string candidate = copyCandidate(job.path, k);
       const PublishStatus status = ops.publishNew(*job.temp, candidate, failure);
       if (status == PublishStatus::nameTaken) continue;
       if (status == PublishStatus::failed && failure == StripReason::none) failure = StripReason::writeFailed;
+      job.named = status == PublishStatus::published;
       job.output = std::move(candidate);
       break;
     }
@@ -411,6 +453,9 @@ class Releaser {
 void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
   std::vector<FileHandle> handles;
   std::vector<Job*> waiting;
+  // All the memory the commit needs, taken before anything is named.
+  handles.reserve(batch.size());
+  waiting.reserve(batch.size());
   for (Job& job : batch) {
     if (!job.temp) continue;
     // Let a writer that came meanwhile go on before the flush, which can take a while.
@@ -426,8 +471,6 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
     for (Job* job : waiting) fail(ops, *job, flushed);
     return;
   }
-  std::vector<char> published(waiting.size(), 0);
-  std::vector<std::pair<Folder, std::vector<Job*>>> folders;
   {
     // In place, a renamed-over file is let go of as soon as it has lost its name; a lone file is
     // closed inline, where starting threads would cost more than they overlap.
@@ -436,42 +479,81 @@ void commit(FileOps& ops, std::span<Job> batch, StripMode mode) {
             ? static_cast<unsigned>(std::min<std::size_t>(kReleaseThreads, waiting.size()))
             : 0;
     Releaser releaser(ops, releaseThreads);
-    for (std::size_t i = 0; i < waiting.size(); ++i) {
+    for (Job* job : waiting) {
       try {
-        published[i] = publish(ops, *waiting[i], mode);
+        publish(ops, *job, mode);
       } catch (...) {
-        fail(ops, *waiting[i], StripReason::outOfMemory);
+        endInterrupted(ops, *job, mode);
       }
-      if (published[i] && waiting[i]->source && waiting[i]->source->handle != -1) {
-        releaser.release(waiting[i]->source->handle);
-        waiting[i]->source->handle = -1;
+      if (job->named && job->source && job->source->handle != -1) {
+        releaser.release(job->source->handle);
+        job->source->handle = -1;
       }
     }
-
     for (std::size_t i = 0; i < waiting.size(); ++i) {
-      if (!published[i]) continue;
+      if (!waiting[i]->named) continue;
       const Folder& folder = waiting[i]->source->folder;
-      auto it = std::find_if(folders.begin(), folders.end(),
-                             [&](const auto& f) { return f.first.path == folder.path; });
-      if (it == folders.end()) it = folders.insert(folders.end(), {folder, {}});
-      it->second.push_back(waiting[i]);
-    }
-    for (auto& [folder, jobs] : folders) {
+      // Once per folder. Found by looking back rather than kept in a set, which would need memory
+      // after the names were taken.
+      const bool seen =
+          std::any_of(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(i),
+                      [&](const Job* job) { return job->named && job->source->folder.path == folder.path; });
       // A folder that cannot be synced (rare; not every file system allows it) still holds the old
       // file or the new one under each name, so the files count as cleaned.
-      (void)ops.syncFolder(folder);
+      if (!seen) (void)ops.syncFolder(folder);
     }
   }  // every replaced file let go of before the batch is reported
-  for (auto& [folder, jobs] : folders)
-    for (Job* job : jobs) {
-      StripOutcome outcome{
-          job->path, true, job->removed, StripReason::none, std::move(job->left), std::move(job->output)};
-      if (mode == StripMode::inPlace) {
-        outcome.otherNames = std::max<std::int64_t>(job->temp->otherNames, 0);
-        outcome.ownerChanged = job->temp->ownerChanged;
-      }
-      finish(ops, *job, std::move(outcome));
-    }
+  for (Job* job : waiting)
+    if (job->named) finishNamed(ops, *job, mode);
+}
+
+/// What every batch of a run shares.
+struct BatchRun {
+  StripMode mode;
+  unsigned threads;
+  const StripOptions& options;
+  Sweeper& sweeper;
+  ByteProgress& progress;
+};
+
+/// Prepares the batch's photos side by side, then commits them together. A photo that found no
+/// room while others of its batch held theirs goes again, in batches half as large down to one
+/// photo: once committed in place, each frees the room of the photo it replaced.
+void runBatch(FileOps& ops, std::span<Job> batch, const BatchRun& run) {
+  forEachParallel(batch.size(), run.threads, [&](std::size_t i) {
+    prepare(ops, batch[i], run.mode, run.sweeper, run.options, run.progress);
+  });
+  try {
+    commit(ops, batch, run.mode);
+  } catch (...) {
+    for (Job& job : batch) endInterrupted(ops, job, run.mode);
+  }
+  if (batch.size() < 2) return;
+  const auto noRoom = [](const Job& job) {
+    return job.outcome && !job.outcome->ok && job.outcome->reason == StripReason::noSpace;
+  };
+  const auto count = static_cast<std::size_t>(std::count_if(batch.begin(), batch.end(), noRoom));
+  if (count == 0) return;
+  std::vector<std::size_t> places;
+  std::vector<Job> again;
+  try {
+    places.reserve(count);
+    again.reserve(count);
+  } catch (...) {
+    return;  // no memory for another try: the rows say what stopped them
+  }
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (!noRoom(batch[i])) continue;
+    Job& job = batch[i];
+    job.path = std::move(job.outcome->path);
+    job.outcome.reset();
+    places.push_back(i);
+    again.push_back(std::move(job));
+  }
+  const std::size_t smaller = std::max<std::size_t>(1, batch.size() / 2);
+  for (std::size_t start = 0; start < again.size(); start += smaller)
+    runBatch(ops, std::span(again).subspan(start, std::min(smaller, again.size() - start)), run);
+  for (std::size_t k = 0; k < places.size(); ++k) batch[places[k]] = std::move(again[k]);
 }
 
 std::int64_t sizeOnDisk(const std::string& path) {
@@ -520,72 +602,105 @@ std::string folderOf(const std::string& path) {
   return std::string(folder.substr(0, folder.size() - 1));
 }
 
+namespace {
+
+/// What a run learns of a path at its start, before any turn; the rest of its job is made when
+/// its batch comes, so that a long run holds only one batch of jobs.
+struct Planned {
+  std::int64_t size = 0;
+  std::size_t folder = 0;  ///< its folder's mark among the run's marks
+  std::string file;        ///< in place: the file it names, links followed, where that is another name
+};
+
+}  // namespace
+
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads,
-                                       const StripOptions& options, const StripBytesHandler& onBytes) {
-  std::vector<Job> jobs(paths.size());
+                                       const StripOptions& options, const StripBytesHandler& onBytes,
+                                       bool keepDelivered) {
+  std::vector<Planned> plan(paths.size());
+  std::vector<Result<FolderMark>> marks;
   StripProgress progress;
   progress.filesTotal = paths.size();
   // Each photo's folder is marked as it is now, before any turn: a folder swapped for another or
   // for a link later in the run (a batch may wait minutes) is then refused, not written into.
   // Photos of one folder usually come together, so the last mark is reused.
   std::string lastFolder;
-  Result<FolderMark> lastMark = StripReason::notFound;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    jobs[i].path = paths[i];
-    jobs[i].size = sizeOnDisk(paths[i]);
-    progress.bytesTotal += jobs[i].size;
-    if (mode == StripMode::inPlace) {
-      jobs[i].file = canonicalOr(paths[i]);
-    }
+    plan[i].size = sizeOnDisk(paths[i]);
+    progress.bytesTotal += plan[i].size;
+    std::string file = mode == StripMode::inPlace ? canonicalOr(paths[i]) : std::string();
     // In place the file a link names is replaced, in its own folder; a copy goes beside the path.
-    std::string folder = folderOf(mode == StripMode::inPlace ? jobs[i].file : paths[i]);
-    if (i == 0 || folder != lastFolder) {
-      lastMark = ops.markFolder(folder);
+    std::string folder = folderOf(mode == StripMode::inPlace ? file : paths[i]);
+    if (marks.empty() || folder != lastFolder) {
+      marks.push_back(ops.markFolder(folder));
       lastFolder = std::move(folder);
     }
-    jobs[i].folder = lastMark;
+    plan[i].folder = marks.size() - 1;
+    if (file != paths[i]) plan[i].file = std::move(file);
   }
+  const auto batchName = [&](std::size_t i) -> const std::string& {
+    return plan[i].file.empty() ? paths[i] : plan[i].file;
+  };
   Sweeper sweeper(ops);
   ByteProgress byteProgress(onBytes, progress);
   std::vector<StripOutcome> outcomes;
-  outcomes.reserve(paths.size());
+  if (keepDelivered) outcomes.reserve(paths.size());
+  bool delivering = static_cast<bool>(onFileDone);
   // Until it is named a photo holds its cleaned file and its folder open, and in place its source.
   const std::size_t filesPerPhoto =
       (mode == StripMode::inPlace && kKeepSourceUntilNamed ? 2 : 1) + (kHoldsFolders ? 1 : 0);
   const std::size_t batchFiles =
       std::clamp<std::size_t>(ops.openFileBudget() / filesPerPhoto, 1, kMaxBatchFiles);
+  // One batch of jobs, made once and used again for every batch.
+  std::vector<Job> jobs(std::min(batchFiles, paths.size()));
   // A file twice in one batch would be read before its first turn is written: the same path in
   // either mode, the same file under two names (a link and its target) in place.
-  for (std::size_t start = 0; start < jobs.size();) {
+  for (std::size_t start = 0; start < paths.size();) {
     std::size_t end = start;
     std::int64_t bytes = 0;
-    std::set<std::string_view> inBatch;
-    while (end < jobs.size() && end - start < batchFiles && bytes < kBatchBytes &&
-           inBatch.insert(mode == StripMode::inPlace ? jobs[end].file : jobs[end].path).second) {
-      bytes += jobs[end].size;
-      ++end;
-    }
-    const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
-    forEachParallel(batch.size(), threads,
-                    [&](std::size_t i) { prepare(ops, batch[i], mode, sweeper, options, byteProgress); });
     try {
-      commit(ops, batch, mode);
+      std::set<std::string_view> inBatch;
+      while (end < paths.size() && end - start < batchFiles && bytes < kBatchBytes &&
+             inBatch.insert(batchName(end)).second) {
+        bytes += plan[end].size;
+        ++end;
+      }
     } catch (...) {
-      for (Job& job : batch)
-        if (!job.outcome) fail(ops, job, StripReason::outOfMemory);
+      end = std::max(end, start + 1);  // no memory to tell names apart: a batch of one needs none
     }
+    const std::span<Job> batch(jobs.data(), end - start);
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      Job& job = batch[k];
+      const std::size_t i = start + k;
+      job.size = plan[i].size;
+      try {
+        job.folder = marks[plan[i].folder];
+        job.path = paths[i];
+      } catch (...) {
+        job.outcome = StripOutcome{{}, false, 0, StripReason::outOfMemory};  // left as it was
+      }
+    }
+    runBatch(ops, batch, {mode, threads, options, sweeper, byteProgress});
     for (Job& job : batch) {
       if (!job.outcome) fail(ops, job, StripReason::writeFailed);
-      outcomes.push_back(std::move(*job.outcome));
       ++progress.filesDone;
       progress.bytesDone += job.size;
       byteProgress.settle(job);
-      if (onFileDone) {
+      if (delivering) {
         try {
-          onFileDone(outcomes.back(), progress);
+          onFileDone(*job.outcome, progress);
         } catch (...) {
-          // A report that could not be shown changes nothing on disk; the run goes on.
+          // A report that could not be shown changes nothing on disk; the run goes on. A caller
+          // that keeps no outcomes of its own gets this one and every later one back instead.
+          if (!keepDelivered) delivering = false;
+        }
+      }
+      if (keepDelivered || !delivering) {
+        try {
+          outcomes.push_back(std::move(*job.outcome));
+        } catch (...) {
+          // No memory left to keep it: the caller finds one outcome fewer than paths.
         }
       }
       job = Job{};  // release the path's memory and any handle already closed
@@ -597,7 +712,9 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
 
 StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode,
                           const StripOptions& options) {
-  return stripAllWith(ops, {path}, mode, {}, 1, options).front();
+  std::vector<StripOutcome> outcomes = stripAllWith(ops, {path}, mode, {}, 1, options);
+  if (outcomes.empty()) return {path, false, 0, StripReason::outOfMemory};  // none could be kept
+  return std::move(outcomes.front());
 }
 
 }  // namespace detail
@@ -611,7 +728,7 @@ const char* stripReasonText(StripReason reason) {
     case StripReason::none:
       return "";
     case StripReason::notAReadablePhoto:
-      return "not a JPEG or PNG it can read";
+      return "not a JPEG, PNG or WebP it can read";
     case StripReason::symbolicLink:
       return "symbolic link";
     case StripReason::notFound:
@@ -632,6 +749,10 @@ const char* stripReasonText(StripReason reason) {
       return "in use by another program";
     case StripReason::readOnly:
       return "read-only";
+    case StripReason::readOnlyFileSystem:
+      return "read-only file system";
+    case StripReason::mountPoint:
+      return "a mount point (a file mounted on its own)";
     case StripReason::readFailed:
       return "the file could not be read";
     case StripReason::writeFailed:
@@ -662,24 +783,42 @@ std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<s
   return stripWithProgress(std::move(paths), mode, options, std::move(onFileDone), {});
 }
 
+namespace {
+
+std::future<std::vector<StripOutcome>> startRun(std::vector<std::string> paths, StripMode mode,
+                                                StripOptions options, StripProgressHandler onFileDone,
+                                                StripBytesHandler onBytes, bool keepDelivered) {
+  // The worker owns its paths; nothing it touches is shared with the caller.
+  return std::async(
+      std::launch::async, [paths = std::move(paths), mode, options, onFileDone = std::move(onFileDone),
+                           onBytes = std::move(onBytes), keepDelivered] {
+        detail::SystemFileOps ops;
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
+        try {
+          return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options, onBytes, keepDelivered);
+        } catch (...) {
+          // Only looking up the paths before any turn can throw (out of memory): no file was touched.
+          std::vector<StripOutcome> outcomes;
+          for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
+          return outcomes;
+        }
+      });
+}
+
+}  // namespace
+
 std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths,
                                                                    StripMode mode, StripOptions options,
                                                                    StripProgressHandler onFileDone,
                                                                    StripBytesHandler onBytes) {
-  // The worker owns its paths; nothing it touches is shared with the caller.
-  return std::async(std::launch::async, [paths = std::move(paths), mode, options,
-                                         onFileDone = std::move(onFileDone), onBytes = std::move(onBytes)] {
-    detail::SystemFileOps ops;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
-    try {
-      return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options, onBytes);
-    } catch (...) {
-      // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
-      std::vector<StripOutcome> outcomes;
-      for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
-      return outcomes;
-    }
-  });
+  return startRun(std::move(paths), mode, options, std::move(onFileDone), std::move(onBytes), true);
+}
+
+std::future<std::vector<StripOutcome>> StripOps::stripStreamed(std::vector<std::string> paths, StripMode mode,
+                                                               StripOptions options,
+                                                               StripProgressHandler onFileDone,
+                                                               StripBytesHandler onBytes) {
+  return startRun(std::move(paths), mode, options, std::move(onFileDone), std::move(onBytes), false);
 }
 
 StripOutcome StripOps::stripOne(const std::string& path, StripMode mode) {
@@ -696,18 +835,24 @@ StripOutcome StripOps::stripOne(const std::string& path, StripMode mode, const S
 }
 
 Bytes StripOps::stripByType(ByteSpan bytes) {
-  constexpr std::size_t kMinJpegProbe = 2;  // FF D8
-  constexpr std::size_t kMinPngProbe = 8;   // a whole signature's worth; the codec checks it all
-  if (bytes.size() >= kMinJpegProbe && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegMetadata(bytes);
-  if (bytes.size() >= kMinPngProbe && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngMetadata(bytes);
-  return Bytes(bytes.begin(), bytes.end());
+  return stripByType(bytes, StripOptions{});
 }
 
 Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
-  if (!options.changesOutput()) return stripByType(bytes);
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return stripJpegWith(bytes, options);
-  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50) return stripPngWith(bytes, options);
-  return Bytes(bytes.begin(), bytes.end());
+  const bool withOptions = options.changesOutput();
+  switch (detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes))) {
+    case PhotoFormat::jpeg:
+      return withOptions ? stripJpegWith(bytes, options) : stripJpegMetadata(bytes);
+    case PhotoFormat::png:
+      return withOptions ? stripPngWith(bytes, options) : stripPngMetadata(bytes);
+    case PhotoFormat::webp:
+      return stripWebpMetadata(bytes, options);
+    case PhotoFormat::heic:
+    case PhotoFormat::avif:
+      return stripHeifMetadata(bytes);  // the HEIF strip has no options
+    default:
+      return Bytes(bytes.begin(), bytes.end());
+  }
 }
 
 }  // namespace clarvo

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jpeg.hpp"
+#include "photo_format.hpp"
 #include "residual.hpp"
 #include "strip_options.hpp"
 
@@ -23,7 +24,7 @@ const char* stripModeName(StripMode mode);
 enum class StripReason {
   none,  ///< cleaned, or had nothing to remove
   // Skipped: ok, nothing removed, the file left as it is.
-  notAReadablePhoto,  ///< neither a JPEG nor a PNG the walks can follow
+  notAReadablePhoto,  ///< no photo (JPEG, PNG, WebP) the walks can follow
   symbolicLink,       ///< a link met inside a folder, not followed (set by the caller's walk)
   // Failed.
   notFound,
@@ -34,7 +35,10 @@ enum class StripReason {
   outOfMemory,
   changedWhileCleaning,  ///< replaced, deleted or written to while its turn ran
   inUse,                 ///< another program has it open for writing (it may still be arriving)
-  readOnly,              ///< in place: the user may not write the photo
+  readOnly,              ///< in place: the photo's owner marked it read-only
+  readOnlyFileSystem,    ///< the photo's file system is mounted read-only
+  mountPoint,  ///< in place: the photo is a file mounted on its own (a bind mount), which no rename can
+               ///< replace
   readFailed,
   writeFailed,
   verificationFailed,  ///< the written file is not what the strip meant to write (StripOptions::verify)
@@ -61,8 +65,16 @@ struct StripOutcome {
   std::int64_t otherNames = 0;
   /// In place: the replaced file could not keep the source's owner or group.
   bool ownerChanged = false;
+  /// The container the walk found; `other` when the file was not read or is none it walks.
+  PhotoFormat format = PhotoFormat::other;
 
-  friend bool operator==(const StripOutcome&, const StripOutcome&) = default;
+  /// Outcomes compare by what happened to the file: `format` describes the file, not the result,
+  /// and is read on its own.
+  friend bool operator==(const StripOutcome& a, const StripOutcome& b) {
+    return a.path == b.path && a.ok == b.ok && a.removedBytes == b.removedBytes && a.reason == b.reason &&
+           a.left == b.left && a.output == b.output && a.otherNames == b.otherNames &&
+           a.ownerChanged == b.ownerChanged;
+  }
 };
 
 /// Reported after each file is finished (written and on disk, or failed), in the order of the paths.
@@ -100,6 +112,15 @@ class StripOps {
                                                                   StripMode mode, StripOptions options,
                                                                   StripProgressHandler onFileDone,
                                                                   StripBytesHandler onBytes);
+
+  /// The same for runs too long to hold every outcome (100,000 photos): each outcome goes to
+  /// `onFileDone` alone, and the future yields only those it did not take, from the first it threw
+  /// on (out of memory) to the last, in order. Outcomes there was no memory left even to keep are
+  /// missing: the caller finds fewer than it expects.
+  static std::future<std::vector<StripOutcome>> stripStreamed(std::vector<std::string> paths, StripMode mode,
+                                                              StripOptions options,
+                                                              StripProgressHandler onFileDone,
+                                                              StripBytesHandler onBytes);
 
   /// Cleans one file on the calling thread; never throws.
   static StripOutcome stripOne(const std::string& path, StripMode mode);

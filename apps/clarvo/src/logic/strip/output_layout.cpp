@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "heif.hpp"
+#include "heif_items.hpp"
+#include "heif_strip.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
+#include "photo_format.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
+#include "webp.hpp"
 
 namespace clarvo::detail {
 namespace {
@@ -168,6 +173,52 @@ bool pngImageDataCarried(const OutputLayout& layout, ByteSource& in, ByteSource&
   return sourceChunks == writtenChunks;
 }
 
+/// Every chunk of the source that is picture (image data, alpha, frames, animation, colour
+/// profile: all but VP8X, whose flags may be rewritten, and what the strip removes) sits in the
+/// cleaned file whole and in order, and the cleaned file holds as many.
+bool webpPictureCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                        const StripOptions& options) {
+  const auto isPicture = [&](const RiffChunk& c) { return c.type != "VP8X" && isKnownWebpChunkType(c.type); };
+  SpanChain chain(layout);
+  std::size_t sourceChunks = 0, writtenChunks = 0;
+  bool carried = true;
+  std::optional<std::int64_t> lastEnd;
+  if (walkWebpChunks(in,
+                     [&](const RiffChunk& c, ByteSpan) {
+                       if (!isPicture(c)) return;
+                       ++sourceChunks;
+                       const bool adjacent = lastEnd && *lastEnd == c.offset;
+                       carried = carried && chain.next(c.offset, c.offset + c.length,
+                                                       adjacent ? Where::follows : Where::after);
+                       lastEnd = c.offset + c.length;
+                     }) != WalkStatus::complete ||
+      !carried)
+    return false;
+  bool removedLeft = false;
+  if (walkWebpChunks(out, [&](const RiffChunk& c, ByteSpan) {
+        writtenChunks += isPicture(c);
+        removedLeft = removedLeft || isWebpMetadataChunkType(c.type) ||
+                      (options.thorough && !isKnownWebpChunkType(c.type));
+      }) != WalkStatus::complete)
+    return false;
+  return sourceChunks == writtenChunks && !removedLeft;
+}
+
+/// Every item the source keeps sits in the cleaned file with the same bytes, properties and
+/// references, by the cleaned file's own tables, and the removed ones are gone from them.
+bool heifItemsCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                             const ReadAt& source) {
+  HeifFile was, now;
+  if (readHeifFile(in, was) != WalkStatus::complete || readHeifFile(out, now) != WalkStatus::complete)
+    return false;
+  const HeifMetadataItems items = heifMetadataItems(was, in);
+  if (in.readFailed()) return false;
+  std::vector<HeifPiece> pieces;
+  pieces.reserve(layout.pieces().size());
+  for (const auto& p : layout.pieces()) pieces.push_back({p.at, p.from, p.length, p.inserted});
+  return heifItemsCarried(was, now, pieces, layout.insertedBytes(), source, items.removed);
+}
+
 }  // namespace
 
 void OutputLayout::addRange(std::int64_t from, std::int64_t length) {
@@ -234,11 +285,27 @@ bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_
     if (!layout.whole() || !sameBytes(layout, source, written)) return false;
     ByteSource in = ByteSource::reader(source, sourceSize, kWalkReadAhead);
     ByteSource out = ByteSource::reader(written, layout.size(), kWalkReadAhead);
-    const auto probe = in.view(0, 2);
-    if (!probe) return false;
-    const bool jpeg = (*probe)[0] == 0xFF && (*probe)[1] == 0xD8;
-    if (jpeg ? !jpegScansCarried(layout, in, out, options) : !pngImageDataCarried(layout, in, out))
-      return false;
+    const auto format = detectPhotoFormat(in);
+    if (!format) return false;
+    bool carried = false;
+    switch (*format) {
+      case PhotoFormat::jpeg:
+        carried = jpegScansCarried(layout, in, out, options);
+        break;
+      case PhotoFormat::png:
+        carried = pngImageDataCarried(layout, in, out);
+        break;
+      case PhotoFormat::webp:
+        carried = webpPictureCarried(layout, in, out, options);
+        break;
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        carried = heifItemsCarriedThrough(layout, in, out, source);
+        break;
+      default:
+        break;
+    }
+    if (!carried) return false;
     auto report = readResidual(out, ResidualScope::wholeFile);
     if (!report) return false;
     left = std::move(report->items);

@@ -52,7 +52,8 @@ class OutputLayout {
 std::optional<std::vector<ResidualItem>> leftThroughLayout(const OutputLayout& layout, const ReadAt& source);
 
 /// Proves a written file: it is exactly the layout (byte for byte, and no longer), the source's
-/// JPEG scan data or PNG IDAT chunks sit in it whole and in order, and it walks as a photo. On
+/// JPEG scan data, PNG IDAT chunks or WebP picture chunks sit in it whole and in order (a HEIF
+/// file's kept items with their bytes, properties and references), and it walks as a photo. On
 /// success `left` is the complete report of what it carries. False on any mismatch or failed read.
 bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_t sourceSize,
                    const ReadAt& written, const StripOptions& options, std::vector<ResidualItem>& left);

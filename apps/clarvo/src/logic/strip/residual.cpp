@@ -6,10 +6,14 @@
 
 #include "exif_reader.hpp"
 #include "file_ops.hpp"
+#include "heif.hpp"
+#include "heif_items.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
+#include "photo_format.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
 namespace {
@@ -265,6 +269,42 @@ std::optional<ResidualReport> reportPng(ByteSource& source) {
   return report;
 }
 
+/// A chunk type as a name to print: its characters, '?' for any that is not printable ASCII.
+std::string printableType(std::string_view type) {
+  std::string name(type);
+  for (char& c : name)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return name;
+}
+
+std::optional<ResidualReport> reportWebp(ByteSource& source) {
+  ResidualReport report;
+  report.scansRead = true;  // the walk sees every chunk
+  Collector out(report);
+  const auto status = walkWebpChunks(source, [&](const RiffChunk& c, ByteSpan) {
+    if (!isWebpMetadataChunkType(c.type) && !isKnownWebpChunkType(c.type))
+      out.add({ResidualKind::unknownChunk, 0, printableType(c.type), c.offset, c.length});
+  });
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return ResidualReport{};
+  return report;
+}
+
+std::optional<ResidualReport> reportHeif(ByteSource& source) {
+  ResidualReport report;
+  report.scansRead = true;
+  HeifFile file;
+  const auto status = readHeifFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return report;
+  Collector out(report);
+  for (const HeifLeftover& left : heifLeftovers(file, source))
+    out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
+             left.offset, left.size});
+  if (source.readFailed()) return std::nullopt;
+  return report;
+}
+
 }  // namespace
 
 const char* residualKindName(ResidualKind kind) {
@@ -281,19 +321,33 @@ const char* residualKindName(ResidualKind kind) {
       return "betweenScans";
     case ResidualKind::timeChunk:
       return "timeChunk";
+    case ResidualKind::unknownChunk:
+      return "unknownChunk";
+    case ResidualKind::renderingXmp:
+      return "renderingXmp";
+    case ResidualKind::unknownBox:
+      return "unknownBox";
   }
   return "makerSegment";
 }
 
 std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope scope) {
   try {
-    const std::int64_t n = source.size();
-    if (n < 2) return ResidualReport{};
-    const auto probe = source.view(0, 2);
-    if (!probe) return std::nullopt;
-    if ((*probe)[0] == 0xFF && (*probe)[1] == 0xD8) return reportJpeg(source, scope);
-    if (n >= 8 && (*probe)[0] == 0x89 && (*probe)[1] == 0x50) return reportPng(source);
-    return ResidualReport{};
+    const auto format = detectPhotoFormat(source);
+    if (!format) return std::nullopt;
+    switch (*format) {
+      case PhotoFormat::jpeg:
+        return reportJpeg(source, scope);
+      case PhotoFormat::png:
+        return reportPng(source);
+      case PhotoFormat::webp:
+        return reportWebp(source);
+      case PhotoFormat::heic:
+      case PhotoFormat::avif:
+        return reportHeif(source);
+      default:
+        return ResidualReport{};
+    }
   } catch (...) {
     return std::nullopt;
   }

@@ -19,6 +19,10 @@ enum class ResidualKind {
   dataAfterEnd,   ///< bytes after the end that are no image
   betweenScans,   ///< a comment or APPn segment after the first scan
   timeChunk,      ///< a PNG tIME chunk: when the picture was last changed
+  unknownChunk,   ///< a WebP chunk the container does not define: anyone's data (the thorough strip removes
+                  ///< it)
+  renderingXmp,   ///< HEIF: XMP kept because it tells how to render a gain map or depth map
+  unknownBox,     ///< HEIF: a box or item of unknown use, copied unchanged
 };
 
 /// "makerSegment", "thumbnail", ...: the names the command line prints.
@@ -57,7 +61,7 @@ struct ResidualReport {
   friend bool operator==(const ResidualReport&, const ResidualReport&) = default;
 };
 
-/// The report of a JPEG or PNG; empty for anything the walks cannot follow; absent when a read
+/// The report of a JPEG, PNG, WebP or HEIF file; empty for anything the walks cannot follow; absent when a read
 /// fails. Never throws.
 std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope scope);
 

@@ -1,14 +1,10 @@
 #include "strip_ranges.hpp"
 
+#include "heif_strip.hpp"
 #include "png.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
-namespace {
-
-constexpr std::size_t kJpegProbe = 2;  // FF D8
-constexpr std::int64_t kPngProbe = 8;  // a whole signature's worth; the codec checks it all
-
-}  // namespace
 
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit) {
   return forEachKeptRange(source, emit, {}, {});
@@ -17,17 +13,13 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit) {
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const StripOptions& options,
                             const InsertSink& insert) {
   KeptRanges result;
-  const std::int64_t n = source.size();
-  if (n < static_cast<std::int64_t>(kJpegProbe)) return result;
-  const auto probe = source.view(0, kJpegProbe);
-  if (!probe) {
+  const auto format = detectPhotoFormat(source);
+  if (!format) {
     result.status = WalkStatus::readFailed;
     return result;
   }
-  const bool jpeg = (*probe)[0] == 0xFF && (*probe)[1] == 0xD8;
-  const bool png = !jpeg && n >= kPngProbe && (*probe)[0] == 0x89 && (*probe)[1] == 0x50;
-  if (!jpeg && !png) return result;
-  result.format = jpeg ? PhotoFormat::jpeg : PhotoFormat::png;
+  if (!isWalkableFormat(*format)) return result;
+  result.format = *format;
   const RangeSink count = [&](std::int64_t offset, std::int64_t length) {
     result.keptBytes += length;
     if (emit) emit(offset, length);
@@ -36,8 +28,24 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
     result.keptBytes += std::ssize(bytes);
     if (insert) insert(bytes);
   };
-  result.status = jpeg ? forEachKeptJpegRangeWith(source, options, count, put)
-                       : forEachKeptPngRangeWith(source, options, count);
+  switch (*format) {
+    case PhotoFormat::jpeg:
+      result.status = forEachKeptJpegRangeWith(source, options, count, put);
+      break;
+    case PhotoFormat::png:
+      result.status = forEachKeptPngRangeWith(source, options, count);
+      break;
+    case PhotoFormat::webp:
+      result.status = forEachKeptWebpRange(source, options, count, put);
+      break;
+    case PhotoFormat::heic:
+    case PhotoFormat::avif:
+      // The HEIF strip has no options: its thumbnails and auxiliary pictures are the picture's.
+      result.status = forEachKeptHeifRange(source, count, put);
+      break;
+    default:
+      break;
+  }
   return result;
 }
 

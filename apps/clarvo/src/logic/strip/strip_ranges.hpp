@@ -7,16 +7,15 @@
 
 #include "byte_source.hpp"
 #include "jpeg.hpp"  // WalkStatus, RangeSink
+#include "photo_format.hpp"
 #include "strip_with_options.hpp"
 
 namespace clarvo {
 
-enum class PhotoFormat { other, jpeg, png };
-
 struct KeptRanges {
   PhotoFormat format = PhotoFormat::other;
   /// complete: the ranges handed out are the cleaned file. absent: the file stays as it is
-  /// (neither JPEG nor PNG, or not a stream the walk can follow). readFailed: nothing is known.
+  /// (no format this program walks, or not a stream the walk can follow). readFailed: nothing is known.
   WalkStatus status = WalkStatus::absent;
   std::int64_t keptBytes = 0;  ///< bytes of the cleaned file (ranges and inserts); meaningful when complete
 };

@@ -1,0 +1,489 @@
+#include "heif.hpp"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace clarvo {
+namespace {
+
+constexpr std::int64_t kBoxHeader = 8;       // size and type
+constexpr std::int64_t kLargeSizeField = 8;  // the 64-bit size after the type
+constexpr std::int64_t kUuidField = 16;      // a `uuid` box's own type
+constexpr std::int64_t kFullBoxField = 4;    // version and flags
+// Enough for any box header, the 64-bit size and a uuid included.
+constexpr std::size_t kMaxBoxHeader = 32;
+// A photo has a handful of top-level boxes; a file of millions of empty ones is not one.
+constexpr std::size_t kMaxTopLevelBoxes = 4096;
+// An `ftyp` box lists a few brands; one larger than a view is no photo's.
+constexpr std::int64_t kMaxFtyp = 4096;
+constexpr std::array<std::string_view, 10> kHeicBrands = {"heic", "heix", "heim", "heis", "hevc",
+                                                          "hevx", "mif1", "msf1", "mif2", "miaf"};
+constexpr std::array<std::string_view, 2> kAvifBrands = {"avif", "avis"};
+
+/// Big-endian reads that fail, once and for good, when the data ends.
+class Cursor {
+ public:
+  Cursor(ByteSpan bytes, std::size_t pos, std::size_t end) : bytes_(bytes.first(end)), pos_(pos) {
+    ok_ = pos <= end;
+  }
+  std::uint64_t read(std::size_t count) {
+    if (!ok_ || count > bytes_.size() - pos_) {
+      ok_ = false;
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < count; ++i) v = (v << 8) | bytes_[pos_ + i];
+    pos_ += count;
+    return v;
+  }
+  std::uint8_t u8() { return static_cast<std::uint8_t>(read(1)); }
+  std::uint16_t u16() { return static_cast<std::uint16_t>(read(2)); }
+  std::uint32_t u32() { return static_cast<std::uint32_t>(read(4)); }
+  std::string fourcc() {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(u8()));
+    return s;
+  }
+  /// A zero-terminated string; one that runs to the end of the box is taken as it is.
+  std::string text() {
+    std::string s;
+    while (ok_ && pos_ < bytes_.size() && bytes_[pos_] != 0) s.push_back(static_cast<char>(bytes_[pos_++]));
+    if (pos_ < bytes_.size()) ++pos_;
+    return s;
+  }
+  bool ok() const { return ok_; }
+  std::size_t pos() const { return pos_; }
+  bool atEnd() const { return pos_ == bytes_.size(); }
+
+ private:
+  ByteSpan bytes_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+/// The header of the box whose first bytes are `head`, at `pos` of a container ending at `end`.
+std::optional<HeifBox> boxHeaderAt(ByteSpan head, std::int64_t pos, std::int64_t end) {
+  if (pos < 0 || pos > end || kBoxHeader > end - pos || std::ssize(head) < kBoxHeader) return std::nullopt;
+  Cursor c(head, 0, head.size());
+  HeifBox box;
+  box.offset = pos;
+  const std::uint64_t size32 = c.u32();
+  box.type = c.fourcc();
+  box.headerSize = kBoxHeader;
+  std::uint64_t size = size32;
+  if (size32 == 1) {
+    if (kBoxHeader + kLargeSizeField > end - pos) return std::nullopt;
+    size = c.read(kLargeSizeField);
+    if (!c.ok()) return std::nullopt;
+    box.headerSize += kLargeSizeField;
+    box.largeSize = true;
+  } else if (size32 == 0) {
+    size = static_cast<std::uint64_t>(end - pos);
+    box.toEnd = true;
+  }
+  if (box.type == "uuid") box.headerSize += kUuidField;
+  if (size > static_cast<std::uint64_t>(end - pos) || size < static_cast<std::uint64_t>(box.headerSize))
+    return std::nullopt;
+  box.size = static_cast<std::int64_t>(size);
+  return box;
+}
+
+/// The boxes filling [begin, end) of `bytes` exactly; absent when they do not.
+std::optional<std::vector<HeifBox>> childrenOf(ByteSpan bytes, std::int64_t begin, std::int64_t end) {
+  std::vector<HeifBox> boxes;
+  const ByteSpan container = bytes.first(static_cast<std::size_t>(end));
+  for (std::int64_t pos = begin; pos < end;) {
+    auto box = readHeifBoxHeader(container, static_cast<std::size_t>(pos));
+    if (!box) return std::nullopt;
+    pos += box->size;
+    boxes.push_back(std::move(*box));
+  }
+  return boxes;
+}
+
+/// A full box's payload cursor (after version and flags).
+Cursor fullBoxCursor(ByteSpan bytes, const HeifBox& box, int& version, std::uint32_t& flags) {
+  Cursor c(bytes, static_cast<std::size_t>(box.offset + box.headerSize),
+           static_cast<std::size_t>(box.offset + box.size));
+  version = c.u8();
+  flags = static_cast<std::uint32_t>(c.read(3));
+  return c;
+}
+
+bool parseIinf(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+  std::uint32_t flags = 0;
+  Cursor c = fullBoxCursor(bytes, box, meta.iinfVersion, flags);
+  const std::uint32_t count = meta.iinfVersion == 0 ? c.u16() : c.u32();
+  if (!c.ok()) return false;
+  const auto children = childrenOf(bytes, static_cast<std::int64_t>(c.pos()), box.offset + box.size);
+  if (!children || children->size() != count) return false;
+  for (const HeifBox& infe : *children) {
+    if (infe.type != "infe") return false;
+    int version = 0;
+    std::uint32_t infeFlags = 0;
+    Cursor e = fullBoxCursor(bytes, infe, version, infeFlags);
+    HeifItem item;
+    item.offset = infe.offset;
+    item.size = infe.size;
+    item.id = version >= 3 ? e.u32() : e.u16();
+    e.u16();  // protection index
+    if (version >= 2) {
+      item.type = e.fourcc();
+      e.text();  // name
+      if (item.type == "mime") item.contentType = e.text();
+    }
+    if (!e.ok()) return false;
+    meta.items.push_back(std::move(item));
+  }
+  return true;
+}
+
+bool validFieldSize(int size) {
+  return size == 0 || size == 4 || size == 8;
+}
+
+bool parseIloc(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+  std::uint32_t flags = 0;
+  Cursor c = fullBoxCursor(bytes, box, meta.ilocVersion, flags);
+  if (meta.ilocVersion > 2) return false;
+  const std::uint8_t sizes = c.u8();
+  const std::uint8_t more = c.u8();
+  meta.offsetSize = sizes >> 4;
+  meta.lengthSize = sizes & 0x0F;
+  meta.baseOffsetSize = more >> 4;
+  meta.indexSize = meta.ilocVersion >= 1 ? (more & 0x0F) : 0;
+  if (!validFieldSize(meta.offsetSize) || !validFieldSize(meta.lengthSize) ||
+      !validFieldSize(meta.baseOffsetSize) || !validFieldSize(meta.indexSize))
+    return false;
+  const std::uint32_t count = meta.ilocVersion < 2 ? c.u16() : c.u32();
+  for (std::uint32_t i = 0; i < count && c.ok(); ++i) {
+    HeifLocation loc;
+    loc.itemId = meta.ilocVersion < 2 ? c.u16() : c.u32();
+    if (meta.ilocVersion >= 1) loc.constructionMethod = c.u16() & 0x0F;
+    loc.dataReferenceIndex = c.u16();
+    loc.baseOffset = c.read(static_cast<std::size_t>(meta.baseOffsetSize));
+    const std::uint16_t extents = c.u16();
+    // Extents without fields of their own say nothing twice; more than one is a contradiction,
+    // and would let a tiny box describe millions of them.
+    const int extentBytes = meta.indexSize + meta.offsetSize + meta.lengthSize;
+    if (extentBytes == 0 && extents > 1) return false;
+    for (std::uint16_t k = 0; k < extents && c.ok(); ++k) {
+      HeifExtent e;
+      e.index = c.read(static_cast<std::size_t>(meta.indexSize));
+      e.offset = c.read(static_cast<std::size_t>(meta.offsetSize));
+      e.length = c.read(static_cast<std::size_t>(meta.lengthSize));
+      loc.extents.push_back(e);
+    }
+    meta.locations.push_back(std::move(loc));
+  }
+  return c.ok() && c.atEnd();
+}
+
+bool parseIref(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+  std::uint32_t flags = 0;
+  Cursor c = fullBoxCursor(bytes, box, meta.irefVersion, flags);
+  if (!c.ok() || meta.irefVersion > 1) return false;
+  const auto children = childrenOf(bytes, static_cast<std::int64_t>(c.pos()), box.offset + box.size);
+  if (!children) return false;
+  const std::size_t idSize = meta.irefVersion == 0 ? 2 : 4;
+  for (const HeifBox& child : *children) {
+    Cursor r(bytes, static_cast<std::size_t>(child.offset + child.headerSize),
+             static_cast<std::size_t>(child.offset + child.size));
+    HeifReference ref;
+    ref.type = child.type;
+    ref.offset = child.offset;
+    ref.size = child.size;
+    ref.from = static_cast<std::uint32_t>(r.read(idSize));
+    const std::uint16_t count = r.u16();
+    for (std::uint16_t k = 0; k < count && r.ok(); ++k)
+      ref.to.push_back(static_cast<std::uint32_t>(r.read(idSize)));
+    if (!r.ok() || !r.atEnd()) return false;
+    meta.references.push_back(std::move(ref));
+  }
+  return true;
+}
+
+bool parseIpma(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+  HeifPropertyMap map;
+  map.box = box;
+  Cursor c = fullBoxCursor(bytes, box, map.version, map.flags);
+  if (map.version > 1) return false;
+  const std::uint32_t count = c.u32();
+  for (std::uint32_t i = 0; i < count && c.ok(); ++i) {
+    HeifItemProperties entry;
+    entry.offset = static_cast<std::int64_t>(c.pos());
+    entry.itemId = map.version < 1 ? c.u16() : c.u32();
+    const std::uint8_t associations = c.u8();
+    for (std::uint8_t k = 0; k < associations && c.ok(); ++k) {
+      HeifAssociation a;
+      if (map.flags & 1) {
+        const std::uint16_t v = c.u16();
+        a.essential = (v & 0x8000) != 0;
+        a.property = v & 0x7FFF;
+      } else {
+        const std::uint8_t v = c.u8();
+        a.essential = (v & 0x80) != 0;
+        a.property = v & 0x7F;
+      }
+      entry.associations.push_back(a);
+    }
+    entry.size = static_cast<std::int64_t>(c.pos()) - entry.offset;
+    map.entries.push_back(std::move(entry));
+  }
+  if (!c.ok() || !c.atEnd()) return false;
+  meta.propertyMaps.push_back(std::move(map));
+  return true;
+}
+
+bool parseIprp(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+  const auto children = childrenOf(bytes, box.offset + box.headerSize, box.offset + box.size);
+  if (!children) return false;
+  for (const HeifBox& child : *children) {
+    if (child.type == "ipco") {
+      if (meta.ipco) return false;
+      meta.ipco = child;
+      auto properties = childrenOf(bytes, child.offset + child.headerSize, child.offset + child.size);
+      if (!properties) return false;
+      meta.properties = std::move(*properties);
+    } else if (child.type == "ipma") {
+      if (!parseIpma(bytes, child, meta)) return false;
+    }
+  }
+  return true;
+}
+
+/// Sets `slot` to `box` the first time; a second box of a kind the file may hold once is a
+/// contradiction.
+bool once(std::optional<HeifBox>& slot, const HeifBox& box) {
+  if (slot) return false;
+  slot = box;
+  return true;
+}
+
+bool hasBrand(ByteSpan ftyp, std::span<const std::string_view> brands) {
+  // Major brand at 8, minor version at 12, compatible brands from 16.
+  const auto is = [&](std::size_t at) {
+    const std::string_view b(reinterpret_cast<const char*>(ftyp.data() + at), 4);
+    return std::ranges::find(brands, b) != brands.end();
+  };
+  if (is(8)) return true;
+  for (std::size_t at = 16; at + 4 <= ftyp.size(); at += 4)
+    if (is(at)) return true;
+  return false;
+}
+
+/// Reads `count` bytes at `offset` of the source into `out`, a view at a time.
+bool readInto(ByteSource& source, std::int64_t offset, std::int64_t count, Bytes& out) {
+  out.clear();
+  out.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t done = 0; done < count;) {
+    const auto step = static_cast<std::size_t>(std::min<std::int64_t>(count - done, ByteSource::kMaxView));
+    const auto part = source.view(offset + done, step);
+    if (!part) return false;
+    out.insert(out.end(), part->begin(), part->end());
+    done += static_cast<std::int64_t>(step);
+  }
+  return true;
+}
+
+/// The file's own rules beyond each box: items and locations unique, every located byte inside
+/// the file.
+bool consistent(const HeifFile& file) {
+  const auto unique = [](const std::vector<std::pair<std::uint32_t, std::size_t>>& index) {
+    return std::ranges::adjacent_find(index, {}, &std::pair<std::uint32_t, std::size_t>::first) ==
+           index.end();
+  };
+  if (!unique(file.meta.itemIndex) || !unique(file.meta.locationIndex)) return false;
+  for (const HeifLocation& loc : file.meta.locations) {
+    const bool here = loc.dataReferenceIndex == 0 && loc.constructionMethod <= 1;
+    if (loc.constructionMethod > 2) return false;
+    if (here && !heifItemRanges(file, loc)) return false;
+  }
+  for (const HeifPropertyMap& map : file.meta.propertyMaps)
+    for (const HeifItemProperties& entry : map.entries)
+      for (const HeifAssociation& a : entry.associations)
+        if (a.property > file.meta.properties.size()) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+template <typename T>
+const T* lookUp(const std::vector<std::pair<std::uint32_t, std::size_t>>& index, const std::vector<T>& list,
+                std::uint32_t id) {
+  const auto it = std::ranges::lower_bound(index, id, {}, &std::pair<std::uint32_t, std::size_t>::first);
+  return it == index.end() || it->first != id ? nullptr : &list[it->second];
+}
+
+template <typename T, typename Id>
+std::vector<std::pair<std::uint32_t, std::size_t>> indexOf(const std::vector<T>& list, Id id) {
+  std::vector<std::pair<std::uint32_t, std::size_t>> index;
+  index.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) index.emplace_back(list[i].*id, i);
+  std::ranges::sort(index);
+  return index;
+}
+
+}  // namespace
+
+const HeifItem* HeifMeta::item(std::uint32_t id) const {
+  return lookUp(itemIndex, items, id);
+}
+
+const HeifLocation* HeifMeta::location(std::uint32_t id) const {
+  return lookUp(locationIndex, locations, id);
+}
+
+std::optional<HeifBox> readHeifBoxHeader(ByteSpan bytes, std::size_t pos) {
+  if (pos > bytes.size()) return std::nullopt;
+  const ByteSpan head = bytes.subspan(pos, std::min(kMaxBoxHeader, bytes.size() - pos));
+  return boxHeaderAt(head, static_cast<std::int64_t>(pos), std::ssize(bytes));
+}
+
+std::optional<HeifBrand> heifBrandOf(ByteSpan start) {
+  const auto box = readHeifBoxHeader(start, 0);
+  if (!box || box->type != "ftyp" || box->largeSize || box->size < 16) return std::nullopt;
+  const ByteSpan ftyp = start.first(static_cast<std::size_t>(box->size));
+  if (hasBrand(ftyp, kAvifBrands)) return HeifBrand::avif;
+  if (hasBrand(ftyp, kHeicBrands)) return HeifBrand::heic;
+  return std::nullopt;
+}
+
+std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes) {
+  const auto box = readHeifBoxHeader(bytes, 0);
+  if (!box || box->type != "meta" || box->size != std::ssize(bytes)) return std::nullopt;
+  if (kFullBoxField > box->size - box->headerSize) return std::nullopt;
+  auto children = childrenOf(bytes, box->headerSize + kFullBoxField, box->size);
+  if (!children) return std::nullopt;
+  HeifMeta meta;
+  meta.children = std::move(*children);
+  std::optional<HeifBox> hdlr, pitm;
+  for (const HeifBox& child : meta.children) {
+    bool ok = true;
+    if (child.type == "hdlr") {
+      ok = once(hdlr, child);
+      int version = 0;
+      std::uint32_t flags = 0;
+      Cursor c = fullBoxCursor(bytes, child, version, flags);
+      c.u32();  // pre_defined
+      meta.handler = c.fourcc();
+      ok = ok && c.ok();
+    } else if (child.type == "pitm") {
+      ok = once(pitm, child);
+      int version = 0;
+      std::uint32_t flags = 0;
+      Cursor c = fullBoxCursor(bytes, child, version, flags);
+      meta.primary = version == 0 ? c.u16() : c.u32();
+      ok = ok && c.ok();
+    } else if (child.type == "iinf") {
+      ok = once(meta.iinf, child) && parseIinf(bytes, child, meta);
+    } else if (child.type == "iloc") {
+      ok = once(meta.iloc, child) && parseIloc(bytes, child, meta);
+    } else if (child.type == "iref") {
+      ok = once(meta.iref, child) && parseIref(bytes, child, meta);
+    } else if (child.type == "iprp") {
+      ok = once(meta.iprp, child) && parseIprp(bytes, child, meta);
+    } else if (child.type == "idat") {
+      ok = once(meta.idat, child);
+    }
+    if (!ok) return std::nullopt;
+  }
+  meta.itemIndex = indexOf(meta.items, &HeifItem::id);
+  meta.locationIndex = indexOf(meta.locations, &HeifLocation::itemId);
+  return meta;
+}
+
+WalkStatus readHeifFile(ByteSource& source, HeifFile& out) {
+  const auto failed = [&] { return source.readFailed() ? WalkStatus::readFailed : WalkStatus::absent; };
+  const std::int64_t n = source.size();
+  if (n < kBoxHeader) return WalkStatus::absent;
+  HeifFile file;
+  file.fileSize = n;
+  {
+    const auto head = source.view(0, kBoxHeader);
+    if (!head) return failed();
+    const auto ftyp = boxHeaderAt(*head, 0, n);
+    if (!ftyp || ftyp->type != "ftyp" || ftyp->size > kMaxFtyp) return WalkStatus::absent;
+    const auto whole = source.view(0, static_cast<std::size_t>(ftyp->size));
+    if (!whole) return failed();
+    const auto brand = heifBrandOf(*whole);
+    if (!brand) return WalkStatus::absent;
+    file.brand = *brand;
+  }
+  std::optional<std::size_t> meta;
+  for (std::int64_t pos = 0; pos < n;) {
+    if (file.boxes.size() >= kMaxTopLevelBoxes) return WalkStatus::absent;
+    const auto head = source.viewUpTo(pos, kMaxBoxHeader);
+    if (!head) return failed();
+    auto box = boxHeaderAt(*head, pos, n);
+    if (!box) return WalkStatus::absent;
+    if (box->type == "meta") {
+      if (meta) return WalkStatus::absent;
+      meta = file.boxes.size();
+    }
+    pos += box->size;
+    file.boxes.push_back(std::move(*box));
+  }
+  if (!meta) return WalkStatus::absent;
+  file.metaIndex = *meta;
+  const HeifBox& metaBox = file.boxes[*meta];
+  if (metaBox.size > kMaxHeifMetaBytes) return WalkStatus::absent;
+  if (!readInto(source, metaBox.offset, metaBox.size, file.metaBytes)) return failed();
+  auto parsed = parseHeifMeta(file.metaBytes);
+  if (!parsed || parsed->handler != "pict") return WalkStatus::absent;
+  file.meta = std::move(*parsed);
+  if (!consistent(file)) return WalkStatus::absent;
+  out = std::move(file);
+  return WalkStatus::complete;
+}
+
+std::optional<HeifRange> heifIdatPayload(const HeifFile& file) {
+  if (!file.meta.idat) return std::nullopt;
+  const HeifBox& idat = *file.meta.idat;
+  return HeifRange{file.metaBox().offset + idat.offset + idat.headerSize, idat.size - idat.headerSize};
+}
+
+std::optional<std::vector<HeifRange>> heifItemRanges(const HeifFile& file, const HeifLocation& location) {
+  if (location.dataReferenceIndex != 0 || location.constructionMethod > 1) return std::nullopt;
+  HeifRange within{0, file.fileSize};
+  if (location.constructionMethod == 1) {
+    const auto idat = heifIdatPayload(file);
+    if (!idat) return std::nullopt;
+    within = *idat;
+  }
+  const auto limit = static_cast<std::uint64_t>(within.length);
+  std::vector<HeifRange> ranges;
+  for (const HeifExtent& e : location.extents) {
+    if (location.baseOffset > limit || e.offset > limit - location.baseOffset) return std::nullopt;
+    const std::uint64_t start = location.baseOffset + e.offset;
+    if (e.length > limit - start) return std::nullopt;
+    const std::uint64_t length = e.length == 0 ? limit - start : e.length;
+    ranges.push_back({within.offset + static_cast<std::int64_t>(start), static_cast<std::int64_t>(length)});
+  }
+  return ranges;
+}
+
+std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std::uint32_t id,
+                                  std::int64_t limit) {
+  const HeifLocation* loc = file.meta.location(id);
+  if (!loc) return std::nullopt;
+  const auto ranges = heifItemRanges(file, *loc);
+  if (!ranges) return std::nullopt;
+  std::int64_t total = 0;
+  for (const HeifRange& r : *ranges) {
+    if (r.length > limit - total) return std::nullopt;
+    total += r.length;
+  }
+  Bytes out, part;
+  out.reserve(static_cast<std::size_t>(total));
+  for (const HeifRange& r : *ranges) {
+    if (!readInto(source, r.offset, r.length, part)) return std::nullopt;
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
+}  // namespace clarvo

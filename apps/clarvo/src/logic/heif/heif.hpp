@@ -1,0 +1,169 @@
+#pragma once
+/// HEIF container walk (HEIC, AVIF and their relatives): the top-level boxes of an ISO base media
+/// file and, inside its `meta` box, the items, where their bytes lie, how they refer to each other
+/// and which properties they carry. Reads the top level box by box and only the `meta` box whole,
+/// so memory stays bounded by the meta box, never by the picture data.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.hpp"
+#include "jpeg.hpp"  // WalkStatus
+
+namespace clarvo {
+
+/// A box as its header describes it; `offset` counts from the start of the buffer or file walked.
+struct HeifBox {
+  std::string type;  ///< the four type bytes as characters, unvalidated
+  std::int64_t offset = 0;
+  std::int64_t headerSize = 0;  ///< 8, 16 with a 64-bit size, +16 for a `uuid` box
+  std::int64_t size = 0;        ///< the whole box, header included
+  bool toEnd = false;           ///< the size field was 0: the box runs to the end of what holds it
+  bool largeSize = false;       ///< the size was written in the 64-bit field
+
+  friend bool operator==(const HeifBox&, const HeifBox&) = default;
+};
+
+enum class HeifBrand { heic, avif };
+
+struct HeifExtent {
+  std::uint64_t index = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;  ///< 0: up to the end of the file (or of idat)
+};
+
+/// One `iloc` entry.
+struct HeifLocation {
+  std::uint32_t itemId = 0;
+  int constructionMethod = 0;  ///< 0: offsets in the file; 1: in idat; 2: through other items
+  std::uint16_t dataReferenceIndex = 0;
+  std::uint64_t baseOffset = 0;
+  std::vector<HeifExtent> extents;
+};
+
+/// One `infe` entry (versions 2 and 3 carry a type; earlier ones read as type "").
+struct HeifItem {
+  std::uint32_t id = 0;
+  std::string type;         ///< "hvc1", "av01", "grid", "Exif", "mime", ...
+  std::string contentType;  ///< of a `mime` item
+  std::int64_t offset = 0;  ///< the infe box, in the meta buffer
+  std::int64_t size = 0;
+};
+
+/// One reference box inside `iref`: `from` refers to each of `to` by `type` ("cdsc", "thmb", ...).
+struct HeifReference {
+  std::string type;
+  std::uint32_t from = 0;
+  std::vector<std::uint32_t> to;
+  std::int64_t offset = 0;  ///< the reference box, in the meta buffer
+  std::int64_t size = 0;
+};
+
+struct HeifAssociation {
+  bool essential = false;
+  std::uint16_t property = 0;  ///< 1-based index into ipco; 0 means none
+};
+
+/// The associations of one item in one `ipma` box.
+struct HeifItemProperties {
+  std::uint32_t itemId = 0;
+  std::vector<HeifAssociation> associations;
+  std::int64_t offset = 0;  ///< the entry's bytes, in the meta buffer
+  std::int64_t size = 0;
+};
+
+struct HeifPropertyMap {
+  HeifBox box;  ///< in the meta buffer
+  int version = 0;
+  std::uint32_t flags = 0;
+  std::vector<HeifItemProperties> entries;
+};
+
+/// What the `meta` box says. Offsets of boxes and entries are within the meta buffer parsed.
+struct HeifMeta {
+  std::string handler;  ///< "pict" for an image file
+  std::optional<std::uint32_t> primary;
+  std::vector<HeifBox> children;  ///< the meta box's own children, in order
+  // iinf
+  std::optional<HeifBox> iinf;
+  int iinfVersion = 0;
+  std::vector<HeifItem> items;
+  // iloc
+  std::optional<HeifBox> iloc;
+  int ilocVersion = 0;
+  int offsetSize = 0, lengthSize = 0, baseOffsetSize = 0, indexSize = 0;
+  std::vector<HeifLocation> locations;
+  // iref
+  std::optional<HeifBox> iref;
+  int irefVersion = 0;
+  std::vector<HeifReference> references;
+  // iprp: ipco's properties in order (index 1 is the first), and every ipma
+  std::optional<HeifBox> iprp;
+  std::optional<HeifBox> ipco;
+  std::vector<HeifBox> properties;
+  std::vector<HeifPropertyMap> propertyMaps;
+  // idat
+  std::optional<HeifBox> idat;
+
+  /// Found through indexes sorted by ID: a hostile file may list hundreds of thousands of items.
+  const HeifItem* item(std::uint32_t id) const;
+  const HeifLocation* location(std::uint32_t id) const;
+
+  std::vector<std::pair<std::uint32_t, std::size_t>> itemIndex;      ///< (ID, index into items)
+  std::vector<std::pair<std::uint32_t, std::size_t>> locationIndex;  ///< (ID, index into locations)
+};
+
+/// A HEIF file's top level and its parsed meta box.
+struct HeifFile {
+  HeifBrand brand = HeifBrand::heic;
+  std::vector<HeifBox> boxes;  ///< top-level boxes in file order, in file offsets
+  std::size_t metaIndex = 0;   ///< which of `boxes` is the meta box
+  Bytes metaBytes;             ///< the meta box, header included
+  HeifMeta meta;
+  std::int64_t fileSize = 0;
+
+  const HeifBox& metaBox() const { return boxes[metaIndex]; }
+};
+
+/// The largest meta box read: a 200-megapixel grid of tiles describes itself in well under a
+/// megabyte, and anything much larger is not a photo's.
+inline constexpr std::int64_t kMaxHeifMetaBytes = 4LL * 1024 * 1024;
+
+/// The file starts with an `ftyp` box whose brands name a HEIF image (HEIC or AVIF flavours).
+std::optional<HeifBrand> heifBrandOf(ByteSpan start);
+
+/// The walk of a HEIF file: absent when it is not one, or when its boxes contradict each other
+/// (sizes past the end, items located outside the file, duplicate boxes, ...), readFailed when a
+/// read failed. `out` is filled only when complete.
+WalkStatus readHeifFile(ByteSource& source, HeifFile& out);
+
+/// Parses a meta box held in `bytes` (header included); absent when it contradicts itself.
+std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes);
+
+/// Reads one box header at `pos` of `bytes`, which hold a container ending at `bytes.size()`.
+std::optional<HeifBox> readHeifBoxHeader(ByteSpan bytes, std::size_t pos);
+
+/// Where an item's bytes lie in the file: absolute ranges in order, lengths resolved. Absent for
+/// items whose bytes are not in this file (other data references, construction through other
+/// items) or that point outside it. `idatOffset` is where idat's payload starts in the file.
+struct HeifRange {
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
+  friend bool operator==(const HeifRange&, const HeifRange&) = default;
+};
+std::optional<std::vector<HeifRange>> heifItemRanges(const HeifFile& file, const HeifLocation& location);
+
+/// The payload of idat in file offsets, when there is one.
+std::optional<HeifRange> heifIdatPayload(const HeifFile& file);
+
+/// The EXIF item read for the analysis; a camera's, maker notes included, is far smaller.
+inline constexpr std::int64_t kMaxHeifExifBytes = 4LL * 1024 * 1024;
+
+/// An item's bytes, when they are in the file and at most `limit` long.
+std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std::uint32_t id,
+                                  std::int64_t limit);
+
+}  // namespace clarvo

@@ -1,0 +1,398 @@
+#include "heif.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "fixtures.hpp"
+#include "heif_builder.hpp"
+#include "heif_items.hpp"
+#include "heif_strip.hpp"
+
+namespace clarvo {
+namespace {
+
+using testing::bytesOf;
+using testing::HeifBuilder;
+using testing::HeifItemSpec;
+using testing::heifProperty;
+
+constexpr std::string_view kExifSecret = "EXIF-SECRET-SERIAL-0042";
+constexpr std::string_view kXmpSecret = "XMP-SECRET-Ada-Example";
+
+Bytes readFixture(const std::string& name) {
+  std::ifstream in(std::string(CLARVO_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool contains(const Bytes& haystack, std::string_view needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+std::optional<HeifFile> walk(const Bytes& bytes) {
+  ByteSource source = ByteSource::memory(bytes);
+  HeifFile file;
+  if (readHeifFile(source, file) != WalkStatus::complete) return std::nullopt;
+  return file;
+}
+
+/// An item's bytes as the file's own tables locate them.
+Bytes itemBytes(const HeifFile& file, const Bytes& bytes, std::uint32_t id) {
+  const HeifLocation* loc = file.meta.location(id);
+  if (!loc) return {};
+  const auto ranges = heifItemRanges(file, *loc);
+  Bytes out;
+  if (ranges)
+    for (const HeifRange& r : *ranges)
+      out.insert(out.end(), bytes.begin() + r.offset, bytes.begin() + r.offset + r.length);
+  return out;
+}
+
+Bytes xmpPacket(std::string_view namespaces, std::string_view body) {
+  std::string s =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description ";
+  s += namespaces;
+  s += " ";
+  s += body;
+  s += "/></rdf:RDF></x:xmpmeta>";
+  return bytesOf(s);
+}
+
+/// A photo as a phone leaves it: a coded picture with two properties, its EXIF and its XMP.
+HeifBuilder photo() {
+  HeifBuilder b;
+  Bytes exif = {0, 0, 0, 0, 'M', 'M', 0, 42};
+  testing::append(exif, bytesOf(kExifSecret));
+  b.items = {{1, "hvc1", "", bytesOf("PICTURE-CODED-DATA-0123456789abcdef")},
+             {2, "Exif", "", exif},
+             {3, "mime", "application/rdf+xml",
+              xmpPacket("xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
+                        std::string("dc:creator=\"") + std::string(kXmpSecret) + "\"")}};
+  b.references = {{"cdsc", 2, {1}}, {"cdsc", 3, {1}}};
+  b.propertyBoxes = {heifProperty("ispe", std::string("\0\0\0\0\0\0\0\x40\0\0\0\x30", 12)),
+                     heifProperty("colr", "prof-ICC-PROFILE-BYTES")};
+  b.associations = {{1, {1, 0x82}}};
+  return b;
+}
+
+/// The cleaned file walks, holds every kept item with its bytes and no removed one, and no byte
+/// of what was removed is left anywhere in it.
+void expectCleaned(const Bytes& original, const Bytes& cleaned, const std::vector<std::uint32_t>& removed) {
+  const auto before = walk(original);
+  const auto after = walk(cleaned);
+  ASSERT_TRUE(before && after);
+  EXPECT_LT(cleaned.size(), original.size());
+  for (const HeifItem& item : before->meta.items) {
+    const bool gone = std::ranges::find(removed, item.id) != removed.end();
+    EXPECT_EQ(after->meta.item(item.id) == nullptr, gone) << "item " << item.id;
+    EXPECT_EQ(after->meta.location(item.id) == nullptr, gone || !before->meta.location(item.id));
+    if (!gone) {
+      EXPECT_EQ(itemBytes(*after, cleaned, item.id), itemBytes(*before, original, item.id)) << item.id;
+    }
+  }
+  for (const HeifReference& ref : after->meta.references) {
+    EXPECT_FALSE(std::ranges::find(removed, ref.from) != removed.end());
+    for (const std::uint32_t to : ref.to) EXPECT_FALSE(std::ranges::find(removed, to) != removed.end());
+  }
+  for (const HeifPropertyMap& map : after->meta.propertyMaps)
+    for (const HeifItemProperties& e : map.entries)
+      EXPECT_FALSE(std::ranges::find(removed, e.itemId) != removed.end());
+  EXPECT_FALSE(contains(cleaned, kExifSecret));
+  EXPECT_FALSE(contains(cleaned, kXmpSecret));
+}
+
+struct LayoutCase {
+  const char* name;
+  std::function<void(HeifBuilder&)> change;
+  std::vector<std::uint32_t> removed = {2, 3};
+};
+
+class HeifLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(HeifLayouts, StripRemovesMetadataItemsAndKeepsEveryOtherByte) {
+  HeifBuilder b = photo();
+  GetParam().change(b);
+  const Bytes original = b.build();
+  ASSERT_TRUE(walk(original)) << "the builder's file must walk";
+  const Bytes cleaned = stripHeifMetadata(original);
+  expectCleaned(original, cleaned, GetParam().removed);
+  // The in-memory strip and the ranges are one plan: a second strip has nothing left to do.
+  EXPECT_EQ(stripHeifMetadata(cleaned), cleaned);
+}
+
+const LayoutCase kLayouts[] = {
+    {"MetadataInMdat", [](HeifBuilder&) {}},
+    {"MetadataInIdat", [](HeifBuilder& b) { b.items[1].method = b.items[2].method = 1; }},
+    {"PictureInIdatMetadataInMdat", [](HeifBuilder& b) { b.items[0].method = 1; }},
+    {"SeveralExtents",
+     [](HeifBuilder& b) {
+       b.items[0].extents = 3;
+       b.items[1].extents = 2;
+     }},
+    {"SeveralExtentsInIdat",
+     [](HeifBuilder& b) {
+       for (auto& item : b.items) item.method = 1, item.extents = 2;
+     }},
+    {"IlocVersion0", [](HeifBuilder& b) { b.ilocVersion = 0; }},
+    {"IlocVersion2With32BitIds",
+     [](HeifBuilder& b) {
+       b.ilocVersion = 2;
+       b.infeVersion = 3;
+       b.irefVersion = 1;
+       b.ipmaVersion = 1;
+       b.primary = 0x10001;
+       b.items[0].id = 0x10001;
+       b.items[1].id = 0x10002;
+       b.items[2].id = 0x10003;
+       b.references = {{"cdsc", 0x10002, {0x10001}}, {"cdsc", 0x10003, {0x10001}}};
+       b.associations = {{0x10001, {1, 2}}};
+     },
+     {0x10002, 0x10003}},
+    {"SixtyFourBitOffsetsLengthsAndBases",
+     [](HeifBuilder& b) {
+       b.offsetSize = b.lengthSize = b.baseOffsetSize = 8;
+       b.mdatLargeSize = true;
+     }},
+    {"BaseOffsetsWithoutExtentOffsets",
+     [](HeifBuilder& b) {
+       b.offsetSize = 0;
+       b.baseOffsetSize = 4;
+     }},
+    {"ExtentIndexes",
+     [](HeifBuilder& b) {
+       b.ilocVersion = 1;
+       b.indexSize = 4;
+     }},
+    {"MetaAfterMdat", [](HeifBuilder& b) { b.metaAfterMdat = true; }},
+    {"MetaAfterMdatWithMetadataInIdat",
+     [](HeifBuilder& b) {
+       b.metaAfterMdat = true;
+       b.items[1].method = 1;
+     }},
+    {"MdatRunningToTheEnd", [](HeifBuilder& b) { b.mdatToEnd = true; }},
+    {"FifteenBitPropertyIndexes",
+     [](HeifBuilder& b) {
+       b.ipmaFlags = 1;
+       b.associations = {{1, {1, 0x8002}}, {2, {2}}};
+     }},
+    {"MetadataWithPropertiesOfItsOwn",
+     [](HeifBuilder& b) {
+       b.associations.push_back({3, {1}});
+     }},
+    {"MetadataAmongSeveralTargets",
+     [](HeifBuilder& b) {
+       b.items.push_back({4, "hvc1", "", bytesOf("THUMBNAIL-DATA")});
+       b.references = {{"cdsc", 2, {1, 4}}, {"cdsc", 3, {1}}, {"thmb", 4, {1}}, {"fake", 1, {2, 4, 3}}};
+     }},
+    {"LoopsInReferences",
+     [](HeifBuilder& b) {
+       b.items.push_back({4, "grid", "", bytesOf("GRID")});
+       b.references.push_back({"dimg", 4, {1, 4}});
+       b.references.push_back({"dimg", 1, {4}});
+     }},
+    {"GridTilesAndThumbnail",
+     [](HeifBuilder& b) {
+       b.primary = 5;
+       b.items.push_back({4, "hvc1", "", bytesOf("TILE-TWO-DATA")});
+       b.items.push_back({5, "grid", "", Bytes{0, 0, 0, 1, 0, 64, 0, 48}, 1});
+       b.items.push_back({6, "hvc1", "", bytesOf("THUMB")});
+       b.references = {{"dimg", 5, {1, 4}}, {"cdsc", 2, {5}}, {"cdsc", 3, {5}}, {"thmb", 6, {5}}};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeifLayouts, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DamageCase {
+  const char* name;
+  std::function<void(HeifBuilder&)> change;
+  std::function<void(Bytes&)> damage;
+};
+
+class HeifDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(HeifDamage, FileIsLeftAsItIs) {
+  HeifBuilder b = photo();
+  if (GetParam().change) GetParam().change(b);
+  Bytes bytes = b.build();
+  if (GetParam().damage) GetParam().damage(bytes);
+  ByteSource source = ByteSource::memory(bytes);
+  int calls = 0;
+  EXPECT_EQ(forEachKeptHeifRange(
+                source, [&](std::int64_t, std::int64_t) { ++calls; }, [&](ByteSpan) { ++calls; }),
+            WalkStatus::absent);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(stripHeifMetadata(bytes), bytes);
+}
+
+/// The offset of the first `type` box header in `bytes`.
+std::size_t findBox(const Bytes& bytes, std::string_view type) {
+  const auto it = std::search(bytes.begin(), bytes.end(), type.begin(), type.end());
+  return static_cast<std::size_t>(it - bytes.begin()) - 4;
+}
+
+const DamageCase kDamage[] = {
+    {"MdatSizePastTheEnd", {}, [](Bytes& b) { b[findBox(b, "mdat") + 3] += 100; }},
+    {"CutInsideMdat", {}, [](Bytes& b) { b.resize(b.size() - 5); }},
+    {"CutInsideMeta", {}, [](Bytes& b) { b.resize(findBox(b, "iprp")); }},
+    {"BytesAfterTheLastBox",
+     [](HeifBuilder& b) {
+       b.trailer = {1, 2, 3};
+     },
+     {}},
+    {"TwoMetaBoxes",
+     {},
+     [](Bytes& b) {
+       const std::size_t at = findBox(b, "meta");
+       const std::size_t size = b[at + 2] << 8 | b[at + 3];
+       b.insert(b.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                b.begin() + static_cast<std::ptrdiff_t>(at + size));
+     }},
+    {"ItemCountDisagreesWithEntries", {}, [](Bytes& b) { b[findBox(b, "iinf") + 13] += 1; }},
+    {"NotAPictureHandler", {}, [](Bytes& b) { b[findBox(b, "hdlr") + 16] = 'v'; }},
+    {"ExtentOutsideTheFile", [](HeifBuilder& b) { b.items[0].offsetBias = 1 << 20; }, {}},
+    {"MetadataExtentOutsideTheFile", [](HeifBuilder& b) { b.items[1].offsetBias = 1 << 20; }, {}},
+    {"IdatExtentPastIdat", [](HeifBuilder& b) { b.items[1].method = 1, b.items[1].offsetBias = 4; }, {}},
+    {"MetadataOutsideMdat", [](HeifBuilder& b) { b.items[1].offsetBias = -200; }, {}},
+    {"MetadataSharingThePicturesBytes", [](HeifBuilder& b) { b.items[1].offsetBias = -36; }, {}},
+    {"PropertyIndexPastTheProperties",
+     [](HeifBuilder& b) {
+       b.associations = {{1, {3}}};
+     },
+     {}},
+    {"TwoEntriesForOneItem", [](HeifBuilder& b) { b.items[2].id = 2; }, {}},
+    {"UnknownIlocFieldSize", {}, [](Bytes& b) { b[findBox(b, "iloc") + 12] = 0x44 | 0x20; }},
+    {"NoFtyp", {}, [](Bytes& b) { b[4] = 'x'; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeifDamage, ::testing::ValuesIn(kDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeifStrip, FileWithoutMetadataIsPlannedWhole) {
+  HeifBuilder b = photo();
+  b.items.resize(1);
+  b.references.clear();
+  const Bytes bytes = b.build();
+  const auto file = walk(bytes);
+  ASSERT_TRUE(file);
+  ByteSource source = ByteSource::memory(bytes);
+  const auto plan = planHeifStrip(*file, source);
+  ASSERT_TRUE(plan);
+  EXPECT_TRUE(plan->removed.empty());
+  EXPECT_EQ(plan->size, std::ssize(bytes));
+  EXPECT_EQ(plan->pieces, (std::vector<HeifPiece>{{0, 0, std::ssize(bytes), 0}}));
+}
+
+TEST(HeifStrip, MdatHoldingOnlyMetadataGoesWhole) {
+  HeifBuilder b = photo();
+  b.items[0].method = 1;
+  const Bytes original = b.build();
+  const Bytes cleaned = stripHeifMetadata(original);
+  expectCleaned(original, cleaned, {2, 3});
+  const auto after = walk(cleaned);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(std::ranges::none_of(after->boxes, [](const HeifBox& box) { return box.type == "mdat"; }));
+}
+
+TEST(HeifStrip, ProofRejectsAnItemWhoseBytesMoved) {
+  const Bytes original = photo().build();
+  const Bytes cleaned = stripHeifMetadata(original);
+  const auto before = walk(original);
+  auto after = walk(cleaned);
+  ASSERT_TRUE(before && after);
+  const std::vector<HeifPiece> pieces = {{0, 0, std::ssize(cleaned), 0}};
+  // Claim the cleaned file were the source itself: the picture's bytes then sit elsewhere.
+  const ReadAt read = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+    std::copy_n(original.begin() + offset, out.size(), out.begin());
+    return true;
+  };
+  EXPECT_FALSE(heifItemsCarried(*before, *after, pieces, {}, read, std::vector<std::uint32_t>{2, 3}));
+  // And one that keeps a removed item is no strip either.
+  EXPECT_FALSE(heifItemsCarried(*before, *before, std::vector<HeifPiece>{{0, 0, std::ssize(original), 0}}, {},
+                                read, std::vector<std::uint32_t>{2, 3}));
+  EXPECT_TRUE(heifItemsCarried(*before, *before, std::vector<HeifPiece>{{0, 0, std::ssize(original), 0}}, {},
+                               read, std::vector<std::uint32_t>{}));
+}
+
+struct XmpCase {
+  const char* name;
+  std::string namespaces;
+  std::uint32_t describes;  // 0: nothing
+  bool kept;
+};
+
+class HeifRenderingXmp : public ::testing::TestWithParam<XmpCase> {};
+
+TEST_P(HeifRenderingXmp, KeptOnlyWhenItRendersAnAuxiliaryPicture) {
+  const XmpCase& c = GetParam();
+  HeifBuilder b = photo();
+  b.items.push_back({4, "hvc1", "", bytesOf("GAIN-MAP-CODED-DATA")});
+  b.items.push_back({5, "hvc1", "", bytesOf("THUMBNAIL")});
+  b.items.push_back({6, "mime", "application/rdf+xml", xmpPacket(c.namespaces, "a:b=\"1\"")});
+  b.references = {{"cdsc", 2, {1}}, {"cdsc", 3, {1}}, {"auxl", 4, {1}}, {"thmb", 5, {1}}};
+  if (c.describes) b.references.push_back({"cdsc", 6, {c.describes}});
+  const Bytes bytes = b.build();
+  const auto file = walk(bytes);
+  ASSERT_TRUE(file);
+  ByteSource source = ByteSource::memory(bytes);
+  const auto plan = planHeifStrip(*file, source);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->keptRenderingXmp, c.kept ? std::vector<std::uint32_t>{6} : std::vector<std::uint32_t>{});
+  EXPECT_EQ(std::ranges::find(plan->removed, 6u) != plan->removed.end(), !c.kept);
+}
+
+const XmpCase kXmpCases[] = {
+    {"AdobeGainMapOfTheGainMap", "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\"", 4, true},
+    {"AppleGainMap",
+     "xmlns:HDRGainMap=\"http://ns.apple.com/HDRGainMap/1.0/\" "
+     "xmlns:apdi='http://ns.apple.com/pixeldatainfo/1.0/'",
+     4, true},
+    {"DepthMap", "xmlns:GDepth=\"http://ns.google.com/photos/1.0/depthmap/\"", 4, true},
+    {"RenderingXmpDescribingNothing", "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\"", 0, true},
+    {"GainMapParametersOnThePrimary", "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\"", 1, false},
+    {"GainMapParametersOnTheThumbnail", "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\"", 5, false},
+    {"GainMapWithACreator",
+     "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\" "
+     "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
+     4, false},
+    {"NoRenderingNamespace", "", 4, false},
+    {"UnclosedDeclaration", "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/", 4, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeifRenderingXmp, ::testing::ValuesIn(kXmpCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class HeifFixtures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeifFixtures, EncoderFilesAreCleanedOfExifAndXmp) {
+  const Bytes original = readFixture(GetParam());
+  ASSERT_FALSE(original.empty());
+  const auto before = walk(original);
+  ASSERT_TRUE(before);
+  std::vector<std::uint32_t> removed;
+  for (const HeifItem& item : before->meta.items)
+    if (isHeifExifItem(item) || isHeifXmpItem(item)) removed.push_back(item.id);
+  const Bytes cleaned = stripHeifMetadata(original);
+  if (removed.empty()) {
+    EXPECT_EQ(cleaned, original);
+    return;
+  }
+  expectCleaned(original, cleaned, removed);
+  const auto after = walk(cleaned);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->meta.items.size(), before->meta.items.size() - removed.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeifFixtures,
+                         ::testing::Values("camera.heic", "camera.avif", "alpha.heic", "plain.heic"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::ranges::replace(name, '.', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace clarvo
