@@ -20,6 +20,9 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest
   libexif-dev nlohmann-json3-dev
+  # the window's thumbnails of HEIC/AVIF (libheif) and WebP (Qt's image format plugins; libwebp
+  # scales large ones)
+  libheif-dev qt6-image-formats-plugins libwebp-dev
   # Qt 6 Quick with the Material style
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -40,8 +43,9 @@ test_packages=(
   libwebp-dev webp
   # HEIF and AVIF: the encoders that make the fixtures, the decoder that checks cleaned pixels
   libheif-dev libheif-examples libavif-bin
-  # the dialog tests: a private session bus and a stand-in desktop portal on it
-  dbus-daemon python3-dbus python3-gi
+  # the dialog tests: a private session bus and a stand-in desktop portal on it; the accessibility
+  # test reads the window's tree over AT-SPI
+  dbus-daemon python3-dbus python3-gi at-spi2-core gir1.2-atspi-2.0
   # the Debian package: hardening flags, manual pages, lintian, desktop entry and AppStream checks
   dpkg-dev help2man lintian desktop-file-utils appstream
   # peers the strip benchmark compares against

@@ -2,6 +2,8 @@
 #include "single_instance.hpp"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -82,7 +84,42 @@ bool peerIsUser(qintptr descriptor) {
   return credentials.uid == ::getuid();
 }
 
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+/// FNV-1a: a stable, short name for a text of any length or bytes.
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
 }  // namespace
+
+std::string sessionKey() {
+  std::string session;
+  if (const std::string wayland = environment("WAYLAND_DISPLAY"); !wayland.empty()) {
+    // A relative name is one of this user's runtime folder, which the folder above already is.
+    session = "wayland:" + wayland;
+  } else if (std::string x = environment("DISPLAY"); !x.empty()) {
+    // ":0" and ":0.0" are the same server: the screen number does not make another session.
+    const std::size_t colon = x.rfind(':');
+    const std::size_t dot = x.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && dot != std::string::npos) x.erase(dot);
+    session = "x11:" + x;
+  } else if (const std::string bus = environment("DBUS_SESSION_BUS_ADDRESS"); !bus.empty()) {
+    session = "bus:" + bus;
+  }
+  if (session.empty()) return "none";
+  char name[17];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(fnv1a(session)));
+  return name;
+}
 
 std::optional<std::string> privateFolder() {
   std::string base;
@@ -125,8 +162,9 @@ std::optional<std::vector<std::string>> decodePaths(std::string_view message) {
 Role claim(const std::vector<std::string>& paths, std::chrono::milliseconds wait) {
   const auto folder = privateFolder();
   if (!folder) return Role::alone;
-  const std::string lockPath = *folder + "/instance.lock";
-  const std::string socketPath = *folder + "/instance.socket";
+  const std::string session = sessionKey();
+  const std::string lockPath = *folder + "/instance-" + session + ".lock";
+  const std::string socketPath = *folder + "/instance-" + session + ".socket";
   const std::string message = encodePaths(paths);
   const auto deadline = Clock::now() + wait;
   for (;;) {

@@ -1,8 +1,8 @@
 #pragma once
-/// One window per user: the first `clarvo` holds a lock and listens on a local socket; a later
-/// `clarvo FILE…` hands its files to it and ends. The socket and the lock live in a folder only the
-/// user can enter ($XDG_RUNTIME_DIR/clarvo, else /tmp/clarvo-UID), and the listener checks the
-/// peer's user id as well.
+/// One window per desktop session: the first `clarvo` of a session holds a lock and listens on a
+/// local socket; a later `clarvo FILE…` in the same session hands its files to it and ends. The
+/// socket and the lock live in a folder only the user can enter ($XDG_RUNTIME_DIR/clarvo, else
+/// /tmp/clarvo-UID), named after the session, and the listener checks the peer's user id as well.
 #ifndef _WIN32
 
 #include <chrono>
@@ -23,6 +23,11 @@ namespace clarvo::instance {
 /// be made or is not a folder owned by this user that nobody else may enter (then every start opens
 /// its own window).
 std::optional<std::string> privateFolder();
+
+/// The graphical session this process belongs to, as a short file name part: its display (Wayland,
+/// else X without the screen number), else its session bus, else one name for every start without
+/// a desktop. Two displays of one user get two windows; two starts on one display share one.
+std::string sessionKey();
 
 /// What a hand-over carries: each path followed by a NUL, then one more NUL.
 std::string encodePaths(const std::vector<std::string>& paths);

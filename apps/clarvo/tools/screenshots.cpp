@@ -36,6 +36,7 @@ struct Shot {
   Popup popup = Popup::none;
   const char* select = nullptr;  ///< the photo whose card is open, by file name; the first when none
   bool done = false;             ///< after a real run in copy mode, with the thorough option on
+  bool smallest = false;         ///< the window at its minimum size
 };
 
 constexpr Shot kShots[] = {
@@ -57,6 +58,8 @@ constexpr Shot kShots[] = {
     {"results-dark-en", "en", "dark", true, false, Popup::none, "", true},
     {"results-light-ja", "ja", "light", true, false, Popup::none, "", true},
     {"results-dark-ja", "ja", "dark", true, false, Popup::none, "", true},
+    {"minimum-light-de", "de", "light", false, false, Popup::none, nullptr, false, true},
+    {"minimum-dark-ja", "ja", "dark", true, false, Popup::none, "", false, true},
 };
 
 void settle(int ms) {
@@ -79,7 +82,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> photos(argv + 2, argv + argc);
   const auto data = std::filesystem::temp_directory_path() / "clarvo-screenshots";
 
+  // CLARVO_SHOTS=part renders only the pictures whose names contain it.
+  const QByteArray only = qgetenv("CLARVO_SHOTS");
   for (const Shot& shot : kShots) {
+    if (!only.isEmpty() && !QByteArray(shot.name).contains(only)) continue;
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data / "clarvo");
     std::ofstream(data / "clarvo" / "settings.json")
@@ -129,6 +135,7 @@ int main(int argc, char** argv) {
         if (!outcome.output.empty() && outcome.output != path) std::filesystem::remove(outcome.output);
     }
     if (shot.running) controller.startRun();
+    if (shot.smallest) running->window()->resize(running->window()->minimumSize());
     if (shot.popup == Popup::about) {
       if (auto* shell = running->window()->findChild<QObject*>(QStringLiteral("shell")))
         QMetaObject::invokeMethod(shell, "openAbout");

@@ -22,6 +22,7 @@
 
 #include "clarvo_plugins.h"
 #include "linux_host.hpp"
+#include "single_instance.hpp"
 
 namespace clarvo::linux_host {
 namespace {
@@ -271,7 +272,9 @@ TEST_F(LinuxHostTest, CommandLinePhotosAreListedAndASecondStartHandsItsFilesToTh
   ASSERT_TRUE(QDir().mkpath(runtime));
   QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   {
-    QFile stale(runtime + QStringLiteral("/instance.socket"));
+    QFile stale(
+        runtime +
+        QStringLiteral("/instance-%1.socket").arg(QString::fromStdString(clarvo::instance::sessionKey())));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
   }
 

@@ -45,6 +45,54 @@ constexpr std::size_t kAnalysisChunk = 16;
 // Arrivals are published together at most this often, so a long list does not republish per photo.
 constexpr int kPublishIntervalMs = 80;
 
+// A name that is not UTF-8 cannot be JSON text: it is stored as an object holding its bytes
+// percent-encoded, which earlier versions skip (they read strings only) instead of misreading.
+constexpr const char* kNameBytesKey = "nameBytes";
+
+std::string percentEncoded(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size() * 3);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                       b == '/' || b == '.' || b == '-' || b == '_' || b == '~' || b == ' ';
+    if (plain) {
+      text += c;
+    } else {
+      text += '%';
+      text += kHex[b >> 4];
+      text += kHex[b & 15];
+    }
+  }
+  return text;
+}
+
+/// The bytes of a percent-encoded name; absent for anything this program did not write.
+std::optional<std::string> percentDecoded(std::string_view text) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      bytes += text[i];
+      continue;
+    }
+    if (text.size() - i < 3) return std::nullopt;
+    const int hi = hex(text[i + 1]), lo = hex(text[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  if (bytes.empty() || bytes.find('\0') != std::string::npos) return std::nullopt;
+  return bytes;
+}
+
 bool fileMissing(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
@@ -244,8 +292,15 @@ std::vector<std::string> ClvController::decodeFiles(const std::optional<std::str
   if (auto plain = plainStringArray(*text)) return std::move(*plain);
   const auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_array()) return files;  // also the discarded value of a failed parse
-  for (const auto& element : value)
-    if (element.is_string()) files.push_back(element.get<std::string>());
+  for (const auto& element : value) {
+    if (element.is_string()) {
+      files.push_back(element.get<std::string>());
+    } else if (element.is_object()) {
+      const auto bytes = element.find(kNameBytesKey);
+      if (bytes == element.end() || !bytes->is_string()) continue;
+      if (auto name = percentDecoded(bytes->get<std::string>())) files.push_back(std::move(*name));
+    }
+  }
   return files;
 }
 
@@ -255,18 +310,34 @@ void ClvController::publish(ClvState next) {
 }
 
 void ClvController::saveFiles() {
-  // A path that is not valid UTF-8 cannot be stored as JSON text; it is written with replacement
-  // characters rather than losing the whole list.
-  const std::string text =
-      nlohmann::json(state_.files()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& path : state_.files()) {
+    if (detail::isValidUtf8(path))
+      list.push_back(path);
+    else
+      list.push_back({{kNameBytesKey, percentEncoded(path)}});
+  }
+  const std::string text = list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   tolvar::reportFailedWrite(settings_->setString(kFilesKey, text), kFilesKey);
 }
 
 void ClvController::addFiles(const std::vector<std::string>& paths) {
   auto files = std::make_shared<ClvFiles>(state_.files());
   auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
-  for (const auto& path : appendNew(paths, *files)) (*metadata)[path] = analyzeOrUnsupported(path);
-  publish(state_.copyWith({.files = std::move(files), .metadata = std::move(metadata)}));
+  std::shared_ptr<ClvMissing> missing;
+  for (const auto& path : appendNew(paths, *files)) {
+    // A name that is not there (a dialog's typed name, a file gone since) is "not found", not
+    // "not a photo".
+    if (fileMissing(path)) {
+      if (!missing) missing = std::make_shared<ClvMissing>(state_.missing());
+      missing->insert(path);
+    } else {
+      (*metadata)[path] = analyzeOrUnsupported(path);
+    }
+  }
+  ClvChanges changes{.files = std::move(files), .metadata = std::move(metadata)};
+  if (missing) changes.missing = std::move(missing);
+  publish(state_.copyWith(std::move(changes)));
   saveFiles();
 }
 

@@ -112,6 +112,21 @@ struct AppStringTable {
   std::string_view coordinate;  ///< "{deg}" and "{hemi}" mark the degrees and hemisphere
   std::string_view binaryValue;
   std::string_view compressedValue;
+
+  // What a run did to a row when it removed nothing, and why a row failed.
+  std::string_view statusNothing;
+  std::string_view failNotAFile;
+  std::string_view failPermission;
+  std::string_view failNoSpace;
+  std::string_view failNameTooLong;
+  std::string_view failNoMemory;
+  std::string_view failChanged;
+  std::string_view failInUse;
+  std::string_view failRead;
+  std::string_view failWrite;
+  std::string_view failVerify;
+  std::string_view failReadOnlyDisk;
+  std::string_view failMountPoint;
 };
 
 }  // namespace clarvo

@@ -342,6 +342,45 @@ std::string TableAppStrings::binaryValue(std::int64_t bytes) const {
 std::string TableAppStrings::compressedValue(std::int64_t bytes) const {
   return replaced(table().compressedValue, "{size}", byteSize(bytes));
 }
+std::string_view TableAppStrings::statusNothing() const {
+  return table().statusNothing;
+}
+std::string_view TableAppStrings::failNotAFile() const {
+  return table().failNotAFile;
+}
+std::string_view TableAppStrings::failPermission() const {
+  return table().failPermission;
+}
+std::string_view TableAppStrings::failNoSpace() const {
+  return table().failNoSpace;
+}
+std::string_view TableAppStrings::failNameTooLong() const {
+  return table().failNameTooLong;
+}
+std::string_view TableAppStrings::failNoMemory() const {
+  return table().failNoMemory;
+}
+std::string_view TableAppStrings::failChanged() const {
+  return table().failChanged;
+}
+std::string_view TableAppStrings::failInUse() const {
+  return table().failInUse;
+}
+std::string_view TableAppStrings::failRead() const {
+  return table().failRead;
+}
+std::string_view TableAppStrings::failWrite() const {
+  return table().failWrite;
+}
+std::string_view TableAppStrings::failVerify() const {
+  return table().failVerify;
+}
+std::string_view TableAppStrings::failReadOnlyDisk() const {
+  return table().failReadOnlyDisk;
+}
+std::string_view TableAppStrings::failMountPoint() const {
+  return table().failMountPoint;
+}
 
 const AppStrings& appStringsFor(tolvar::TolvarLocale locale) {
   using tolvar::TolvarLocale;
@@ -424,7 +463,7 @@ AppStringKeys appStringKeys() {
 }
 
 AppStringKeys appStringMoreKeys() {
-  static constexpr std::array<AppStringTextKey, 33> texts = {{
+  static constexpr std::array<AppStringTextKey, 46> texts = {{
       {"optionThorough", &AppStrings::optionThorough},
       {"optionKeepOrientation", &AppStrings::optionKeepOrientation},
       {"showInFolder", &AppStrings::showInFolder},
@@ -458,6 +497,19 @@ AppStringKeys appStringMoreKeys() {
       {"hemisphereSouth", &AppStrings::hemisphereSouth},
       {"hemisphereEast", &AppStrings::hemisphereEast},
       {"hemisphereWest", &AppStrings::hemisphereWest},
+      {"statusNothing", &AppStrings::statusNothing},
+      {"failNotAFile", &AppStrings::failNotAFile},
+      {"failPermission", &AppStrings::failPermission},
+      {"failNoSpace", &AppStrings::failNoSpace},
+      {"failNameTooLong", &AppStrings::failNameTooLong},
+      {"failNoMemory", &AppStrings::failNoMemory},
+      {"failChanged", &AppStrings::failChanged},
+      {"failInUse", &AppStrings::failInUse},
+      {"failRead", &AppStrings::failRead},
+      {"failWrite", &AppStrings::failWrite},
+      {"failVerify", &AppStrings::failVerify},
+      {"failReadOnlyDisk", &AppStrings::failReadOnlyDisk},
+      {"failMountPoint", &AppStrings::failMountPoint},
   }};
   return {texts, {}};
 }

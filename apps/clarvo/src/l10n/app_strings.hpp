@@ -105,6 +105,21 @@ class AppStrings {
   /// A value the file holds as binary data, or as compressed text, of `bytes` bytes.
   virtual std::string binaryValue(std::int64_t bytes) const = 0;
   virtual std::string compressedValue(std::int64_t bytes) const = 0;
+  /// A row's status when a run removed nothing from it.
+  virtual std::string_view statusNothing() const = 0;
+  // Why a row failed, one per kind of failure a run reports.
+  virtual std::string_view failNotAFile() const = 0;
+  virtual std::string_view failPermission() const = 0;
+  virtual std::string_view failNoSpace() const = 0;
+  virtual std::string_view failNameTooLong() const = 0;
+  virtual std::string_view failNoMemory() const = 0;
+  virtual std::string_view failChanged() const = 0;
+  virtual std::string_view failInUse() const = 0;
+  virtual std::string_view failRead() const = 0;
+  virtual std::string_view failWrite() const = 0;
+  virtual std::string_view failVerify() const = 0;
+  virtual std::string_view failReadOnlyDisk() const = 0;
+  virtual std::string_view failMountPoint() const = 0;
 
  protected:
   AppStrings() = default;
@@ -193,6 +208,19 @@ class TableAppStrings : public AppStrings {
   std::string coordinate(double degrees, std::string_view hemisphere) const override;
   std::string binaryValue(std::int64_t bytes) const override;
   std::string compressedValue(std::int64_t bytes) const override;
+  std::string_view statusNothing() const override;
+  std::string_view failNotAFile() const override;
+  std::string_view failPermission() const override;
+  std::string_view failNoSpace() const override;
+  std::string_view failNameTooLong() const override;
+  std::string_view failNoMemory() const override;
+  std::string_view failChanged() const override;
+  std::string_view failInUse() const override;
+  std::string_view failRead() const override;
+  std::string_view failWrite() const override;
+  std::string_view failVerify() const override;
+  std::string_view failReadOnlyDisk() const override;
+  std::string_view failMountPoint() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

@@ -90,6 +90,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} binárních dat",
     .compressedValue = "Komprimovaný text, {size}",
+    .statusNothing = "nic neodstraněno",
+    .failNotAFile = "Teď je to složka nebo zařízení, ne soubor fotky",
+    .failPermission = "Přístup odepřen",
+    .failNoSpace = "Nedostatek místa na disku",
+    .failNameTooLong = "Nový název je pro tuto složku příliš dlouhý",
+    .failNoMemory = "Nedostatek paměti",
+    .failChanged = "Během čištění ho změnil jiný program — zkuste to znovu",
+    .failInUse = "Jiný program do něj zapisuje — zkuste to později",
+    .failRead = "Nelze přečíst",
+    .failWrite = "Nelze zapsat — originál zůstal beze změny",
+    .failVerify = "Vyčištěný soubor neprošel kontrolou — originál zůstal beze změny",
+    .failReadOnlyDisk = "Disk je jen pro čtení",
+    .failMountPoint = "Připojen samostatně — nelze nahradit na místě",
 };
 
 }  // namespace

@@ -63,7 +63,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Unbekannte Daten nach dem Bildende",
     .residualBetweenScans = "Ein Kommentar oder Datenblock in den Bilddaten",
     .residualTime = "Wann das Bild zuletzt geändert wurde",
-    .residualRenderingXmp = "Wie das HDR- oder Tiefenbild angezeigt wird; bleibt, damit das Foto gleich aussieht",
+    .residualRenderingXmp =
+        "Wie das HDR- oder Tiefenbild angezeigt wird; bleibt, damit das Foto gleich aussieht",
     .residualUnknownBox = "{box}: ein Datenblock unbekannter Verwendung, unverändert behalten",
     .readingDetail = "Wird gelesen…",
     .bytesRemoved = "{size} entfernt",
@@ -89,6 +90,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} Binärdaten",
     .compressedValue = "Komprimierter Text, {size}",
+    .statusNothing = "nichts entfernt",
+    .failNotAFile = "Jetzt ein Ordner oder Gerät, keine Fotodatei",
+    .failPermission = "Zugriff verweigert",
+    .failNoSpace = "Nicht genug Speicherplatz",
+    .failNameTooLong = "Der neue Name ist für diesen Ordner zu lang",
+    .failNoMemory = "Nicht genug Arbeitsspeicher",
+    .failChanged = "Während der Bereinigung von einem anderen Programm geändert — erneut versuchen",
+    .failInUse = "Ein anderes Programm schreibt gerade hinein — später erneut versuchen",
+    .failRead = "Konnte nicht gelesen werden",
+    .failWrite = "Konnte nicht geschrieben werden — das Original ist unverändert",
+    .failVerify = "Die bereinigte Datei hat die Prüfung nicht bestanden — das Original ist unverändert",
+    .failReadOnlyDisk = "Das Laufwerk ist schreibgeschützt",
+    .failMountPoint = "Eigenständig eingehängt — kann nicht an Ort und Stelle ersetzt werden",
 };
 
 }  // namespace

@@ -85,6 +85,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} of binary data",
     .compressedValue = "Compressed text, {size}",
+    .statusNothing = "nothing removed",
+    .failNotAFile = "Now a folder or device, not a photo file",
+    .failPermission = "Permission denied",
+    .failNoSpace = "Not enough disk space",
+    .failNameTooLong = "The new name is too long for this folder",
+    .failNoMemory = "Not enough memory",
+    .failChanged = "Changed by another program during cleaning — try again",
+    .failInUse = "Another program is writing it — try again later",
+    .failRead = "Could not be read",
+    .failWrite = "Could not be written — the original is unchanged",
+    .failVerify = "The cleaned file did not check out — the original is unchanged",
+    .failReadOnlyDisk = "The disk is read-only",
+    .failMountPoint = "Mounted on its own — cannot be replaced in place",
 };
 
 }  // namespace

@@ -62,7 +62,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Datos desconocidos tras el final de la imagen",
     .residualBetweenScans = "Un comentario o bloque de datos dentro de los datos de la imagen",
     .residualTime = "Cuándo se modificó la imagen por última vez",
-    .residualRenderingXmp = "Cómo mostrar la imagen HDR o de profundidad; se conserva para que la foto se vea igual",
+    .residualRenderingXmp =
+        "Cómo mostrar la imagen HDR o de profundidad; se conserva para que la foto se vea igual",
     .residualUnknownBox = "{box}: un bloque de datos de uso desconocido, conservado tal cual",
     .readingDetail = "Leyendo…",
     .bytesRemoved = "{size} eliminados",
@@ -88,6 +89,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} de datos binarios",
     .compressedValue = "Texto comprimido, {size}",
+    .statusNothing = "nada quitado",
+    .failNotAFile = "Ahora es una carpeta o un dispositivo, no un archivo de foto",
+    .failPermission = "Permiso denegado",
+    .failNoSpace = "No hay espacio suficiente en el disco",
+    .failNameTooLong = "El nombre nuevo es demasiado largo para esta carpeta",
+    .failNoMemory = "No hay memoria suficiente",
+    .failChanged = "Otro programa lo cambió durante la limpieza — inténtalo de nuevo",
+    .failInUse = "Otro programa lo está escribiendo — inténtalo más tarde",
+    .failRead = "No se pudo leer",
+    .failWrite = "No se pudo escribir — el original no ha cambiado",
+    .failVerify = "El archivo limpio no superó la comprobación — el original no ha cambiado",
+    .failReadOnlyDisk = "El disco es de solo lectura",
+    .failMountPoint = "Montado por separado — no se puede reemplazar en su sitio",
 };
 
 }  // namespace

@@ -64,7 +64,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Des données inconnues après la fin de l’image",
     .residualBetweenScans = "Un commentaire ou bloc de données dans les données de l’image",
     .residualTime = "La date de dernière modification de l’image",
-    .residualRenderingXmp = "L’affichage de l’image HDR ou de profondeur, conservé pour que la photo reste identique",
+    .residualRenderingXmp =
+        "L’affichage de l’image HDR ou de profondeur, conservé pour que la photo reste identique",
     .residualUnknownBox = "{box} : un bloc de données d’usage inconnu, conservé tel quel",
     .readingDetail = "Lecture…",
     .bytesRemoved = "{size} supprimés",
@@ -90,6 +91,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} de données binaires",
     .compressedValue = "Texte compressé, {size}",
+    .statusNothing = "rien retiré",
+    .failNotAFile = "C’est maintenant un dossier ou un périphérique, pas un fichier photo",
+    .failPermission = "Permission refusée",
+    .failNoSpace = "Espace disque insuffisant",
+    .failNameTooLong = "Le nouveau nom est trop long pour ce dossier",
+    .failNoMemory = "Mémoire insuffisante",
+    .failChanged = "Modifié par un autre programme pendant le nettoyage — réessayez",
+    .failInUse = "Un autre programme est en train de l’écrire — réessayez plus tard",
+    .failRead = "Lecture impossible",
+    .failWrite = "Écriture impossible — l’original est intact",
+    .failVerify = "Le fichier nettoyé n’a pas passé la vérification — l’original est intact",
+    .failReadOnlyDisk = "Le disque est en lecture seule",
+    .failMountPoint = "Monté à part — impossible de le remplacer sur place",
 };
 
 }  // namespace

@@ -85,6 +85,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} data biner",
     .compressedValue = "Teks terkompresi, {size}",
+    .statusNothing = "tidak ada yang dihapus",
+    .failNotAFile = "Kini folder atau perangkat, bukan file foto",
+    .failPermission = "Izin ditolak",
+    .failNoSpace = "Ruang disk tidak cukup",
+    .failNameTooLong = "Nama baru terlalu panjang untuk folder ini",
+    .failNoMemory = "Memori tidak cukup",
+    .failChanged = "Diubah oleh program lain saat dibersihkan — coba lagi",
+    .failInUse = "Program lain sedang menulisnya — coba lagi nanti",
+    .failRead = "Tidak dapat dibaca",
+    .failWrite = "Tidak dapat ditulis — file asli tidak berubah",
+    .failVerify = "File yang dibersihkan gagal diperiksa — file asli tidak berubah",
+    .failReadOnlyDisk = "Disk hanya-baca",
+    .failMountPoint = "Dipasang tersendiri — tidak dapat diganti di tempat",
 };
 
 }  // namespace

@@ -62,7 +62,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Dati sconosciuti dopo la fine dell’immagine",
     .residualBetweenScans = "Un commento o blocco di dati dentro i dati dell’immagine",
     .residualTime = "Quando l’immagine è stata modificata l’ultima volta",
-    .residualRenderingXmp = "Come mostrare l’immagine HDR o di profondità; resta perché la foto appaia uguale",
+    .residualRenderingXmp =
+        "Come mostrare l’immagine HDR o di profondità; resta perché la foto appaia uguale",
     .residualUnknownBox = "{box}: un blocco di dati di uso sconosciuto, mantenuto così com’è",
     .readingDetail = "Lettura…",
     .bytesRemoved = "{size} rimossi",
@@ -88,6 +89,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} di dati binari",
     .compressedValue = "Testo compresso, {size}",
+    .statusNothing = "nulla rimosso",
+    .failNotAFile = "Ora è una cartella o un dispositivo, non un file foto",
+    .failPermission = "Permesso negato",
+    .failNoSpace = "Spazio su disco insufficiente",
+    .failNameTooLong = "Il nuovo nome è troppo lungo per questa cartella",
+    .failNoMemory = "Memoria insufficiente",
+    .failChanged = "Modificato da un altro programma durante la pulizia — riprova",
+    .failInUse = "Un altro programma lo sta scrivendo — riprova più tardi",
+    .failRead = "Impossibile leggerlo",
+    .failWrite = "Impossibile scriverlo — l’originale è intatto",
+    .failVerify = "Il file pulito non ha superato la verifica — l’originale è intatto",
+    .failReadOnlyDisk = "Il disco è di sola lettura",
+    .failMountPoint = "Montato a sé — non si può sostituire sul posto",
 };
 
 }  // namespace

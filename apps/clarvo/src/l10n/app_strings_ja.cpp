@@ -85,6 +85,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{hemi} {deg}°",
     .binaryValue = "バイナリデータ {size}",
     .compressedValue = "圧縮テキスト、{size}",
+    .statusNothing = "削除なし",
+    .failNotAFile = "現在はフォルダーまたはデバイスで、写真ファイルではありません",
+    .failPermission = "アクセスが拒否されました",
+    .failNoSpace = "ディスクの空き容量が不足しています",
+    .failNameTooLong = "新しい名前がこのフォルダーには長すぎます",
+    .failNoMemory = "メモリが不足しています",
+    .failChanged = "クリーニング中に別のプログラムが変更しました — もう一度お試しください",
+    .failInUse = "別のプログラムが書き込み中です — 後でもう一度お試しください",
+    .failRead = "読み込めませんでした",
+    .failWrite = "書き込めませんでした — 元のファイルは変更されていません",
+    .failVerify = "クリーニング後のファイルが検証に失敗しました — 元のファイルは変更されていません",
+    .failReadOnlyDisk = "ディスクが読み取り専用です",
+    .failMountPoint = "単独でマウントされています — その場で置き換えられません",
 };
 
 }  // namespace

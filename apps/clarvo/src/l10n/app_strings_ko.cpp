@@ -85,6 +85,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{hemi} {deg}°",
     .binaryValue = "이진 데이터 {size}",
     .compressedValue = "압축된 텍스트, {size}",
+    .statusNothing = "제거된 항목 없음",
+    .failNotAFile = "이제 사진 파일이 아니라 폴더나 장치입니다",
+    .failPermission = "권한이 거부됨",
+    .failNoSpace = "디스크 공간 부족",
+    .failNameTooLong = "새 이름이 이 폴더에 비해 너무 깁니다",
+    .failNoMemory = "메모리 부족",
+    .failChanged = "정리 중 다른 프로그램이 변경함 — 다시 시도하세요",
+    .failInUse = "다른 프로그램이 쓰는 중 — 나중에 다시 시도하세요",
+    .failRead = "읽을 수 없음",
+    .failWrite = "쓸 수 없음 — 원본은 그대로입니다",
+    .failVerify = "정리된 파일이 검증을 통과하지 못함 — 원본은 그대로입니다",
+    .failReadOnlyDisk = "디스크가 읽기 전용임",
+    .failMountPoint = "별도로 마운트됨 — 제자리에서 교체할 수 없음",
 };
 
 }  // namespace

@@ -63,7 +63,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Onbekende gegevens na het einde van de afbeelding",
     .residualBetweenScans = "Een opmerking of gegevensblok binnen de beeldgegevens",
     .residualTime = "Wanneer de afbeelding het laatst is gewijzigd",
-    .residualRenderingXmp = "Hoe het HDR- of dieptebeeld wordt getoond; blijft, zodat de foto er hetzelfde uitziet",
+    .residualRenderingXmp =
+        "Hoe het HDR- of dieptebeeld wordt getoond; blijft, zodat de foto er hetzelfde uitziet",
     .residualUnknownBox = "{box}: een gegevensblok met onbekend doel, ongewijzigd behouden",
     .readingDetail = "Lezen…",
     .bytesRemoved = "{size} verwijderd",
@@ -89,6 +90,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} binaire gegevens",
     .compressedValue = "Gecomprimeerde tekst, {size}",
+    .statusNothing = "niets verwijderd",
+    .failNotAFile = "Nu een map of apparaat, geen fotobestand",
+    .failPermission = "Toegang geweigerd",
+    .failNoSpace = "Niet genoeg schijfruimte",
+    .failNameTooLong = "De nieuwe naam is te lang voor deze map",
+    .failNoMemory = "Niet genoeg geheugen",
+    .failChanged = "Tijdens het opschonen door een ander programma gewijzigd — probeer het opnieuw",
+    .failInUse = "Een ander programma schrijft erin — probeer het later opnieuw",
+    .failRead = "Kon niet worden gelezen",
+    .failWrite = "Kon niet worden geschreven — het origineel is ongewijzigd",
+    .failVerify = "Het opgeschoonde bestand kwam niet door de controle — het origineel is ongewijzigd",
+    .failReadOnlyDisk = "De schijf is alleen-lezen",
+    .failMountPoint = "Apart aangekoppeld — kan niet ter plekke worden vervangen",
 };
 
 }  // namespace

@@ -91,6 +91,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} danych binarnych",
     .compressedValue = "Skompresowany tekst, {size}",
+    .statusNothing = "nic nie usunięto",
+    .failNotAFile = "To teraz folder lub urządzenie, nie plik zdjęcia",
+    .failPermission = "Odmowa dostępu",
+    .failNoSpace = "Za mało miejsca na dysku",
+    .failNameTooLong = "Nowa nazwa jest za długa dla tego folderu",
+    .failNoMemory = "Za mało pamięci",
+    .failChanged = "Zmieniony przez inny program podczas czyszczenia — spróbuj ponownie",
+    .failInUse = "Inny program go zapisuje — spróbuj później",
+    .failRead = "Nie można odczytać",
+    .failWrite = "Nie można zapisać — oryginał pozostał bez zmian",
+    .failVerify = "Oczyszczony plik nie przeszedł kontroli — oryginał pozostał bez zmian",
+    .failReadOnlyDisk = "Dysk jest tylko do odczytu",
+    .failMountPoint = "Zamontowany osobno — nie można go zastąpić w miejscu",
 };
 
 }  // namespace

@@ -62,7 +62,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Dados desconhecidos após o fim da imagem",
     .residualBetweenScans = "Um comentário ou bloco de dados dentro dos dados da imagem",
     .residualTime = "Quando a imagem foi alterada pela última vez",
-    .residualRenderingXmp = "Como mostrar a imagem HDR ou de profundidade; mantido para que a foto fique igual",
+    .residualRenderingXmp =
+        "Como mostrar a imagem HDR ou de profundidade; mantido para que a foto fique igual",
     .residualUnknownBox = "{box}: um bloco de dados de uso desconhecido, mantido como está",
     .readingDetail = "Lendo…",
     .bytesRemoved = "{size} removidos",
@@ -88,6 +89,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} de dados binários",
     .compressedValue = "Texto compactado, {size}",
+    .statusNothing = "nada removido",
+    .failNotAFile = "Agora é uma pasta ou um dispositivo, não um arquivo de foto",
+    .failPermission = "Permissão negada",
+    .failNoSpace = "Espaço em disco insuficiente",
+    .failNameTooLong = "O novo nome é longo demais para esta pasta",
+    .failNoMemory = "Memória insuficiente",
+    .failChanged = "Alterado por outro programa durante a limpeza — tente de novo",
+    .failInUse = "Outro programa está gravando nele — tente mais tarde",
+    .failRead = "Não foi possível ler",
+    .failWrite = "Não foi possível gravar — o original não mudou",
+    .failVerify = "O arquivo limpo não passou na verificação — o original não mudou",
+    .failReadOnlyDisk = "O disco é somente leitura",
+    .failMountPoint = "Montado à parte — não pode ser substituído no lugar",
 };
 
 }  // namespace

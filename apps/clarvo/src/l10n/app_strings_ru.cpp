@@ -64,7 +64,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Неизвестные данные после конца изображения",
     .residualBetweenScans = "Комментарий или блок данных внутри данных изображения",
     .residualTime = "Когда изображение изменялось в последний раз",
-    .residualRenderingXmp = "Как показывать HDR-изображение или карту глубины; сохраняется, чтобы фото выглядело так же",
+    .residualRenderingXmp =
+        "Как показывать HDR-изображение или карту глубины; сохраняется, чтобы фото выглядело так же",
     .residualUnknownBox = "{box}: блок данных неизвестного назначения, сохранён без изменений",
     .readingDetail = "Чтение…",
     .bytesRemoved = "Убрано: {size}",
@@ -90,6 +91,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} двоичных данных",
     .compressedValue = "Сжатый текст, {size}",
+    .statusNothing = "ничего не удалено",
+    .failNotAFile = "Теперь это папка или устройство, а не файл фото",
+    .failPermission = "Нет доступа",
+    .failNoSpace = "Недостаточно места на диске",
+    .failNameTooLong = "Новое имя слишком длинное для этой папки",
+    .failNoMemory = "Недостаточно памяти",
+    .failChanged = "Изменён другой программой во время очистки — попробуйте ещё раз",
+    .failInUse = "Другая программа записывает этот файл — попробуйте позже",
+    .failRead = "Не удалось прочитать",
+    .failWrite = "Не удалось записать — оригинал не изменён",
+    .failVerify = "Очищенный файл не прошёл проверку — оригинал не изменён",
+    .failReadOnlyDisk = "Диск доступен только для чтения",
+    .failMountPoint = "Смонтирован отдельно — заменить на месте нельзя",
 };
 
 }  // namespace

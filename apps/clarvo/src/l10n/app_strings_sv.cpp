@@ -85,6 +85,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} binära data",
     .compressedValue = "Komprimerad text, {size}",
+    .statusNothing = "inget borttaget",
+    .failNotAFile = "Nu en mapp eller enhet, inte en fotofil",
+    .failPermission = "Åtkomst nekad",
+    .failNoSpace = "Inte tillräckligt med diskutrymme",
+    .failNameTooLong = "Det nya namnet är för långt för den här mappen",
+    .failNoMemory = "Inte tillräckligt med minne",
+    .failChanged = "Ändrades av ett annat program under rensningen — försök igen",
+    .failInUse = "Ett annat program skriver till den — försök igen senare",
+    .failRead = "Kunde inte läsas",
+    .failWrite = "Kunde inte skrivas — originalet är oförändrat",
+    .failVerify = "Den rensade filen klarade inte kontrollen — originalet är oförändrat",
+    .failReadOnlyDisk = "Disken är skrivskyddad",
+    .failMountPoint = "Monterad för sig — kan inte ersättas på plats",
 };
 
 }  // namespace

@@ -61,7 +61,8 @@ constexpr AppStringTable kTable{
     .residualDataAfterEnd = "Görüntünün sonundan sonra bilinmeyen veriler",
     .residualBetweenScans = "Görüntü verilerinin içinde bir yorum ya da veri bloğu",
     .residualTime = "Görüntünün son değiştirilme zamanı",
-    .residualRenderingXmp = "HDR veya derinlik görüntüsünün nasıl gösterileceği; fotoğraf aynı görünsün diye korunur",
+    .residualRenderingXmp =
+        "HDR veya derinlik görüntüsünün nasıl gösterileceği; fotoğraf aynı görünsün diye korunur",
     .residualUnknownBox = "{box}: amacı bilinmeyen bir veri bloğu, olduğu gibi korunur",
     .readingDetail = "Okunuyor…",
     .bytesRemoved = "{size} kaldırıldı",
@@ -87,6 +88,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{deg}° {hemi}",
     .binaryValue = "{size} ikili veri",
     .compressedValue = "Sıkıştırılmış metin, {size}",
+    .statusNothing = "hiçbir şey kaldırılmadı",
+    .failNotAFile = "Artık bir klasör veya aygıt, fotoğraf dosyası değil",
+    .failPermission = "İzin reddedildi",
+    .failNoSpace = "Yeterli disk alanı yok",
+    .failNameTooLong = "Yeni ad bu klasör için çok uzun",
+    .failNoMemory = "Yeterli bellek yok",
+    .failChanged = "Temizleme sırasında başka bir program değiştirdi — yeniden deneyin",
+    .failInUse = "Başka bir program ona yazıyor — daha sonra yeniden deneyin",
+    .failRead = "Okunamadı",
+    .failWrite = "Yazılamadı — özgün dosya değişmedi",
+    .failVerify = "Temizlenen dosya denetimden geçemedi — özgün dosya değişmedi",
+    .failReadOnlyDisk = "Disk salt okunur",
+    .failMountPoint = "Ayrı bağlanmış — yerinde değiştirilemez",
 };
 
 }  // namespace

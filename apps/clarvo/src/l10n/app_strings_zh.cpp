@@ -82,6 +82,19 @@ constexpr AppStringTable kTable{
     .coordinate = "{hemi} {deg}°",
     .binaryValue = "{size} 二进制数据",
     .compressedValue = "压缩文本，{size}",
+    .statusNothing = "未移除任何内容",
+    .failNotAFile = "现在是文件夹或设备，不是照片文件",
+    .failPermission = "权限被拒绝",
+    .failNoSpace = "磁盘空间不足",
+    .failNameTooLong = "新名称对此文件夹来说过长",
+    .failNoMemory = "内存不足",
+    .failChanged = "清理期间被其他程序修改——请重试",
+    .failInUse = "另一个程序正在写入此文件——请稍后重试",
+    .failRead = "无法读取",
+    .failWrite = "无法写入——原文件未改动",
+    .failVerify = "清理后的文件未通过校验——原文件未改动",
+    .failReadOnlyDisk = "磁盘为只读",
+    .failMountPoint = "单独挂载——无法原地替换",
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "photo_detail.hpp"
 
+#include <cstdio>
+
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -18,6 +20,17 @@ const PhotoMetadata* analysisOf(const ClvState& state, const std::optional<std::
   return it == state.metadata().end() ? nullptr : &it->second;
 }
 
+/// The code point of the direction control that starts `text`; 0 when none does.
+char32_t directionControlAt(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (text.size() >= 2 && byte(0) == 0xD8 && byte(1) == 0x9C) return 0x061C;  // Arabic letter mark
+  if (text.size() < 3 || byte(0) != 0xE2) return 0;
+  const char32_t c = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+  const bool control =
+      c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  return control && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80 ? c : 0;
+}
+
 std::string itemValue(const AppStrings& strings, const InventoryItem& item) {
   switch (item.form) {
     case InventoryValueForm::binary:
@@ -29,6 +42,26 @@ std::string itemValue(const AppStrings& strings, const InventoryItem& item) {
   }
   return item.value;
 }
+
+}  // namespace
+
+std::string withVisibleDirectionMarks(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (const char32_t c = directionControlAt(text.substr(i))) {
+      char mark[12];
+      std::snprintf(mark, sizeof mark, "[U+%04X]", static_cast<unsigned>(c));
+      shown += mark;
+      i += c == 0x061C ? 2 : 3;
+    } else {
+      shown += text[i++];
+    }
+  }
+  return shown;
+}
+
+namespace {
 
 std::string_view hemisphereWord(const AppStrings& strings, Hemisphere h) {
   switch (h) {
@@ -152,7 +185,9 @@ DetailLists detailLists(const AppStrings& strings, const PhotoInventory* invento
       std::string label = item.name.empty() && item.group == InventoryGroup::comment
                               ? std::string(strings.badgeComment())
                               : item.name;
-      add({std::move(label), itemValue(strings, item), item.kind != InventoryKind::other});
+      // What the file says is shown with its direction marks visible: they could reorder it.
+      add({withVisibleDirectionMarks(label), withVisibleDirectionMarks(itemValue(strings, item)),
+           item.kind != InventoryKind::other});
     }
     addGps();
     // A section that only gained its title past the limit says nothing: drop it.

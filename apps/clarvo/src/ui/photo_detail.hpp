@@ -50,6 +50,10 @@ struct DetailLists {
 
 /// The section title of a group: EXIF directories as "EXIF · <word>".
 std::string groupTitle(const AppStrings& strings, InventoryGroup group);
+/// `text` with every character that changes the direction of the text around it (embeddings,
+/// overrides, isolates and marks) written out as "[U+202E]": a name from a file cannot then show
+/// "gpj.exe" as "exe.jpg".
+std::string withVisibleDirectionMarks(std::string_view text);
 /// The plain line of one residual item.
 std::string residualLine(const AppStrings& strings, const ResidualItem& item);
 /// Both lists of a photo. `inventory` or `residual` absent: that list is empty.

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "di/background_start.hpp"
+#include "photo_detail.hpp"
 #include "show_in_folder.hpp"
 #include "state/qt_text.hpp"
 #include "thumbnails.hpp"
@@ -16,6 +17,7 @@ namespace clarvo {
 namespace {
 
 constexpr std::string_view kBadgeSeparator = " \u00B7 ";       // space, middle dot, space
+constexpr std::string_view kReasonSeparator = " \u2014 ";      // space, em dash, space
 constexpr std::string_view kDimensionsSeparator = " \u00D7 ";  // space, multiplication sign, space
 
 template <class Map>
@@ -79,11 +81,26 @@ std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* o
     const auto word = runMode == StripMode::copy ? strings.statusCopy() : strings.statusReplaced();
     return RowStatus{std::string(word), StatusTone::primary};
   }
-  return RowStatus{std::string(strings.statusReplaced()), StatusTone::muted};
+  return RowStatus{std::string(strings.statusNothing()), StatusTone::muted};
 }
 
-std::string resultLine(const AppStrings& strings, const StripOutcome* outcome) {
-  if (!outcome || !outcome->ok || outcome->removedBytes <= 0) return {};
+std::string resultLine(const AppStrings& strings, const StripOutcome* outcome, const Leftovers* left,
+                       bool thorough) {
+  if (!outcome || !outcome->ok || isSkipReason(outcome->reason)) return {};
+  if (outcome->removedBytes <= 0) {
+    if (!left || left->count <= 0 || !left->first) return {};
+    // Nothing the run removes, yet the photo still tells something: say what, and what removes it.
+    std::string line = residualLine(strings, *left->first);
+    if (left->count > 1) {
+      line += kBadgeSeparator;
+      line += strings.moreItems(left->count - 1);
+    }
+    if (!thorough) {
+      line += kReasonSeparator;
+      line += strings.leavesHint();
+    }
+    return line;
+  }
   std::string line = strings.bytesRemoved(outcome->removedBytes);
   const std::string written = writtenFile(*outcome);
   if (!written.empty() && written != outcome->path) {
@@ -91,6 +108,43 @@ std::string resultLine(const AppStrings& strings, const StripOutcome* outcome) {
     line += strings.savedAs(baseName(written));
   }
   return line;
+}
+
+std::string_view failureText(const AppStrings& strings, StripReason reason) {
+  switch (reason) {
+    case StripReason::notFound:
+      return strings.missingNote();
+    case StripReason::notRegularFile:
+      return strings.failNotAFile();
+    case StripReason::permissionDenied:
+    case StripReason::readOnly:
+      return strings.failPermission();
+    case StripReason::readOnlyFileSystem:
+      return strings.failReadOnlyDisk();
+    case StripReason::mountPoint:
+      return strings.failMountPoint();
+    case StripReason::noSpace:
+      return strings.failNoSpace();
+    case StripReason::nameTooLong:
+      return strings.failNameTooLong();
+    case StripReason::outOfMemory:
+      return strings.failNoMemory();
+    case StripReason::changedWhileCleaning:
+      return strings.failChanged();
+    case StripReason::inUse:
+      return strings.failInUse();
+    case StripReason::readFailed:
+      return strings.failRead();
+    case StripReason::writeFailed:
+      return strings.failWrite();
+    case StripReason::verificationFailed:
+      return strings.failVerify();
+    case StripReason::none:
+    case StripReason::notAReadablePhoto:
+    case StripReason::symbolicLink:
+      break;
+  }
+  return {};
 }
 
 std::string shownFile(const std::string& path, const StripOutcome* outcome) {
@@ -156,24 +210,28 @@ ClvResultsModel::~ClvResultsModel() {
 
 void ClvResultsModel::requestResidual(const std::string& path) const {
   const std::uint64_t token = ++nextToken_;
-  residuals_[path] = ResidualEntry{token, false, false};
+  residuals_[path] = ResidualEntry{token, false, {}};
   auto* self = const_cast<ClvResultsModel*>(this);
   QtConcurrent::run(pool_.get(), [path] {
     background::enter();
-    auto report = residualOfFile(path, ResidualScope::headerAndTail);
-    return report && (!report->items.empty() || report->omitted > 0);
-  }).then(self, [self, path, token](bool any) {
+    Leftovers left;
+    if (auto report = residualOfFile(path, ResidualScope::headerAndTail)) {
+      left.count = static_cast<std::int64_t>(report->items.size()) + report->omitted;
+      if (!report->items.empty()) left.first = report->items.front();
+    }
+    return left;
+  }).then(self, [self, path, token](Leftovers left) {
     auto it = self->residuals_.find(path);
     if (it == self->residuals_.end() || it->second.token != token) return;
     it->second.ready = true;
-    it->second.any = any;
-    if (!any) return;
+    it->second.left = std::move(left);
+    if (it->second.left.count <= 0) return;
     // Announced from the event loop: a quick read can finish while the view is still asking data().
     QMetaObject::invokeMethod(
         self,
         [self, path] {
           if (auto row = self->rowOf(path))
-            emit self->dataChanged(self->index(*row), self->index(*row), {ResidualRole});
+            emit self->dataChanged(self->index(*row), self->index(*row), {ResidualRole, ResultRole});
         },
         Qt::QueuedConnection);
   });
@@ -197,7 +255,8 @@ QHash<int, QByteArray> ClvResultsModel::roleNames() const {
           {UnsupportedRole, "unsupported"},
           {SelectedRole, "selected"},
           {ResultRole, "result"},
-          {ResidualRole, "residual"}};
+          {ResidualRole, "residual"},
+          {ThumbnailRole, "thumbnail"}};
 }
 
 const AppStrings& ClvResultsModel::appStrings() const {
@@ -214,11 +273,18 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case NameRole:
       return tolvar::toQString(baseName(path));
-    case BadgesRole:
+    case BadgesRole: {
+      // A failed row says why; what the photo held before no longer matters there.
+      const StripOutcome* outcome = lookup(seen_.outcomes(), path);
+      if (outcome && !outcome->ok && !failureText(appStrings(), outcome->reason).empty())
+        return tolvar::toQString(std::string(failureText(appStrings(), outcome->reason)));
       if (seen_.missing().count(path)) return tolvar::toQString(std::string(appStrings().missingNote()));
       return tolvar::toQString(badges(appStrings(), analysis));
-    case BadgesAlertRole:
-      return badgesAlert(analysis);
+    }
+    case BadgesAlertRole: {
+      const StripOutcome* outcome = lookup(seen_.outcomes(), path);
+      return !(outcome && !outcome->ok) && badgesAlert(analysis);
+    }
     case StatusRole:
     case StatusToneRole: {
       const auto word = status(appStrings(), lookup(seen_.outcomes(), path), runMode_);
@@ -230,8 +296,20 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
       return (analysis != nullptr && analysis->unsupported) || seen_.missing().count(path) != 0;
     case SelectedRole:
       return seen_.selected() == path;
-    case ResultRole:
-      return tolvar::toQString(resultLine(appStrings(), lookup(seen_.outcomes(), path)));
+    case ThumbnailRole:
+      return thumbnailUrl(path);
+    case ResultRole: {
+      const StripOutcome* outcome = lookup(seen_.outcomes(), path);
+      const Leftovers* left = nullptr;
+      if (outcome && outcome->ok && outcome->removedBytes <= 0 && analysis && !analysis->unsupported) {
+        auto it = residuals_.find(path);
+        if (it == residuals_.end())
+          requestResidual(path);
+        else if (it->second.ready)
+          left = &it->second.left;
+      }
+      return tolvar::toQString(resultLine(appStrings(), outcome, left, runThorough_));
+    }
     case ResidualRole: {
       if (!analysis || analysis->unsupported) return QString();
       auto it = residuals_.find(path);
@@ -239,7 +317,8 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
         requestResidual(path);
         return QString();
       }
-      return it->second.ready && it->second.any ? tolvar::toQString(appStrings().badgeResidual()) : QString();
+      return it->second.ready && it->second.left.count > 0 ? tolvar::toQString(appStrings().badgeResidual())
+                                                           : QString();
     }
     default:
       return {};
@@ -300,7 +379,10 @@ void ClvResultsModel::follow() {
   if (!controller_) return;
   const ClvState previous = seen_;
   const ClvState& next = controller_->state();
-  if (next.phase() == ClvPhase::busy && previous.phase() != ClvPhase::busy) runMode_ = next.mode();
+  if (next.phase() == ClvPhase::busy && previous.phase() != ClvPhase::busy) {
+    runMode_ = next.mode();
+    runThorough_ = next.options().thorough;
+  }
 
   const auto& oldFiles = previous.files();
   const auto& newFiles = next.files();

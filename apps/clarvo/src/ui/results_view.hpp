@@ -17,11 +17,13 @@
 
 #include "di/app_strings_provider.hpp"
 #include "di/clv_controller.hpp"
+#include "logic/strip/residual.hpp"
 
 namespace clarvo {
 
-/// The badge line of a row: empty without an analysis, `unsupportedNote` for an unsupported photo,
-/// else the metadata kinds found joined by " · ", or `badgeClean` when there are none.
+/// The badge line of a row (a failed row shows why instead): empty without an analysis,
+/// `unsupportedNote` for an unsupported photo, else the metadata kinds found joined by " · ", or `badgeClean`
+/// when there are none.
 std::string badges(const AppStrings& strings, const PhotoMetadata* analysis);
 /// Whether the badge line is shown in the error colour: the photo carries EXIF, XMP, IPTC, a comment
 /// or text (GPS alone, none, unsupported or not analysed: the muted colour).
@@ -35,13 +37,24 @@ struct RowStatus {
 };
 /// The status word after a run, absent when the photo was not in the last run. Bytes removed say how
 /// the cleaned form was written (`runMode`: replaced in place or a clean copy); nothing removed means
-/// nothing was written, so the photo is reported clean as it is, in the muted colour.
+/// nothing was written, and the row says so (`statusNothing`) in the muted colour.
 /// A skipped photo (no JPEG or PNG the walks follow) gets `statusSkipped` in the muted colour, never
 /// a success word.
 std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* outcome, StripMode runMode);
+/// What the default cleaning leaves in a photo: the first item of its residual report and how many
+/// there are.
+struct Leftovers {
+  std::optional<ResidualItem> first;
+  std::int64_t count = 0;
+};
 /// What a run did to a row beside its status word: the bytes removed and, for a clean copy, the name
-/// of the copy written. Empty when nothing was removed or the photo was not in the last run.
-std::string resultLine(const AppStrings& strings, const StripOutcome* outcome);
+/// of the copy written. When nothing was removed but `left` holds something: what is left, and unless
+/// the run was `thorough`, the option that removes it. Empty otherwise, and when the photo was not in
+/// the last run.
+std::string resultLine(const AppStrings& strings, const StripOutcome* outcome,
+                       const Leftovers* left = nullptr, bool thorough = false);
+/// Why a run failed on a photo, in the interface's words; empty for a reason that is no failure.
+std::string_view failureText(const AppStrings& strings, StripReason reason);
 /// The file "Show in folder" points at: the copy a run wrote, else the listed photo.
 std::string shownFile(const std::string& path, const StripOutcome* outcome);
 const char* statusToneName(StatusTone tone);
@@ -72,8 +85,9 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
     StatusToneRole,
     UnsupportedRole,
     SelectedRole,
-    ResultRole,    ///< bytes removed and the copy's name
-    ResidualRole,  ///< the muted extra badge: what the default cleaning leaves; empty when nothing
+    ResultRole,     ///< bytes removed and the copy's name
+    ResidualRole,   ///< the muted extra badge: what the default cleaning leaves; empty when nothing
+    ThumbnailRole,  ///< the image URL of the row's thumbnail, naming the photo by its exact bytes
   };
 
   explicit ClvResultsModel(QObject* parent = nullptr);
@@ -117,7 +131,7 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
   struct ResidualEntry {
     std::uint64_t token = 0;  ///< the read whose answer is awaited; answers of dropped reads are ignored
     bool ready = false;
-    bool any = false;  ///< the default cleaning leaves something
+    Leftovers left;  ///< what the default cleaning leaves
   };
   void requestResidual(const std::string& path) const;
 
@@ -125,6 +139,7 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
   QPointer<AppStringsNotifier> strings_;
   ClvState seen_;
   StripMode runMode_ = StripMode::copy;
+  bool runThorough_ = false;
   // Rows by path, for the list `indexed_` (which keeps the names the keys view alive).
   mutable Frozen<ClvFiles> indexed_;
   mutable std::unordered_map<std::string_view, int> rowByPath_;

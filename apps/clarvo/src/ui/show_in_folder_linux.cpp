@@ -4,26 +4,36 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
-
-#include "state/qt_text.hpp"
 
 namespace clarvo {
 
 namespace {
 
-void openFolderOf(const QString& file) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+/// A file URL made from the name's bytes, percent-encoded as they are: turned into text first, a
+/// name that is not valid UTF-8 would point at another file.
+QUrl exactFileUrl(const std::string& path) {
+  return QUrl(
+      QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")),
+      QUrl::StrictMode);
+}
+
+void openFolderOf(const std::string& file) {
+  const auto slash = file.find_last_of('/');
+  QDesktopServices::openUrl(
+      exactFileUrl(slash == std::string::npos || slash == 0 ? "/" : file.substr(0, slash)));
 }
 
 }  // namespace
 
+QString fileManagerAddress(const std::string& path) {
+  return exactFileUrl(path).toString(QUrl::FullyEncoded);
+}
+
 void showFileInFolder(const std::string& path) {
-  const QString file = tolvar::toQString(path);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
-    openFolderOf(file);
+    openFolderOf(path);
     return;
   }
   // The freedesktop file-manager interface selects the file; desktops without it answer with an
@@ -31,10 +41,10 @@ void showFileInFolder(const std::string& path) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
+  call << QStringList{fileManagerAddress(path)} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [file](QDBusPendingCallWatcher* w) {
-    if (w->isError()) openFolderOf(file);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher* w) {
+    if (w->isError()) openFolderOf(path);
     w->deleteLater();
   });
 }

@@ -7,9 +7,14 @@
 
 namespace clarvo {
 
+QString fileManagerAddress(const std::string& path) {
+  // Names on Windows are UTF-16, which the list holds as UTF-8: the text is the name.
+  return QDir::toNativeSeparators(tolvar::toQString(path));
+}
+
 void showFileInFolder(const std::string& path) {
   // Explorer selects the file given after "/select,"; started detached, so the window never waits.
-  const QString native = QDir::toNativeSeparators(tolvar::toQString(path));
+  const QString native = fileManagerAddress(path);
   QProcess::startDetached(QStringLiteral("explorer.exe"), {QStringLiteral("/select,"), native});
 }
 

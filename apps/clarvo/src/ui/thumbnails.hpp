@@ -1,8 +1,8 @@
 #pragma once
 /// Row thumbnails: decoded on a few background threads at the size the row shows (JPEG decodes
 /// straight to a fraction of its size), turned upright by the photo's orientation, and kept in a
-/// cache bounded by memory. QML asks for `image://clarvothumb/<percent-encoded path>` with a
-/// sourceSize; a photo that cannot be decoded gives an error, and the row keeps its icon.
+/// cache bounded by memory. QML asks for `image://clarvothumb/<percent-encoded name bytes>` with a
+/// sourceSize; a photo that cannot be decoded gives an empty picture, and the row keeps its icon.
 
 #include <QCache>
 #include <QImage>
@@ -15,9 +15,12 @@ class QQmlEngine;
 
 namespace clarvo {
 
-/// The thumbnail of the photo at `path`, at most `edge` pixels on its longer side, upright; a null
-/// image when it cannot be decoded. Reads only what a decode at that size needs.
-QImage decodeThumbnail(const QString& path, int edge);
+/// The thumbnail of the photo named by exactly the bytes `name` (UTF-8 on Windows), at most `edge`
+/// pixels on its longer side, upright; a null image when it cannot be decoded within a bounded
+/// amount of memory. Reads only what a decode at that size needs.
+QImage decodeThumbnail(const QByteArray& name, int edge);
+/// The image URL of a photo's thumbnail, for a row's Image.
+QString thumbnailUrl(const std::string& name);
 
 class ClvThumbnailProvider : public QQuickAsyncImageProvider {
  public:

@@ -1,6 +1,7 @@
 #include "di/clv_controller.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -99,6 +100,43 @@ TEST_F(ClvControllerTest, DecodesOnlyTheTextElementsOfAStoredArray) {
     EXPECT_EQ(ClvController::decodeFiles(c.stored), c.expected) << c.stored.value_or("<none>");
 }
 
+TEST_F(ClvControllerTest, NamesThatAreNotUtf8SurviveARestartByteForByte) {
+  // Latin-1 "café", a lone continuation byte, and a name with every kind of character to escape.
+  const std::string dir = dir_.path().toStdString() + "/";
+  const std::vector<std::string> names = {dir + "caf\xE9.jpg", dir + "a\x80%25 b.jpg",
+                                          dir + "ok \xC3\xA9.jpg"};
+  for (const auto& name : names) writeFile(name, makeJpeg(true));
+  {
+    ClvController controller(openSettings());
+    controller.addFiles(names);
+    EXPECT_TRUE(controller.state().missing().empty());
+  }
+  const auto stored = openSettings()->getString("clv.files");
+  ASSERT_TRUE(stored);
+  // Valid names stay plain text, so earlier versions still read them.
+  EXPECT_NE(stored->find("ok \xC3\xA9.jpg"), std::string::npos) << *stored;
+  ClvController restarted(openSettings());
+  EXPECT_EQ(restarted.state().files(), names);
+  // Analysed and cleaned by those very names: the copies sit beside them, named from their bytes.
+  QTRY_COMPARE_WITH_TIMEOUT(restarted.state().metadata().size(), names.size(), 10000);
+  EXPECT_TRUE(restarted.state().missing().empty());
+  EXPECT_TRUE(restarted.state().metadata().at(names[0]).hasExif);
+  EXPECT_EQ(waitFor(restarted.apply()), (ClvRunCounts{3, 0}));
+  const std::string copy = dir + "caf\xE9_clean.jpg";
+  EXPECT_EQ(restarted.state().outcomes().at(names[0]).output, copy);
+  EXPECT_TRUE(std::ifstream(copy).good());
+  for (const auto& name : names) {
+    const auto dot = name.rfind('.');
+    std::remove((name.substr(0, dot) + "_clean" + name.substr(dot)).c_str());
+  }
+  // Hand-written or damaged byte forms are skipped, not misread.
+  for (const char* damaged :
+       {R"([{"nameBytes": "%E"}])", R"([{"nameBytes": "%ZZ"}])", R"([{"nameBytes": ""}])",
+        R"([{"nameBytes": "a%00b"}])", R"([{"nameBytes": 5}])", R"([{"other": "x"}])"})
+    EXPECT_TRUE(ClvController::decodeFiles(std::string(damaged)).empty()) << damaged;
+  for (const auto& name : names) std::remove(name.c_str());  // Qt cannot name them to remove the folder
+}
+
 TEST_F(ClvControllerTest, OnlyTheExactStoredNameInPlaceSelectsInPlaceMode) {
   struct Case {
     std::optional<std::string> stored;
@@ -132,7 +170,9 @@ TEST_F(ClvControllerTest, AddPublishesOnceDropsCaseDuplicatesAndSavesTheList) {
   const auto& s = controller.state();
   EXPECT_EQ(s.files(), (ClvFiles{photo("Beach.jpg"), photo("missing.jpg"), photo("notes.txt")}));
   EXPECT_TRUE(s.metadata().at(photo("Beach.jpg")).hasExif);
-  EXPECT_EQ(s.metadata().at(photo("missing.jpg")), unsupportedMetadata);
+  // A name that is not there is missing, not "not a photo".
+  EXPECT_EQ(s.metadata().count(photo("missing.jpg")), 0u);
+  EXPECT_EQ(s.missing().count(photo("missing.jpg")), 1u);
   EXPECT_EQ(s.metadata().at(photo("notes.txt")), unsupportedMetadata);
   // The earlier value was not touched by the add.
   EXPECT_EQ(before.files().size(), 1u);

@@ -155,20 +155,49 @@ TEST(PhotoInventory, HeifAndAvifListTheirExifAndXmpItemsAndThePosition) {
   EXPECT_TRUE(listPhotoMetadataBytes(StripOps::stripByType(readFixture("camera.heic"))).items.empty());
 }
 
-TEST(PhotoInventory, APngListsItsTextChunksAndItsExifWithoutInflatingCompressedText) {
+TEST(PhotoInventory, APngListsItsTextChunksItsExifAndItsCompressedTextInflated) {
   const PhotoInventory inventory = listPhotoMetadataBytes(readFixture("editor.png"));
   EXPECT_THAT(rowsOf(inventory), Contains(Row{kImage, InventoryKind::camera, "Make", "FixtureCam"}));
+  std::string description = "a long description";  // shown without the trailing space
+  for (int i = 1; i < 8; ++i) description += " a long description";
   EXPECT_THAT(
       rowsIn(inventory, InventoryGroup::pngText),
       (std::vector<Row>{{InventoryGroup::pngText, InventoryKind::software, "Software", "FixturePaint 2.0"},
-                        {InventoryGroup::pngText, kOther, "Description", ""},
+                        {InventoryGroup::pngText, kOther, "Description", description},
                         {InventoryGroup::pngText, kOther, "Title", "Hafen im Morgenlicht"}}));
-  const auto compressed = std::find_if(inventory.items.begin(), inventory.items.end(),
-                                       [](const auto& i) { return i.name == "Description"; });
-  ASSERT_NE(compressed, inventory.items.end());
-  EXPECT_EQ(compressed->form, InventoryValueForm::compressed);
-  EXPECT_GT(compressed->size, 0);
   EXPECT_FALSE(inventory.gps);
+}
+
+TEST(PhotoInventory, CompressedPngTextIsShownAndWhatCannotBeInflatedIsSized) {
+  // zlib's "Hello, Hello, Hello, Hello!", and the same stream with a wrong check.
+  const Bytes stream = {0x78, 0xDA, 0xF3, 0x48, 0xCD, 0xC9, 0xC9, 0xD7, 0x51,
+                        0xF0, 0xC0, 0xA4, 0x14, 0x01, 0x7D, 0x2C, 0x08, 0xD6};
+  Bytes damaged = stream;
+  damaged.back() ^= 1;
+  const auto ztxt = [](const std::string& keyword, const Bytes& data) {
+    Bytes chunk = bytesOf(keyword);
+    append(chunk, Bytes{0, 0});  // keyword end, method 0
+    append(chunk, data);
+    return chunk;
+  };
+  Bytes itxt = bytesOf("Author");
+  append(itxt, Bytes{0, 1, 0, 0, 0});  // keyword end, compressed, method 0, no language, no translation
+  append(itxt, stream);
+  const auto inventory = listPhotoMetadataBytes(PngBuilder()
+                                                    .ihdr(1, 1)
+                                                    .chunk("zTXt", ztxt("Comment", stream))
+                                                    .chunk("iTXt", itxt)
+                                                    .chunk("zTXt", ztxt("Broken", damaged))
+                                                    .chunk("IDAT", "x")
+                                                    .iend()
+                                                    .build());
+  EXPECT_EQ(rowsIn(inventory, InventoryGroup::pngText),
+            (std::vector<Row>{
+                {InventoryGroup::pngText, kOther, "Comment", "Hello, Hello, Hello, Hello!"},
+                {InventoryGroup::pngText, InventoryKind::owner, "Author", "Hello, Hello, Hello, Hello!"},
+                {InventoryGroup::pngText, kOther, "Broken", ""}}));
+  EXPECT_EQ(inventory.items.back().form, InventoryValueForm::compressed);
+  EXPECT_EQ(inventory.items.back().size, static_cast<std::int64_t>(damaged.size() + 1));
 }
 
 TEST(PhotoInventory, PngTextHoldingXmpIsListedAsXmp) {
@@ -353,6 +382,33 @@ TEST(PhotoInventory, APositionThatCannotBeDecodedKeepsItsTagsButGivesNoCoordinat
   ASSERT_TRUE(inventory.gps->longitude);
   EXPECT_DOUBLE_EQ(inventory.gps->longitude->signedDegrees(), 2.5);
   EXPECT_THAT(rowsOf(inventory), Contains(Row{kGps, InventoryKind::location, "GPSLatitude", "48/0, 0, 0"}));
+}
+
+TEST(PhotoInventory, APositionStoredAsSignedRationalsGivesDegrees) {
+  // As one phone writes it: SRATIONAL (type 10) degrees, minutes and seconds.
+  constexpr std::uint16_t kTiffSRational = 10;
+  const auto signedRationals = [&](std::uint16_t tag,
+                                   std::initializer_list<std::pair<std::int32_t, std::int32_t>> values) {
+    Bytes v;
+    for (const auto& [n, d] : values) {
+      append(v, le32(static_cast<std::uint32_t>(n)));
+      append(v, le32(static_cast<std::uint32_t>(d)));
+    }
+    return TiffEntry{tag, kTiffSRational, static_cast<std::uint32_t>(values.size()), v};
+  };
+  const auto inventory = inventoryOfJpeg(
+      exifPayload({}, {},
+                  {asciiEntry(0x0001, "N"), signedRationals(0x0002, {{60, 1}, {8, 1}, {4812, 100}}),
+                   asciiEntry(0x0003, "E"),
+                   // Both parts negative is the same positive number.
+                   signedRationals(0x0004, {{-24, -1}, {54, 1}, {2448, 100}})}));
+  ASSERT_TRUE(inventory.gps && inventory.gps->latitude && inventory.gps->longitude);
+  EXPECT_NEAR(inventory.gps->latitude->signedDegrees(), 60.1467, 1e-4);
+  EXPECT_NEAR(inventory.gps->longitude->signedDegrees(), 24.9068, 1e-4);
+  // A negative part is no position, whatever the reference letter says.
+  const auto negative = inventoryOfJpeg(
+      exifPayload({}, {}, {asciiEntry(0x0001, "N"), signedRationals(0x0002, {{-60, 1}, {8, 1}, {0, 1}})}));
+  EXPECT_FALSE(negative.gps && negative.gps->latitude);
 }
 
 TEST(PhotoInventory, XmpGivesThePositionWhenExifDoesNot) {

@@ -129,6 +129,30 @@ TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {
   EXPECT_EQ(detailLists(en(), nullptr, &nothing, false).leavesNote, en().leavesNothing());
 }
 
+TEST(DetailLists, DirectionMarksInWhatTheFileSaysAreShownNotObeyed) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"Mallory \u202Egpj.exe", "Mallory [U+202E]gpj.exe"},                    // right-to-left override
+      {"\u2067a\u2069 \u200Fb\u200E", "[U+2067]a[U+2069] [U+200F]b[U+200E]"},  // isolates and marks
+      {"\u061Cx", "[U+061C]x"},                                                // Arabic letter mark
+      // Right-to-left text itself, and other characters of the same blocks, stay as they are.
+      {"\u05E9\u05DC\u05D5\u05DD \u2014 \u2026", "\u05E9\u05DC\u05D5\u05DD \u2014 \u2026"},
+      {"\xE2\x80", "\xE2\x80"},  // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(withVisibleDirectionMarks(c.text), c.shown) << c.text;
+
+  PhotoInventory inventory;
+  inventory.items = {
+      item(InventoryGroup::xmp, "dc:\u202Ecreator", "Mallory \u202Egpj.exe", InventoryKind::owner)};
+  const DetailLists lists = detailLists(en(), &inventory, nullptr, false);
+  ASSERT_EQ(lists.givesAway.size(), 1u);
+  ASSERT_EQ(lists.givesAway[0].lines.size(), 1u);
+  EXPECT_EQ(lists.givesAway[0].lines[0].label, "dc:[U+202E]creator");
+  EXPECT_EQ(lists.givesAway[0].lines[0].value, "Mallory [U+202E]gpj.exe");
+}
+
 TEST(DetailLists, EveryLanguageHasEveryNewText) {
   for (TolvarLocale locale : tolvar::kTolvarLocales) {
     const AppStrings& s = appStringsFor(locale);
@@ -154,7 +178,7 @@ TEST(RowResult, SizesInTheLanguagesUnitsAndDecimalMark) {
       {1024, "1.0 KB", "1,0 KB", "1,0 Ko"},
       {12697, "12.4 KB", "12,4 KB", "12,4 Ko"},
       {1048524, "1023 KB", "1023 KB", "1023 Ko"},  // no decimal from 100 on
-      {1048525, "1.0 MB", "1,0 MB", "1,0 Mo"},  // rounds up to 1024 KB: the next unit
+      {1048525, "1.0 MB", "1,0 MB", "1,0 Mo"},     // rounds up to 1024 KB: the next unit
       {1048575, "1.0 MB", "1,0 MB", "1,0 Mo"},
       {5 * 1048576 + 104858, "5.1 MB", "5,1 MB", "5,1 Mo"},
       {150LL * 1048576 * 1024, "153600 MB", "153600 MB", "153600 Mo"},  // no decimal past 100 MB

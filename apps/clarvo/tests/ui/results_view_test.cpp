@@ -11,8 +11,11 @@
 #include <QTest>
 
 #include "di/clv_provider.hpp"
+#include "photo_detail.hpp"
+#include "show_in_folder.hpp"
 #include "state/frame_providers.hpp"
 #include "state/scope.hpp"
+#include "thumbnails.hpp"
 #include "ui_test_support.hpp"
 
 namespace clarvo {
@@ -49,7 +52,8 @@ TEST(Badges, FollowTheOrderAndTheAlertRule) {
       {"unsupported", unsupported, std::string(en().unsupportedNote()), false},
       {"nothing found", found({}), std::string(en().badgeClean()), false},
       {"GPS alone", found({&M::hasGps}), "GPS", false},
-      {"EXIF, XMP and GPS", found({&M::hasExif, &M::hasXmp, &M::hasGps}), "EXIF" + dot + "XMP" + dot + "GPS", true},
+      {"EXIF, XMP and GPS", found({&M::hasExif, &M::hasXmp, &M::hasGps}), "EXIF" + dot + "XMP" + dot + "GPS",
+       true},
       {"IPTC alone", found({&M::hasIptc}), "IPTC", true},
       {"comment alone", found({&M::hasComment}), std::string(en().badgeComment()), true},
       {"text alone", found({&M::hasText}), std::string(en().badgeText()), true},
@@ -87,19 +91,18 @@ TEST(Status, WordAndToneFollowTheOutcomeAndTheRunMode) {
   } cases[] = {
       {"not in the last run", nullptr, StripMode::copy, std::nullopt},
       {"failed", &failed, StripMode::copy, RowStatus{std::string(en().statusFailed()), StatusTone::error}},
-      {"failed in place", &failed, StripMode::inPlace, RowStatus{std::string(en().statusFailed()), StatusTone::error}},
+      {"failed in place", &failed, StripMode::inPlace,
+       RowStatus{std::string(en().statusFailed()), StatusTone::error}},
       {"copied", &cleaned, StripMode::copy, RowStatus{std::string(en().statusCopy()), StatusTone::primary}},
-      {"replaced", &cleaned, StripMode::inPlace, RowStatus{std::string(en().statusReplaced()), StatusTone::primary}},
+      {"replaced", &cleaned, StripMode::inPlace,
+       RowStatus{std::string(en().statusReplaced()), StatusTone::primary}},
   };
   for (const auto& c : cases) EXPECT_EQ(status(en(), c.outcome, c.mode), c.expected) << c.what;
 
-  // Nothing to remove: a success word in the muted colour, in either mode.
-  for (StripMode mode : {StripMode::copy, StripMode::inPlace}) {
-    const auto word = status(en(), &nothing, mode);
-    ASSERT_TRUE(word);
-    EXPECT_EQ(word->tone, StatusTone::muted);
-    EXPECT_TRUE(word->text == en().statusReplaced() || word->text == en().statusCopy()) << word->text;
-  }
+  // Nothing removed, so nothing written: the row says so, in the muted colour, in either mode.
+  for (StripMode mode : {StripMode::copy, StripMode::inPlace})
+    EXPECT_EQ(status(en(), &nothing, mode),
+              (RowStatus{std::string(en().statusNothing()), StatusTone::muted}));
   EXPECT_STREQ(statusToneName(StatusTone::primary), "primary");
   EXPECT_STREQ(statusToneName(StatusTone::muted), "muted");
   EXPECT_STREQ(statusToneName(StatusTone::error), "error");
@@ -149,6 +152,64 @@ TEST(Texts, BaseNameCameraAndDimensions) {
   EXPECT_EQ(size(std::nullopt, std::nullopt), "");
 }
 
+TEST(ResultLine, NothingRemovedSaysWhatIsLeftAndWhatRemovesIt) {
+  const StripOutcome nothing{"/p/a.jpg", true, 0, StripReason::none};
+  const StripOutcome cleaned{"/p/a.jpg", true, 2048, StripReason::none};
+  ResidualItem maker;
+  maker.kind = ResidualKind::makerSegment;
+  maker.marker = 0xEC;
+  maker.name = "Ducky";
+  const Leftovers three{maker, 3};
+  const Leftovers none{};
+  const std::string first = residualLine(en(), maker);
+  EXPECT_EQ(resultLine(en(), &nothing, &three, false),
+            first + " \u00B7 " + en().moreItems(2) + " \u2014 " + std::string(en().leavesHint()));
+  // The run was thorough already: no option left to point to.
+  EXPECT_EQ(resultLine(en(), &nothing, &three, true), first + " \u00B7 " + en().moreItems(2));
+  EXPECT_EQ(resultLine(en(), &nothing, &none, false), "");
+  EXPECT_EQ(resultLine(en(), &nothing, nullptr, false), "");
+  // Something removed: the bytes, whatever is left.
+  EXPECT_EQ(resultLine(en(), &cleaned, &three, false), en().bytesRemoved(2048));
+}
+
+TEST(FailureText, EveryFailureSaysWhyInEveryLanguage) {
+  const StripReason failures[] = {StripReason::notFound,
+                                  StripReason::notRegularFile,
+                                  StripReason::permissionDenied,
+                                  StripReason::noSpace,
+                                  StripReason::nameTooLong,
+                                  StripReason::outOfMemory,
+                                  StripReason::changedWhileCleaning,
+                                  StripReason::inUse,
+                                  StripReason::readOnly,
+                                  StripReason::readOnlyFileSystem,
+                                  StripReason::mountPoint,
+                                  StripReason::readFailed,
+                                  StripReason::writeFailed,
+                                  StripReason::verificationFailed};
+  for (TolvarLocale locale : tolvar::kTolvarLocales)
+    for (StripReason reason : failures)
+      EXPECT_FALSE(failureText(appStringsFor(locale), reason).empty())
+          << tolvar::localeName(locale) << " " << stripReasonText(reason);
+  EXPECT_EQ(failureText(en(), StripReason::notFound), en().missingNote());
+  EXPECT_EQ(failureText(en(), StripReason::readOnly), failureText(en(), StripReason::permissionDenied));
+  for (StripReason notAFailure :
+       {StripReason::none, StripReason::notAReadablePhoto, StripReason::symbolicLink})
+    EXPECT_TRUE(failureText(en(), notAFailure).empty());
+}
+
+#ifndef _WIN32
+TEST(ExactNames, ShowInFolderAndThumbnailsKeepEveryByteOfAName) {
+  // Latin-1 "café", and the same name in UTF-8.
+  EXPECT_EQ(fileManagerAddress("/p/caf\xE9 x.jpg"), "file:///p/caf%E9%20x.jpg");
+  EXPECT_EQ(fileManagerAddress("/p/caf\xC3\xA9.jpg"), "file:///p/caf%C3%A9.jpg");
+  const std::string name = "/p/a\x80%b.jpg";
+  const QString url = thumbnailUrl(name);
+  ASSERT_TRUE(url.startsWith("image://clarvothumb/"));
+  EXPECT_EQ(QByteArray::fromPercentEncoding(url.mid(20).toLatin1()).toStdString(), name);
+}
+#endif
+
 // ---- the list model --------------------------------------------------------------------------------
 
 /// A root scope like the bootstrap's, on a temporary settings folder, with a stand-in strip runner.
@@ -164,7 +225,8 @@ class ResultsModelTest : public ::testing::Test {
     spec->displayName = "Clarvo";
     scope_ = std::make_unique<tolvar::TolvarScope>(std::vector<tolvar::ProviderOverride>{
         tolvar::ProviderOverride::withValue<const tolvar::AppSpec>(tolvar::appSpecProvider, spec),
-        tolvar::ProviderOverride::withValue<tolvar::SettingsService>(tolvar::settingsServiceProvider, settings_),
+        tolvar::ProviderOverride::withValue<tolvar::SettingsService>(tolvar::settingsServiceProvider,
+                                                                     settings_),
         tolvar::ProviderOverride::with(clvProvider,
                                        [this](tolvar::TolvarScope& s) {
                                          return std::make_shared<ClvController>(
@@ -226,7 +288,8 @@ TEST_F(ResultsModelTest, AddingAnnouncesOnlyTheNewRows) {
   ASSERT_EQ(model_.rowCount(), 3);
 
   const auto roles = model_.roleNames();
-  for (const char* name : {"path", "name", "badges", "badgesAlert", "status", "statusTone", "unsupported", "selected"})
+  for (const char* name :
+       {"path", "name", "badges", "badgesAlert", "status", "statusTone", "unsupported", "selected"})
     EXPECT_TRUE(roles.values().contains(QByteArray(name))) << name;
 
   EXPECT_EQ(at(0, ClvResultsModel::NameRole).toString(), "camera.jpg");
@@ -251,7 +314,9 @@ TEST_F(ResultsModelTest, SelectingChangesOnlyTheRowsInvolved) {
   QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
   QSignalSpy reset(&model_, &QAbstractItemModel::modelReset);
   QSignalSpy layout(&model_, &QAbstractItemModel::layoutChanged);
-  auto rowsOf = [&](int i) { return std::pair(changed[i][0].toModelIndex().row(), changed[i][1].toModelIndex().row()); };
+  auto rowsOf = [&](int i) {
+    return std::pair(changed[i][0].toModelIndex().row(), changed[i][1].toModelIndex().row());
+  };
   auto rolesOf = [&](int i) { return changed[i][2].value<QList<int>>(); };
 
   model_.tap(1);
@@ -332,7 +397,8 @@ TEST_F(ResultsModelTest, RunOutcomesUpdateRowsInTheRunsModeAndLanguage) {
   EXPECT_EQ(runner_.lastMode(), StripMode::copy);
   // The mode chosen during the run is for the next run; the status words name how this one wrote.
   controller_->setMode(StripMode::inPlace).wait();
-  runner_.finish({{a, true, 500, StripReason::none}, {b, true, 0, StripReason::none}, {c, false, 0, StripReason::none}});
+  runner_.finish(
+      {{a, true, 500, StripReason::none}, {b, true, 0, StripReason::none}, {c, false, 0, StripReason::none}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 10000));
   EXPECT_EQ(run.result(), (ClvRunCounts{1, 1}));
 
@@ -355,6 +421,40 @@ TEST_F(ResultsModelTest, RunOutcomesUpdateRowsInTheRunsModeAndLanguage) {
   EXPECT_EQ(at(3, ClvResultsModel::StatusRole).toString(), QString());
   EXPECT_EQ(at(3, ClvResultsModel::BadgesRole).toString(), "XMP");
   EXPECT_EQ(reset.size(), 0);
+}
+
+TEST_F(ResultsModelTest, FailedRowsSayWhyAndNameThatAreNotThereSayNotFound) {
+  const std::string gone = (root_ / "typed-but-absent.jpg").string();
+  const std::string moved = photo("moved.jpg", "camera.jpg");
+  const std::string locked = photo("locked.jpg", "camera.jpg");
+  // A maker segment (APP12) the default keeps, in an otherwise plain photo.
+  const std::string maker = photo("maker.jpg", "plain.jpg");
+  {
+    std::string bytes = uitest::readText(maker);
+    bytes.insert(2, std::string("\xFF\xEC\x00\x08"
+                                "Ducky\0",
+                                10));
+    uitest::writeText(maker, bytes);
+  }
+  controller_->addFiles(std::vector<std::string>{gone, moved, locked, maker});
+  EXPECT_EQ(at(0, ClvResultsModel::BadgesRole).toString(), QString::fromUtf8(en().missingNote()));
+  EXPECT_TRUE(at(1, ClvResultsModel::BadgesAlertRole).toBool());
+
+  auto run = controller_->apply();
+  runner_.finish({{gone, false, 0, StripReason::notFound},
+                  {moved, false, 0, StripReason::notRegularFile},
+                  {locked, false, 0, StripReason::permissionDenied},
+                  {maker, true, 0, StripReason::none}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 10000));
+  EXPECT_EQ(at(1, ClvResultsModel::BadgesRole).toString(), QString::fromUtf8(en().failNotAFile()));
+  EXPECT_FALSE(at(1, ClvResultsModel::BadgesAlertRole).toBool());
+  EXPECT_EQ(at(2, ClvResultsModel::BadgesRole).toString(), QString::fromUtf8(en().failPermission()));
+  // Nothing removed from the maker photo: it says so, and what stays and what would remove it.
+  EXPECT_EQ(at(3, ClvResultsModel::StatusRole).toString(), QString::fromUtf8(en().statusNothing()));
+  QTRY_VERIFY_WITH_TIMEOUT(!at(3, ClvResultsModel::ResultRole).toString().isEmpty(), 10000);
+  const QString line = at(3, ClvResultsModel::ResultRole).toString();
+  EXPECT_TRUE(line.contains("Ducky")) << line.toStdString();
+  EXPECT_TRUE(line.endsWith(QString::fromUtf8(en().leavesHint()))) << line.toStdString();
 }
 
 }  // namespace

@@ -381,7 +381,7 @@ TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
     QColor color;
   } statuses[] = {
       {q(en.statusCopy()), colors.primary()},
-      {QString(), colors.outline()},  // a success word in the muted colour
+      {QString(), colors.outline()},  // nothing removed, in the muted colour
       {q(en.statusFailed()), colors.error()},
       {q(en.statusCopy()), colors.primary()},
   };
@@ -394,8 +394,8 @@ TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
     }
     EXPECT_EQ(color(s), statuses[i].color) << i;
   }
-  EXPECT_TRUE(text(inside(row(1), "rowStatus")) == q(en.statusCopy()) ||
-              text(inside(row(1), "rowStatus")) == q(en.statusReplaced()));
+  // Nothing removed, so no copy written: the row says so.
+  EXPECT_EQ(text(inside(row(1), "rowStatus")), q(en.statusNothing()));
   // The copies were written elsewhere: the listed sources still carry their metadata.
   EXPECT_EQ(color(inside(row(0), "rowBadges")), colors.error());
 }
@@ -426,7 +426,9 @@ TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
   EXPECT_EQ(value("dateRow"), "2024:05:17 09:30:00");
   EXPECT_TRUE(inside(card, "dimensionsRow")->isVisible());
   EXPECT_EQ(value("dimensionsRow"), q(dimensionsText(cameraAnalysis)));
-  EXPECT_EQ(inside(card, "detailClose")->property("tooltip").toString(), q(en.remove()));
+  // It closes the card, and says so: the photo is not removed.
+  EXPECT_EQ(inside(card, "detailClose")->property("tooltip").toString(),
+            q(tolvar::toolkitStringsFor(TolvarLocale::en).close));
 
   // Another row moves the highlight and the card.
   click(row(1));
@@ -533,7 +535,8 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   ASSERT_TRUE(dimensions);
   EXPECT_FALSE(text(inside(dimensions, "value")).isEmpty());
   EXPECT_EQ(text(dimensions->childItems().value(0)), q(de.labelDimensions()));
-  EXPECT_EQ(inside(item("detailCard"), "detailClose")->property("tooltip").toString(), q(de.remove()));
+  EXPECT_EQ(inside(item("detailCard"), "detailClose")->property("tooltip").toString(),
+            q(tolvar::toolkitStringsFor(TolvarLocale::de).close));
   QTRY_COMPARE_WITH_TIMEOUT(savedSetting("locale"), QString("de"), 5000);
 
   // The About dialog in the new language; its legal line keeps the company.
@@ -925,6 +928,105 @@ double contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+TEST_F(Screens, AtTheMinimumSizeThePanelFitsOrScrollsAndTheRunButtonShowsInEveryLanguage) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  window_->resize(window_->minimumSize());
+  ASSERT_EQ(window_->minimumSize(), QSize(680, 480));
+  QTRY_COMPARE_WITH_TIMEOUT(window_->contentItem()->size(), QSizeF(680, 480), 3000);
+  for (TolvarLocale locale : tolvar::kTolvarLocales) {
+    SCOPED_TRACE(std::string(tolvar::localeName(locale)));
+    // With an empty list the panel is at its tallest: it shows the note about adding photos.
+    // (The language menu scrolls at this height; the language is set as the menu sets it.)
+    app_->scope()->read(tolvar::tolvarLocaleProvider).set(locale).wait();
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+    QQuickItem* button = item("applyButton");
+    QQuickItem* scroll = item("panelScroll");
+    ASSERT_TRUE(button && scroll);
+    EXPECT_TRUE(button->isVisible());
+    const QRectF drawn = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    EXPECT_GE(drawn.height(), 40);
+    EXPECT_GE(drawn.top(), 0);
+    EXPECT_LE(drawn.bottom(), window_->height());
+    EXPECT_LE(scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height())).bottom(), drawn.top());
+    // What does not fit scrolls, with a bar to say so; its end brings the last part into view.
+    const bool overflows = scroll->property("contentHeight").toReal() > scroll->height();
+    EXPECT_EQ(item("panelScrollBar")->isVisible(), overflows);
+    if (overflows)
+      scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+    QQuickItem* last = item("infoBox");
+    const QRectF lastDrawn = last->mapRectToItem(scroll, QRectF(0, 0, last->width(), last->height()));
+    EXPECT_LE(lastDrawn.bottom(), scroll->height() + 1);
+    EXPECT_GE(lastDrawn.top(), -1);
+    scroll->setProperty("contentY", 0);
+  }
+}
+
+TEST_F(Screens, EnterPressesTheFocusedButtonAsSpaceDoes) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  struct Case {
+    const char* button;
+    Qt::Key key;
+    StripMode expected;
+  } cases[] = {{"modeInPlace", Qt::Key_Return, StripMode::inPlace},
+               {"modeCopy", Qt::Key_Enter, StripMode::copy},
+               {"modeInPlace", Qt::Key_Space, StripMode::inPlace}};
+  for (const Case& c : cases) {
+    item(c.button)->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(item(c.button)->hasActiveFocus());
+    QTest::keyClick(window_, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(controller().state().mode(), c.expected, 3000);
+  }
+  // A held key is one press: the check box toggles once.
+  item("optionThorough")->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyPress(window_, Qt::Key_Return);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(window_, &repeat);
+  QTest::keyRelease(window_, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(controller().state().options().thorough, 3000);
+  QTest::qWait(100);
+  EXPECT_TRUE(controller().state().options().thorough);
+}
+
+TEST_F(Screens, TheLicencesScrollWithTheWheelAndKeysAndSpeakTheLanguage) {
+  saveSettings({{"locale", "ja"}, {"themeMode", "light"}});
+  start();
+  const auto& toolkit = tolvar::toolkitStringsFor(TolvarLocale::ja);
+  click("moreButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find("aboutItem") && item("aboutItem")->isVisible(); }, 3000));
+  click("aboutItem");
+  QObject* about = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
+  click("viewLicensesButton");
+  QObject* licences = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(licences->property("title").toString(), q(toolkit.licenses));
+  EXPECT_EQ(text(item("licensesClose")), q(toolkit.close));
+
+  QQuickItem* flick = item("licensesFlick");
+  ASSERT_TRUE(flick);
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+  const auto y = [&] { return flick->property("contentY").toReal(); };
+  EXPECT_EQ(y(), 0);
+  // The wheel, over the text.
+  const QPointF centre = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
+  QWheelEvent wheel(centre, window_->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window_, &wheel);
+  QTRY_VERIFY_WITH_TIMEOUT(y() > 0, 3000);
+  // The keys, from the moment it opened.
+  const qreal afterWheel = y();
+  QTest::keyClick(window_, Qt::Key_PageDown);
+  QTRY_VERIFY_WITH_TIMEOUT(y() > afterWheel + flick->height() / 2, 3000);
+  QTest::keyClick(window_, Qt::Key_End);
+  QTRY_COMPARE_WITH_TIMEOUT(y(), flick->property("contentHeight").toReal() - flick->height(), 3000);
+  QTest::keyClick(window_, Qt::Key_Home);
+  QTRY_COMPARE_WITH_TIMEOUT(y(), 0.0, 3000);
+}
+
 TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
   saveSettings({{"locale", "en"}, {"themeMode", "light"}});
   start();
@@ -1018,6 +1120,33 @@ TEST_F(Screens, EveryControlHasAnAccessibleNameAndRole) {
     }
     for (int c = 0; c < i->childCount(); ++c) queue.append(i->child(c));
   }
+  // The card's lines that are no controls still speak: the GPS warning, what a bounded list leaves
+  // out and what cleaning leaves; and its close button says it closes.
+  QTRY_VERIFY_WITH_TIMEOUT(shown("leavesNote"), 5000);
+  for (const char* line : {"gpsWarning", "givesAwayMore", "leavesMore", "leavesNote"}) {
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(item(line));
+    ASSERT_TRUE(i) << line;
+    EXPECT_EQ(i->role(), QAccessible::StaticText) << line;
+    EXPECT_EQ(i->text(QAccessible::Name), text(item(line))) << line;
+  }
+  EXPECT_FALSE(text(item("leavesNote")).isEmpty());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("detailClose"))->text(QAccessible::Name),
+            q(tolvar::toolkitStringsFor(TolvarLocale::ja).close));
+  // The About dialog has a name to be announced by.
+  click("moreButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find("aboutItem") && item("aboutItem")->isVisible(); }, 3000));
+  click("aboutItem");
+  QObject* about = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (about = find("aboutDialog")) && about->property("opened").toBool(); }, 3000));
+  QQuickItem* aboutItem = about->property("contentItem").value<QQuickItem*>();
+  while (aboutItem && !aboutItem->inherits("QQuickPopupItem")) aboutItem = aboutItem->parentItem();
+  ASSERT_TRUE(aboutItem);
+  QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(aboutItem);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->text(QAccessible::Name), about->property("title").toString());
+  EXPECT_TRUE(dialog->text(QAccessible::Name).contains("Clarvo"));
   QAccessible::installUpdateHandler(nullptr);
   EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
   for (auto role : {QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton,

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "app/bootstrap_paths.hpp"
+#include "return_presses.hpp"
 #include "services/settings.hpp"
 #include "state/frame_providers.hpp"
 #include "state/qt_text.hpp"
@@ -164,6 +165,7 @@ std::unique_ptr<TolvarRunningApp> TolvarBootstrap::run(const AppSpec& spec, cons
   app->engine_->setInitialProperties({{"home", home}});
   app->engine_->load(QUrl(QString::fromLatin1(kAppRootUrl)));
   app->window_ = firstWindow(*app->engine_);
+  letReturnPressButtons(app->window_);
   applyWindowStep(app->window_,
                   {.size = spec.windowSize, .minimumSize = spec.minWindowSize, .title = spec.displayName});
   return app;

@@ -8,6 +8,7 @@
 #include "file_ops.hpp"
 #include "heif.hpp"
 #include "heif_items.hpp"
+#include "inflate.hpp"
 #include "inventory_detail.hpp"
 #include "jpeg.hpp"
 #include "photo_format.hpp"
@@ -211,6 +212,17 @@ InventoryKind kindOfPngKeyword(std::string_view keyword) {
   return InventoryKind::other;
 }
 
+// Compressed PNG text is inflated up to this much, which is more than the card shows of a value
+// and an XMP packet usually takes; ...
+constexpr std::size_t kMaxInflatedText = 256 * 1024;
+// ... and no further than text expands: a stream that grows a hundredfold is a bomb, not text.
+constexpr std::size_t kMaxTextExpansion = 100;
+
+std::optional<std::string> inflatedText(std::string_view stream) {
+  return detail::inflateZlib(ByteSpan(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()),
+                             {kMaxInflatedText, kMaxTextExpansion});
+}
+
 /// A PNG text chunk's content: the keyword, then what each type puts after its zero byte.
 void listPngText(const Block& block, ByteSpan data, InventoryCollector& out) {
   const std::string_view text = asText(data);
@@ -223,10 +235,16 @@ void listPngText(const Block& block, ByteSpan data, InventoryCollector& out) {
     case BlockKind::pngText:
       out.addText(InventoryGroup::pngText, kind, keyword, detail::legacyTextToUtf8(rest));
       return;
-    case BlockKind::pngCompressedText:
-      out.addOpaque(InventoryGroup::pngText, kind, keyword, InventoryValueForm::compressed,
-                    block.size - static_cast<std::int64_t>(zero) - 1);
+    case BlockKind::pngCompressedText: {
+      // A method byte (0: zlib), then the stream. Text in Latin-1, as in tEXt.
+      const auto inflated = rest.size() >= 1 && rest[0] == 0 ? inflatedText(rest.substr(1)) : std::nullopt;
+      if (inflated)
+        out.addText(InventoryGroup::pngText, kind, keyword, detail::legacyTextToUtf8(*inflated));
+      else
+        out.addOpaque(InventoryGroup::pngText, kind, keyword, InventoryValueForm::compressed,
+                      block.size - static_cast<std::int64_t>(zero) - 1);
       return;
+    }
     case BlockKind::pngInternationalText: {
       // Compression flag, method, language tag, translated keyword, then the text.
       if (rest.size() < 2) return;
@@ -237,13 +255,19 @@ void listPngText(const Block& block, ByteSpan data, InventoryCollector& out) {
       if (translatedEnd == std::string_view::npos) return;
       const std::string_view value = rest.substr(translatedEnd + 1);
       const auto valueSize = block.size - static_cast<std::int64_t>(zero + 1 + translatedEnd + 1);
+      std::optional<std::string> inflated;
       if (compressed) {
-        out.addOpaque(InventoryGroup::pngText, kind, keyword, InventoryValueForm::compressed, valueSize);
-      } else if (keyword == kPngXmpKeyword) {
-        detail::listXmp(value, out);
-      } else {
-        out.addText(InventoryGroup::pngText, kind, keyword, value);
+        if (rest[1] == 0) inflated = inflatedText(value);  // method 0: zlib
+        if (!inflated) {
+          out.addOpaque(InventoryGroup::pngText, kind, keyword, InventoryValueForm::compressed, valueSize);
+          return;
+        }
       }
+      const std::string_view text = inflated ? std::string_view(*inflated) : value;
+      if (keyword == kPngXmpKeyword)
+        detail::listXmp(text, out);
+      else
+        out.addText(InventoryGroup::pngText, kind, keyword, text);
       return;
     }
     default:
@@ -259,7 +283,7 @@ std::size_t bytesToRead(const Block& b) {
     case BlockKind::pngText:
       return std::min(size, kMaxPngKeyword + kMaxInventoryValueBytes * 2);
     case BlockKind::pngCompressedText:
-      return std::min(size, kMaxPngKeyword);
+      return std::min(size, kMaxInventoryChunkBytes);
     default:
       return std::min(size, kMaxInventoryChunkBytes);
   }

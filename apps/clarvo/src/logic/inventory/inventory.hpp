@@ -44,7 +44,7 @@ enum class InventoryKind {
 enum class InventoryValueForm {
   text,        ///< `value` is printable UTF-8
   binary,      ///< data that is no text (a maker note, a binary tag): `value` is empty, see `size`
-  compressed,  ///< compressed PNG text, which this program does not inflate: `value` is empty
+  compressed,  ///< compressed PNG text that does not inflate within bounds: `value` is empty
 };
 
 struct InventoryItem {

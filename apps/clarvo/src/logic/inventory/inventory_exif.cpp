@@ -289,12 +289,22 @@ std::optional<ExifEntry*> entryOf(ExifContent* content, std::uint16_t tag) {
 
 std::vector<Rational> rationalsOf(const ExifEntry& e, ExifByteOrder order) {
   std::vector<Rational> out;
-  if (e.format != EXIF_FORMAT_RATIONAL) return out;
+  // Some phones store the position as signed rationals; a negative part is no position at all.
+  if (e.format != EXIF_FORMAT_RATIONAL && e.format != EXIF_FORMAT_SRATIONAL) return out;
   constexpr unsigned kRationalSize = 8;
   const unsigned long count = std::min<unsigned long>({e.components, e.size / kRationalSize, 3});
   for (unsigned long i = 0; i < count; ++i) {
-    const ::ExifRational r = exif_get_rational(e.data + i * kRationalSize, order);
-    out.push_back({r.numerator, r.denominator});
+    const unsigned char* at = e.data + i * kRationalSize;
+    if (e.format == EXIF_FORMAT_RATIONAL) {
+      const ::ExifRational r = exif_get_rational(at, order);
+      out.push_back({r.numerator, r.denominator});
+      continue;
+    }
+    const ExifSRational r = exif_get_srational(at, order);
+    const std::int64_t sign = r.denominator < 0 ? -1 : 1;
+    const std::int64_t numerator = sign * r.numerator, denominator = sign * r.denominator;
+    if (numerator < 0) return {};
+    out.push_back({static_cast<std::uint32_t>(numerator), static_cast<std::uint32_t>(denominator)});
   }
   return out;
 }

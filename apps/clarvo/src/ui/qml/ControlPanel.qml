@@ -64,105 +64,128 @@ Pane {
         anchors.fill: parent
         spacing: 12
 
-        TolvarSectionHeader {
+        // Everything but the run button scrolls when the window is too low for it, so the button
+        // stays in sight at any size and in any language.
+        Flickable {
+            id: panelScroll
+            objectName: "panelScroll"
             Layout.fillWidth: true
-            title: panel.texts.filesHeader || ""
-
-            TolvarIconButton {
-                objectName: "addButton"
-                iconSize: 18
-                icon.source: "qrc:/clarvo/icons/add_photo.svg"
-                iconColor: TolvarStyle.primary
-                tooltip: panel.texts.addFiles || ""
-                enabled: panelModel.addEnabled
-                onClicked: panel._addFiles()
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: panelContent.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {
+                id: panelBar
+                objectName: "panelScrollBar"
+                policy: panelScroll.contentHeight > panelScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
-            TolvarIconButton {
-                objectName: "clearButton"
-                iconSize: 18
-                icon.source: "qrc:/clarvo/icons/clear_all.svg"
-                iconColor: TolvarStyle.primary
-                tooltip: panel.texts.clearList || ""
-                enabled: panelModel.clearEnabled
-                onClicked: panelModel.clear()
+
+            ColumnLayout {
+                id: panelContent
+                // Clear of the scroll bar when it shows.
+                width: panelScroll.width - (panelBar.visible ? panelBar.width + 4 : 0)
+                spacing: 12
+
+                TolvarSectionHeader {
+                    Layout.fillWidth: true
+                    title: panel.texts.filesHeader || ""
+
+                    TolvarIconButton {
+                        objectName: "addButton"
+                        iconSize: 18
+                        icon.source: "qrc:/clarvo/icons/add_photo.svg"
+                        iconColor: TolvarStyle.primary
+                        tooltip: panel.texts.addFiles || ""
+                        enabled: panelModel.addEnabled
+                        onClicked: panel._addFiles()
+                    }
+                    TolvarIconButton {
+                        objectName: "clearButton"
+                        iconSize: 18
+                        icon.source: "qrc:/clarvo/icons/clear_all.svg"
+                        iconColor: TolvarStyle.primary
+                        tooltip: panel.texts.clearList || ""
+                        enabled: panelModel.clearEnabled
+                        onClicked: panelModel.clear()
+                    }
+                }
+
+                Text {
+                    objectName: "emptyNote"
+                    Layout.fillWidth: true
+                    visible: panelModel.emptyNoteVisible
+                    text: panel.texts.emptyFiles || ""
+                    color: TolvarStyle.outline
+                    font.pixelSize: TolvarStyle.bodyMedium.size
+                    wrapMode: Text.Wrap
+                }
+
+                ColumnLayout {
+                    objectName: "modeChoice"
+                    Layout.fillWidth: true
+                    spacing: 0
+                    enabled: panelModel.modeEnabled
+
+                    ModeOption {
+                        objectName: "modeCopy"
+                        Layout.fillWidth: true
+                        value: "copy"
+                        title: panel.texts.modeCopy || ""
+                        subtitle: panel.texts.modeCopySub || ""
+                        selected: panelModel.mode === "copy"
+                        onChosen: (value) => panelModel.chooseMode(value)
+                    }
+                    ModeOption {
+                        objectName: "modeInPlace"
+                        Layout.fillWidth: true
+                        value: "inPlace"
+                        title: panel.texts.modeInPlace || ""
+                        subtitle: panel.texts.modeInPlaceSub || ""
+                        selected: panelModel.mode === "inPlace"
+                        onChosen: (value) => panelModel.chooseMode(value)
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "runOptions"
+                    Layout.fillWidth: true
+                    spacing: 0
+                    enabled: panelModel.modeEnabled
+
+                    RunOption {
+                        objectName: "optionThorough"
+                        Layout.fillWidth: true
+                        text: panel.texts.optionThorough || ""
+                        selected: panelModel.thorough
+                        onToggledTo: (on) => panelModel.chooseThorough(on)
+                    }
+                    RunOption {
+                        objectName: "optionKeepOrientation"
+                        Layout.fillWidth: true
+                        text: panel.texts.optionKeepOrientation || ""
+                        selected: panelModel.keepOrientation
+                        onToggledTo: (on) => panelModel.chooseKeepOrientation(on)
+                    }
+                }
+
+                TolvarCard {
+                    objectName: "infoBox"
+                    Layout.fillWidth: true
+                    implicitHeight: infoText.implicitHeight + 24
+                    color: TolvarStyle.surfaceContainer
+                    Text {
+                        id: infoText
+                        anchors { fill: parent; margins: 12 }
+                        text: panel.texts.infoText || ""
+                        color: TolvarStyle.outline
+                        font.pixelSize: TolvarStyle.bodySmall.size
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.15
+                    }
+                }
             }
         }
-
-        Text {
-            objectName: "emptyNote"
-            Layout.fillWidth: true
-            visible: panelModel.emptyNoteVisible
-            text: panel.texts.emptyFiles || ""
-            color: TolvarStyle.outline
-            font.pixelSize: TolvarStyle.bodyMedium.size
-            wrapMode: Text.Wrap
-        }
-
-        ColumnLayout {
-            objectName: "modeChoice"
-            Layout.fillWidth: true
-            spacing: 0
-            enabled: panelModel.modeEnabled
-
-            ModeOption {
-                objectName: "modeCopy"
-                Layout.fillWidth: true
-                value: "copy"
-                title: panel.texts.modeCopy || ""
-                subtitle: panel.texts.modeCopySub || ""
-                selected: panelModel.mode === "copy"
-                onChosen: (value) => panelModel.chooseMode(value)
-            }
-            ModeOption {
-                objectName: "modeInPlace"
-                Layout.fillWidth: true
-                value: "inPlace"
-                title: panel.texts.modeInPlace || ""
-                subtitle: panel.texts.modeInPlaceSub || ""
-                selected: panelModel.mode === "inPlace"
-                onChosen: (value) => panelModel.chooseMode(value)
-            }
-        }
-
-        ColumnLayout {
-            objectName: "runOptions"
-            Layout.fillWidth: true
-            spacing: 0
-            enabled: panelModel.modeEnabled
-
-            RunOption {
-                objectName: "optionThorough"
-                Layout.fillWidth: true
-                text: panel.texts.optionThorough || ""
-                selected: panelModel.thorough
-                onToggledTo: (on) => panelModel.chooseThorough(on)
-            }
-            RunOption {
-                objectName: "optionKeepOrientation"
-                Layout.fillWidth: true
-                text: panel.texts.optionKeepOrientation || ""
-                selected: panelModel.keepOrientation
-                onToggledTo: (on) => panelModel.chooseKeepOrientation(on)
-            }
-        }
-
-        TolvarCard {
-            objectName: "infoBox"
-            Layout.fillWidth: true
-            implicitHeight: infoText.implicitHeight + 24
-            color: TolvarStyle.surfaceContainer
-            Text {
-                id: infoText
-                anchors { fill: parent; margins: 12 }
-                text: panel.texts.infoText || ""
-                color: TolvarStyle.outline
-                font.pixelSize: TolvarStyle.bodySmall.size
-                wrapMode: Text.Wrap
-                lineHeight: 1.15
-            }
-        }
-
-        Item { Layout.fillHeight: true }
 
         Button {
             id: applyButton

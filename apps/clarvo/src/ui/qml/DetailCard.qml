@@ -44,6 +44,8 @@ TolvarCard {
             Text {
                 id: gpsText
                 objectName: "gpsWarning"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: card.hasGps
                 anchors { left: pin.right; leftMargin: 8; right: closeButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: card.texts.gpsWarning || ""
@@ -60,7 +62,8 @@ TolvarCard {
                 implicitWidth: 28
                 implicitHeight: 28
                 icon.source: TolvarStyle.icon("close")
-                tooltip: card.texts.remove || ""
+                // It closes the card; the photo stays in the list.
+                tooltip: TolvarRoot.closeLabel
                 onClicked: card.close()
             }
         }
@@ -161,6 +164,8 @@ TolvarCard {
             }
             Text {
                 objectName: "givesAwayMore"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: text.length > 0
                 text: card.detail ? card.detail.givesAwayMore : ""
                 color: TolvarStyle.outline
@@ -196,6 +201,8 @@ TolvarCard {
             }
             Text {
                 objectName: "leavesMore"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: text.length > 0
                 leftPadding: 10
                 text: card.detail ? card.detail.leavesMore : ""
@@ -204,6 +211,8 @@ TolvarCard {
             }
             Text {
                 objectName: "leavesNote"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: text.length > 0
                 width: listColumn.width
                 text: card.detail ? card.detail.leavesNote : ""

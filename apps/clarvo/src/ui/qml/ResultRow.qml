@@ -19,6 +19,7 @@ ItemDelegate {
     required property bool selected
     required property string result
     required property string residual
+    required property string thumbnail
     property var texts: ({})
     property bool removeEnabled: true
     signal tapped()
@@ -89,12 +90,13 @@ ItemDelegate {
                 id: thumbnail
                 objectName: "rowThumbnail"
                 anchors.fill: parent
-                visible: status === Image.Ready
+                // An undecodable photo arrives as an empty picture.
+                visible: status === Image.Ready && implicitWidth > 0
                 asynchronous: true
                 cache: false
                 fillMode: Image.PreserveAspectCrop
                 sourceSize: Qt.size(72, 72)
-                source: row.unsupported ? "" : "image://clarvothumb/" + encodeURIComponent(row.path)
+                source: row.unsupported ? "" : row.thumbnail
             }
             TolvarIcon {
                 objectName: "rowIcon"

@@ -17,6 +17,15 @@ Dialog {
     padding: 24
     // The Help slot carries the licence button (its role opens the licence page through helpRequested).
     standardButtons: Dialog.Help | Dialog.Close
+    // A title for screen readers to announce; not drawn, as the program's name is the first line.
+    title: about.strings.aboutLabel + " \u2014 " + TolvarRoot.spec.displayName
+    header: Item {}
+    // Qt gives a dialog's title to screen readers only when they were listening as it was set.
+    Binding {
+        target: about.contentItem ? about.contentItem.parent : null
+        property: "Accessible.name"
+        value: about.title
+    }
     background: Rectangle {
         color: TolvarStyle.surfaceContainerHigh
         radius: 28

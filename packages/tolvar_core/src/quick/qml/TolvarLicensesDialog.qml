@@ -25,6 +25,8 @@ Dialog {
         padding: 16
     }
     // Qt's own translations lack some of the sixteen languages: the button takes the frame's text.
+    // The keys scroll the text from the moment it opens.
+    onOpened: flick.forceActiveFocus()
     Component.onCompleted: {
         const close = standardButton(Dialog.Close)
         close.objectName = "licensesClose"
@@ -40,6 +42,25 @@ Dialog {
         contentHeight: noticeText.height
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        activeFocusOnTab: true
+
+        function scrollTo(y) {
+            contentY = Math.max(0, Math.min(y, contentHeight - height))
+        }
+        Keys.onPressed: (event) => {
+            const step = 40
+            const page = Math.max(step, height - step)
+            switch (event.key) {
+            case Qt.Key_PageDown: scrollTo(contentY + page); break
+            case Qt.Key_PageUp: scrollTo(contentY - page); break
+            case Qt.Key_Down: scrollTo(contentY + step); break
+            case Qt.Key_Up: scrollTo(contentY - step); break
+            case Qt.Key_Home: scrollTo(0); break
+            case Qt.Key_End: scrollTo(contentHeight); break
+            default: return
+            }
+            event.accepted = true
+        }
 
         Text {
             id: noticeText
