@@ -382,7 +382,8 @@ Failure checkWebp(ByteSpan bytes) {
     const RiffChunk& was = kept[i];
     const RiffChunk& is = (*again)[i];
     if (was.type != is.type || was.length != is.length) return "a kept chunk changed";
-    const auto from = static_cast<std::size_t>(was.type == "VP8X" ? 9 : 0);
+    // Past VP8X's flags byte; one without a payload has none to clear and stays whole.
+    const auto from = static_cast<std::size_t>(was.type == "VP8X" && was.payloadSize >= 1 ? 9 : 0);
     if (!same(bytes.subspan(static_cast<std::size_t>(was.offset) + from,
                             static_cast<std::size_t>(was.length) - from),
               ByteSpan(stripped).subspan(static_cast<std::size_t>(is.offset) + from,
