@@ -34,8 +34,10 @@ test_packages=(
   # sanitizer and fuzz builds
   clang libclang-rt-14-dev
   qml6-module-qttest
-  # test fixtures, screenshots, comparison tools
+  # test fixtures, screenshots, comparison tools; libwebp decodes cleaned WebP files in the tests,
+  # and its tools (cwebp, img2webp) make the WebP fixtures
   xvfb xauth xdotool x11-utils imagemagick libimage-exiftool-perl python3 python3-pil
+  libwebp-dev webp
   # HEIF and AVIF: the encoders that make the fixtures, the decoder that checks cleaned pixels
   libheif-dev libheif-examples libavif-bin
   # the dialog tests: a private session bus and a stand-in desktop portal on it

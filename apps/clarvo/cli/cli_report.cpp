@@ -438,7 +438,7 @@ std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUn
                         cells, kMaxPathColumn);
   text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
           plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
-          " without, " + std::to_string(unsupported) + " not a JPEG, PNG or WebP, " +
+          " without, " + std::to_string(unsupported) + " not a JPEG, PNG, WebP, HEIC or AVIF, " +
           std::to_string(unreadable) + " unreadable" + unreadFolders(foldersUnread) + "\n";
   return text;
 }

@@ -99,19 +99,30 @@ std::string megabytes(std::int64_t bytes) {
 
 }  // namespace
 
-std::string progressBar(const StripProgress& p, double elapsedSeconds) {
-  // By bytes where the sizes are known, since one large photo takes longer than many small ones.
-  const double done = p.bytesTotal > 0 ? static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal)
-                      : p.filesTotal > 0
-                          ? static_cast<double>(p.filesDone) / static_cast<double>(p.filesTotal)
-                          : 0.0;
+double doneFraction(const StripProgress& p) {
+  const double files =
+      p.filesTotal > 0 ? static_cast<double>(p.filesDone) / static_cast<double>(p.filesTotal) : 0.0;
+  // The sizes come with the first finished file.
+  if (p.bytesTotal <= 0) return files;
+  const double bytes = static_cast<double>(p.bytesDone) / static_cast<double>(p.bytesTotal);
+  return std::clamp((files + bytes) / 2, 0.0, 1.0);
+}
+
+std::optional<double> secondsLeft(const StripProgress& from, const StripProgress& now, double seconds) {
+  const double before = doneFraction(from), after = doneFraction(now);
+  if (after <= before || after >= 1 || seconds <= 0) return std::nullopt;
+  return seconds * (1 - after) / (after - before);
+}
+
+std::string progressBar(const StripProgress& p, std::optional<double> secondsLeft) {
+  const double done = doneFraction(p);
   const auto filled = static_cast<std::size_t>(done * kBarWidth);
   std::string text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
                      std::to_string(p.filesDone) + "/" + std::to_string(p.filesTotal) + " files";
   // The sizes come with the first finished file.
   if (p.bytesTotal > 0) text += ", " + megabytes(p.bytesDone) + "/" + megabytes(p.bytesTotal) + " MB";
-  if (done > 0 && done < 1) {
-    const auto left = static_cast<long long>(elapsedSeconds * (1 - done) / done + 0.5);
+  if (secondsLeft && done < 1) {
+    const auto left = static_cast<long long>(*secondsLeft + 0.5);
     char clock[32];
     std::snprintf(clock, sizeof clock, ", %lld:%02lld left", left / 60, left % 60);
     text += clock;
@@ -148,12 +159,21 @@ class Progress {
     console_.err << kClearLine << kProgramName << ": " << text << std::flush;
   }
 
-  double elapsedSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  /// The run's time left, at its pace since the first work it reported.
+  std::optional<double> secondsLeft(const StripProgress& now) {
+    const auto at = Clock::now();
+    if (!first_) {
+      if (doneFraction(now) > 0) first_ = std::pair{now, at};
+      return std::nullopt;
+    }
+    return cli::secondsLeft(first_->first, now, std::chrono::duration<double>(at - first_->second).count());
+  }
 
  private:
   const Console& console_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_{};
+  std::optional<std::pair<StripProgress, Clock::time_point>> first_;
   std::string lastText_;
   bool shown_ = false;
 };
@@ -195,18 +215,9 @@ class StripTracker {
   explicit StripTracker(std::size_t files) { progress_.filesTotal = files; }
   void finished(const StripOutcome& outcome, const StripProgress& progress) {
     const std::lock_guard lock(mutex_);
-    try {
-      pending_.push_back(outcome);
-    } catch (...) {
-      // No memory to hold it: the rows from here on come from the run's own list at its end.
-      lost_ = true;
-    }
     advance(progress);
-  }
-  /// A finished file could not be handed over: rows can no longer follow the run in order.
-  bool lost() const {
-    const std::lock_guard lock(mutex_);
-    return lost_;
+    // Where there is no memory to hold it, the run keeps it, and every later one, for its end.
+    pending_.push_back(outcome);
   }
   /// Bytes written within files not finished yet.
   void writing(const StripProgress& progress) {
@@ -233,25 +244,32 @@ class StripTracker {
   mutable std::mutex mutex_;
   std::vector<StripOutcome> pending_;
   StripProgress progress_;
-  bool lost_ = false;
 };
 
-int strip(const Options& options, const ExpandedPaths& expanded, const Console& console) {
+int strip(const Options& options, ExpandedPaths expanded, const Console& console) {
+  const std::size_t foldersUnread = expanded.problems.size();
   bool allOk = true;
   std::vector<StripOutcome> rows;
   // Links met inside folders get their row in their place, and are never opened.
   const std::set<std::string> links(expanded.links.begin(), expanded.links.end());
   std::vector<std::string> files;
   std::vector<char> passedOver(expanded.files.size(), 0);
-  for (std::size_t i = 0; i < expanded.files.size(); ++i) {
-    if (links.contains(expanded.files[i]))
-      passedOver[i] = 1;
-    else
-      files.push_back(expanded.files[i]);
+  if (links.empty()) {
+    // The usual case: the names are handed over, not copied, which matters with 100,000 of them.
+    files = std::move(expanded.files);
+    passedOver.clear();
+  } else {
+    for (std::size_t i = 0; i < expanded.files.size(); ++i) {
+      if (links.contains(expanded.files[i]))
+        passedOver[i] = 1;
+      else
+        files.push_back(expanded.files[i]);
+    }
   }
+  const std::size_t fileCount = files.size();
   std::size_t nextRow = 0;        // of expanded.files
   std::size_t filesReported = 0;  // of files
-  auto tracker = std::make_shared<StripTracker>(files.size());
+  auto tracker = std::make_shared<StripTracker>(fileCount);
   Progress progress(console);
   const auto emit = [&](const StripOutcome& outcome) {
     if (!outcome.ok) allOk = false;
@@ -292,19 +310,21 @@ int strip(const Options& options, const ExpandedPaths& expanded, const Console& 
   stripOptions.keepOrientation = options.keepOrientation;
   stripOptions.reportLeft = true;
   stripOptions.verify = options.verify;
-  std::future<std::vector<StripOutcome>> run = StripOps::stripWithProgress(
-      files, options.mode, stripOptions,
+  // Rows are printed as they come and kept no longer (in the table only until it is drawn): a run
+  // over 100,000 photos holds one batch of them.
+  std::future<std::vector<StripOutcome>> run = StripOps::stripStreamed(
+      std::move(files), options.mode, stripOptions,
       [tracker](const StripOutcome& o, const StripProgress& p) { tracker->finished(o, p); },
       [tracker](const StripProgress& p) { tracker->writing(p); });
   const auto followRun = [&] {
-    if (tracker->lost()) return;
     const std::vector<StripOutcome> finished = tracker->takeFinished();
     report(finished);
   };
   while (run.wait_for(kProgressInterval) != std::future_status::ready) {
     try {
       followRun();
-      progress.show(progressBar(tracker->progress(), progress.elapsedSeconds()));
+      const StripProgress now = tracker->progress();
+      progress.show(progressBar(now, progress.secondsLeft(now)));
     } catch (...) {
       // Out of memory for the progress line or a batch of rows: they come later.
     }
@@ -323,13 +343,19 @@ int strip(const Options& options, const ExpandedPaths& expanded, const Console& 
     console.err << kProgramName << ": out of memory before any photo was changed\n";
     return kExitFailure;
   }
-  // Whatever could not follow the run in order comes from its own list, which has every file.
-  if (filesReported < outcomes.size()) report(std::span(outcomes).subspan(filesReported));
+  // Whatever could not follow the run comes with its end, in order after the rows already out.
+  report(outcomes);
   emitLinksFromHere();
+  if (filesReported < fileCount) {
+    // Not even memory to keep them: say so rather than let the rows look complete.
+    allOk = false;
+    console.err << kProgramName << ": out of memory: " << fileCount - filesReported
+                << " files have no row; run again on them to see how they stand\n";
+  }
   progress.clear();
   if (!options.json) {
     try {
-      console.out << stripTable(rows, options.mode, expanded.problems.size());
+      console.out << stripTable(rows, options.mode, foldersUnread);
     } catch (...) {
       for (const StripOutcome& row : rows) writeRowWithoutMemory(console.out, row, false);
     }
@@ -368,7 +394,8 @@ int runCommand(std::span<const std::string> args, const Console& console) {
     return kExitOk;
   }
 
-  const ExpandedPaths expanded = expandPaths(options.paths);
+  ExpandedPaths expanded = expandPaths(options.paths);
+  const std::size_t foldersUnread = expanded.problems.size();
   for (const PathProblem& problem : expanded.problems) {
     complain(console, problem.path, problem.reason);
     // A row like any other failure's, so that a consumer of the lines sees it too.
@@ -376,16 +403,15 @@ int runCommand(std::span<const std::string> args, const Console& console) {
   }
   int status = kExitOk;
   try {
-    status = options.command == Command::inspect
-                 ? inspect(options, expanded.files, expanded.problems.size(), console)
-                 : strip(options, expanded, console);
+    status = options.command == Command::inspect ? inspect(options, expanded.files, foldersUnread, console)
+                                                 : strip(options, std::move(expanded), console);
   } catch (const std::exception& e) {
     // Only the start of the strip worker may throw (no thread or memory for it), before any file
     // was touched; per-file problems are outcomes.
     console.err << kProgramName << ": " << e.what() << "; no file was changed\n";
     return kExitFailure;
   }
-  return expanded.problems.empty() ? status : kExitFailure;
+  return foldersUnread == 0 ? status : kExitFailure;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "logic/strip/operations_detail.hpp"
 #include "logic/strip/residual.hpp"
 #include "logic/strip/strip_ranges.hpp"
+#include "logic/webp/webp.hpp"
 
 namespace clarvo::fuzz {
 namespace {
@@ -352,6 +353,50 @@ Failure checkPng(ByteSpan bytes) {
   return std::nullopt;
 }
 
+Failure checkWebp(ByteSpan bytes) {
+  const auto chunks = parseWebpChunks(bytes);
+  const std::int64_t measured = webpMetadataBytes(bytes);
+  const Bytes stripped = stripWebpMetadata(bytes);
+  ByteSource reader = readerOf(bytes);
+  std::vector<RiffChunk> read;
+  const auto status = walkWebpChunks(reader, [&](const RiffChunk& c, ByteSpan) { read.push_back(c); });
+  if ((status == WalkStatus::complete) != chunks.has_value() || (chunks && read != *chunks))
+    return "walking through a reader differs from the whole walk";
+  if (!chunks) {
+    if (measured != 0) return "metadata measured in a file the walk rejects";
+    if (!same(stripped, bytes)) return "a rejected file was changed";
+    return std::nullopt;
+  }
+  if (static_cast<std::int64_t>(bytes.size() - stripped.size()) != measured)
+    return "removed other than measured";
+  const auto again = parseWebpChunks(stripped);
+  if (!again) return "stripped output does not walk";
+  if (webpMetadataBytes(stripped) != 0) return "stripped output still has metadata";
+  if (!same(stripWebpMetadata(stripped), stripped)) return "stripping is not idempotent";
+  // Every other chunk is there, in order, the same size; only VP8X may differ (its flags).
+  std::vector<RiffChunk> kept;
+  std::ranges::copy_if(*chunks, std::back_inserter(kept),
+                       [](const RiffChunk& c) { return !isWebpMetadataChunkType(c.type); });
+  if (kept.size() != again->size()) return "a chunk other than EXIF or XMP was lost";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const RiffChunk& was = kept[i];
+    const RiffChunk& is = (*again)[i];
+    if (was.type != is.type || was.length != is.length) return "a kept chunk changed";
+    const auto from = static_cast<std::size_t>(was.type == "VP8X" ? 9 : 0);
+    if (!same(bytes.subspan(static_cast<std::size_t>(was.offset) + from,
+                            static_cast<std::size_t>(was.length) - from),
+              ByteSpan(stripped).subspan(static_cast<std::size_t>(is.offset) + from,
+                                         static_cast<std::size_t>(is.length) - from)))
+      return "a kept chunk's bytes changed";
+  }
+  const Bytes thorough = stripWebpMetadata(bytes, {.thorough = true});
+  const auto left = parseWebpChunks(thorough);
+  if (!left) return "the thorough strip's output does not walk";
+  if (std::ranges::any_of(*left, [](const RiffChunk& c) { return !isKnownWebpChunkType(c.type); }))
+    return "the thorough strip left a chunk the container does not define";
+  return std::nullopt;
+}
+
 Failure checkAnalysis(ByteSpan bytes) {
   if (const auto failure = checkResidual(bytes)) return failure;
   const PhotoMetadata m = analyzePhotoBytes(bytes);
@@ -362,6 +407,10 @@ Failure checkAnalysis(ByteSpan bytes) {
   if (m.isPng && m.hasExif && !m.hasText) return "a PNG with EXIF but no eXIf chunk";
   if ((m.hasGps || m.cameraMake || m.cameraModel || m.dateTaken) && !m.hasExif)
     return "camera, date or GPS without EXIF";
+  if (m.format == PhotoFormat::webp && (m.hasIptc || m.hasComment || m.hasText || m.isJpeg || m.isPng))
+    return "a WebP with fields of another format";
+  if (m.isJpeg != (m.format == PhotoFormat::jpeg) || m.isPng != (m.format == PhotoFormat::png))
+    return "the format and the isJpeg and isPng flags disagree";
   if (m.metadataBytes < 0 || m.metadataBytes > static_cast<std::int64_t>(bytes.size()))
     return "metadata size";
   // The file on disk is read through the same window; reading it here keeps the syscalls out.
@@ -380,7 +429,7 @@ Failure checkAnalysis(ByteSpan bytes) {
       after.hasText || after.hasGps) {
     return "stripped output still carries metadata";
   }
-  if (after.width != m.width || after.height != m.height || after.isJpeg != m.isJpeg) {
+  if (after.width != m.width || after.height != m.height || after.format != m.format) {
     return "stripping changed the picture's frame";
   }
   for (const StripOptions& options : kOptionSets) {

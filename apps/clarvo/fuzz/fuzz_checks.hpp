@@ -12,6 +12,7 @@ namespace clarvo::fuzz {
 /// Each returns the first broken rule, or nothing when the input passes.
 std::optional<std::string> checkJpeg(ByteSpan bytes);
 std::optional<std::string> checkPng(ByteSpan bytes);
+std::optional<std::string> checkWebp(ByteSpan bytes);
 /// The HEIF walk and strip: the same through a file's window, a file it cannot follow left as it
 /// is, and a cleaned file that walks, holds no metadata item and every other item's bytes.
 std::optional<std::string> checkHeif(ByteSpan bytes);

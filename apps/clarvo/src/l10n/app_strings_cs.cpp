@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "vyčištěno",
     .statusCopy = "čistá kopie",
     .statusFailed = "chyba",
-    .unsupportedNote = "Není JPEG ani PNG — přeskočeno",
+    .unsupportedNote = "Není JPEG, PNG, WebP, HEIC ani AVIF — přeskočeno",
     .missingNote = "Soubor nenalezen — přesunut nebo smazán",
     .badgeComment = "Komentář",
     .badgeText = "Text",

@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "bereinigt",
     .statusCopy = "saubere Kopie",
     .statusFailed = "fehlgeschlagen",
-    .unsupportedNote = "Kein JPEG oder PNG — übersprungen",
+    .unsupportedNote = "Kein JPEG, PNG, WebP, HEIC oder AVIF — übersprungen",
     .missingNote = "Datei nicht gefunden — verschoben oder gelöscht",
     .badgeComment = "Kommentar",
     .badgeText = "Text",

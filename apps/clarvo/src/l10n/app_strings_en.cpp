@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "cleaned",
     .statusCopy = "clean copy",
     .statusFailed = "failed",
-    .unsupportedNote = "Not a JPEG or PNG — skipped",
+    .unsupportedNote = "Not a JPEG, PNG, WebP, HEIC or AVIF — skipped",
     .missingNote = "File not found — moved or deleted",
     .badgeComment = "Comment",
     .badgeText = "Text",

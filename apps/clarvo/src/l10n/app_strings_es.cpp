@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "limpiada",
     .statusCopy = "copia limpia",
     .statusFailed = "error",
-    .unsupportedNote = "No es JPEG ni PNG — omitida",
+    .unsupportedNote = "No es JPEG, PNG, WebP, HEIC ni AVIF — omitida",
     .missingNote = "Archivo no encontrado — movido o eliminado",
     .badgeComment = "Comentario",
     .badgeText = "Texto",

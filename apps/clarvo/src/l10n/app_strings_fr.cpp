@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "nettoyée",
     .statusCopy = "copie propre",
     .statusFailed = "échec",
-    .unsupportedNote = "Ni JPEG ni PNG — ignorée",
+    .unsupportedNote = "Ni JPEG, ni PNG, ni WebP, ni HEIC, ni AVIF — ignorée",
     .missingNote = "Fichier introuvable — déplacé ou supprimé",
     .badgeComment = "Commentaire",
     .badgeText = "Texte",

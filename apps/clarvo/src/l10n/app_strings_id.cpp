@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "dibersihkan",
     .statusCopy = "salinan bersih",
     .statusFailed = "gagal",
-    .unsupportedNote = "Bukan JPEG atau PNG — dilewati",
+    .unsupportedNote = "Bukan JPEG, PNG, WebP, HEIC, atau AVIF — dilewati",
     .missingNote = "File tidak ditemukan — dipindahkan atau dihapus",
     .badgeComment = "Komentar",
     .badgeText = "Teks",

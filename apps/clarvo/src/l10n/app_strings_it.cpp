@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "pulita",
     .statusCopy = "copia pulita",
     .statusFailed = "errore",
-    .unsupportedNote = "Non è JPEG o PNG — saltata",
+    .unsupportedNote = "Non è JPEG, PNG, WebP, HEIC o AVIF — saltata",
     .missingNote = "File non trovato — spostato o eliminato",
     .badgeComment = "Commento",
     .badgeText = "Testo",

@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "クリーニング済み",
     .statusCopy = "クリーンなコピー",
     .statusFailed = "失敗",
-    .unsupportedNote = "JPEG または PNG ではありません — スキップしました",
+    .unsupportedNote = "JPEG、PNG、WebP、HEIC、AVIF のいずれでもありません — スキップしました",
     .missingNote = "ファイルが見つかりません — 移動または削除されました",
     .badgeComment = "コメント",
     .badgeText = "テキスト",

@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "정리됨",
     .statusCopy = "깨끗한 사본",
     .statusFailed = "실패",
-    .unsupportedNote = "JPEG 또는 PNG가 아님 — 건너뜀",
+    .unsupportedNote = "JPEG, PNG, WebP, HEIC 또는 AVIF가 아님 — 건너뜀",
     .missingNote = "파일을 찾을 수 없음 — 이동되었거나 삭제됨",
     .badgeComment = "코멘트",
     .badgeText = "텍스트",

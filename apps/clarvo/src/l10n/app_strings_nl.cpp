@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "opgeschoond",
     .statusCopy = "schone kopie",
     .statusFailed = "mislukt",
-    .unsupportedNote = "Geen JPEG of PNG — overgeslagen",
+    .unsupportedNote = "Geen JPEG, PNG, WebP, HEIC of AVIF — overgeslagen",
     .missingNote = "Bestand niet gevonden — verplaatst of verwijderd",
     .badgeComment = "Commentaar",
     .badgeText = "Tekst",

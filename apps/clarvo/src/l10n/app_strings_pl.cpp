@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "wyczyszczono",
     .statusCopy = "czysta kopia",
     .statusFailed = "błąd",
-    .unsupportedNote = "To nie JPEG ani PNG — pominięto",
+    .unsupportedNote = "To nie JPEG, PNG, WebP, HEIC ani AVIF — pominięto",
     .missingNote = "Nie znaleziono pliku — przeniesiony lub usunięty",
     .badgeComment = "Komentarz",
     .badgeText = "Tekst",

@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "limpa",
     .statusCopy = "cópia limpa",
     .statusFailed = "falhou",
-    .unsupportedNote = "Não é JPEG nem PNG — ignorada",
+    .unsupportedNote = "Não é JPEG, PNG, WebP, HEIC nem AVIF — ignorada",
     .missingNote = "Arquivo não encontrado — movido ou excluído",
     .badgeComment = "Comentário",
     .badgeText = "Texto",

@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "очищено",
     .statusCopy = "чистая копия",
     .statusFailed = "ошибка",
-    .unsupportedNote = "Не JPEG и не PNG — пропущено",
+    .unsupportedNote = "Не JPEG, не PNG, не WebP, не HEIC и не AVIF — пропущено",
     .missingNote = "Файл не найден — перемещён или удалён",
     .badgeComment = "Комментарий",
     .badgeText = "Текст",

@@ -25,7 +25,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "rensad",
     .statusCopy = "ren kopia",
     .statusFailed = "misslyckades",
-    .unsupportedNote = "Inte JPEG eller PNG — hoppas över",
+    .unsupportedNote = "Inte JPEG, PNG, WebP, HEIC eller AVIF — hoppas över",
     .missingNote = "Filen hittades inte — flyttad eller borttagen",
     .badgeComment = "Kommentar",
     .badgeText = "Text",

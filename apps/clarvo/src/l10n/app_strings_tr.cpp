@@ -26,7 +26,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "temizlendi",
     .statusCopy = "temiz kopya",
     .statusFailed = "başarısız",
-    .unsupportedNote = "JPEG veya PNG değil — atlandı",
+    .unsupportedNote = "JPEG, PNG, WebP, HEIC veya AVIF değil — atlandı",
     .missingNote = "Dosya bulunamadı — taşınmış veya silinmiş",
     .badgeComment = "Yorum",
     .badgeText = "Metin",

@@ -22,7 +22,7 @@ constexpr AppStringTable kTable{
     .statusReplaced = "已清理",
     .statusCopy = "干净副本",
     .statusFailed = "失败",
-    .unsupportedNote = "不是 JPEG 或 PNG——已跳过",
+    .unsupportedNote = "不是 JPEG、PNG、WebP、HEIC 或 AVIF——已跳过",
     .missingNote = "找不到文件——已移动或删除",
     .badgeComment = "注释",
     .badgeText = "文本",

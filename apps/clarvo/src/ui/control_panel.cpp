@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include "logic/format/photo_format.hpp"
 #include "state/qt_text.hpp"
 #include "watched.hpp"
 
@@ -14,10 +15,7 @@ namespace clarvo {
 namespace {
 
 bool isPhotoName(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  return ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+  return hasPhotoExtension(path.filename().string());
 }
 
 /// The photos under one folder, sorted by path; unreadable sub-folders and links are passed over.
@@ -108,10 +106,12 @@ QString ClvControlPanel::mode() const {
 
 QStringList ClvControlPanel::nameFilters() {
 #ifdef _WIN32
-  return {QStringLiteral("Photos (*.jpg *.jpeg *.png)")};
+  return {QStringLiteral("Photos (*.jpg *.jpeg *.png *.webp *.heic *.heif *.hif *.avif)")};
 #else
   // Name patterns are case-sensitive outside Windows; IMG_0001.JPG is a photo too.
-  return {QStringLiteral("Photos (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)")};
+  return {
+      QStringLiteral("Photos (*.jpg *.jpeg *.png *.webp *.heic *.heif *.hif *.avif "
+                     "*.JPG *.JPEG *.PNG *.WEBP *.HEIC *.HEIF *.HIF *.AVIF)")};
 #endif
 }
 

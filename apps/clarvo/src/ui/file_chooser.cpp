@@ -89,7 +89,13 @@ void registerPortalTypes() {
 
 PortalFilter photosFilter() {
   // By content type, so IMG_0001.JPG and photo.jpeg match whatever the letter case.
-  return {QStringLiteral("Photos"), {{1, QStringLiteral("image/jpeg")}, {1, QStringLiteral("image/png")}}};
+  return {QStringLiteral("Photos"),
+          {{1, QStringLiteral("image/jpeg")},
+           {1, QStringLiteral("image/png")},
+           {1, QStringLiteral("image/webp")},
+           {1, QStringLiteral("image/heic")},
+           {1, QStringLiteral("image/heif")},
+           {1, QStringLiteral("image/avif")}}};
 }
 
 /// The portal's name for a window of this program: "x11:<id>" under X11, none elsewhere.

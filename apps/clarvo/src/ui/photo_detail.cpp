@@ -107,6 +107,9 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(strings.residualBetweenScans());
     case ResidualKind::timeChunk:
       return std::string(strings.residualTime());
+    case ResidualKind::unknownChunk:
+      // A chunk no WebP reader needs: whoever wrote it put their own data there.
+      return strings.residualMaker(item.name);
     case ResidualKind::renderingXmp:
       return std::string(strings.residualRenderingXmp());
     case ResidualKind::unknownBox:

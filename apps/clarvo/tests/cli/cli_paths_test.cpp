@@ -12,10 +12,11 @@ using testing::TempDir;
 using testing::writeText;
 
 TEST(HasPhotoExtension, MatchesTheThreeExtensionsInAnyCase) {
-  for (const char* name : {"a.jpg", "a.JPG", "a.Jpeg", "b.c.png", "x.PnG", ".jpg"}) {
+  for (const char* name : {"a.jpg", "a.JPG", "a.Jpeg", "b.c.png", "x.PnG", ".jpg", "a.webp", "a.WebP",
+                           "a.heic", "a.HEIF", "a.hif", "a.avif"}) {
     EXPECT_TRUE(hasPhotoExtension(name)) << name;
   }
-  for (const char* name : {"a.jpe", "a.gif", "jpg", "a.png.txt", "a_jpg", ""}) {
+  for (const char* name : {"a.jpe", "a.gif", "jpg", "a.png.txt", "a_jpg", "", "a.web", "a.heics", "webp"}) {
     EXPECT_FALSE(hasPhotoExtension(name)) << name;
   }
 }

@@ -158,7 +158,7 @@ TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
   const auto result = run({"inspect", fixture("text.jpg").string(), fixture("truncated.png").string()});
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_NE(result.out.find(
-                "2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG or WebP, 0 unreadable"),
+                "2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG, WebP, HEIC or AVIF, 0 unreadable"),
             std::string::npos)
       << result.out;
 }
@@ -245,7 +245,7 @@ TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
   EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
   EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
   EXPECT_EQ(out[3],
-            "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG or WebP, 0 unreadable");
+            "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG, WebP, HEIC or AVIF, 0 unreadable");
 }
 
 class StripRun : public ::testing::Test {
@@ -275,7 +275,7 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   EXPECT_EQ(Json::parse(out[2]),
             Json::parse(R"({"path":")" + in("truncated.jpg") +
                         R"(","ok":true,"format":"jpeg","removedBytes":0,"left":[],"skipped":true,)"
-                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
+                        R"("reason":"not a JPEG, PNG, WebP, HEIC or AVIF it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
   EXPECT_FALSE(fs::exists(dir / "plain_clean.png"));
@@ -331,7 +331,7 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
             Json::parse(R"({"path":")" + skipped +
                         R"(","ok":true,"format":"png","removedBytes":0,)"
                         R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
-                        R"("reason":"not a JPEG, PNG or WebP it can read"})"));
+                        R"("reason":"not a JPEG, PNG, WebP, HEIC or AVIF it can read"})"));
   EXPECT_EQ(Json::parse(out[1]), Json::parse(R"({"path":")" + in("plain.png") +
                                              R"(","ok":true,"format":"png","removedBytes":0,"left":[]})"));
   EXPECT_EQ(Json::parse(out[2]),
@@ -378,8 +378,19 @@ TEST(ProgressBar, ShowsFilesBytesAndTimeLeft) {
   EXPECT_EQ(progressBar(half, 30), "[############............] 50/100 files, 512/1024 MB, 0:30 left");
   EXPECT_EQ(progressBar({100, 100, 3000000, 3000000}, 75),
             "[########################] 100/100 files, 3/3 MB");
-  EXPECT_EQ(progressBar({0, 2, 0, 0}, 1), "[........................] 0/2 files");
-  EXPECT_EQ(progressBar({1, 4, 0, 0}, 200), "[######..................] 1/4 files, 10:00 left");
+  EXPECT_EQ(progressBar({0, 2, 0, 0}, std::nullopt), "[........................] 0/2 files");
+  EXPECT_EQ(progressBar({1, 4, 0, 0}, 600), "[######..................] 1/4 files, 10:00 left");
+}
+
+TEST(ProgressBar, TimeLeftGoesByFilesAndBytesAtThePaceSinceTheFirstWorkDone) {
+  // 100,000 small photos: 3 s of looking them all up, then 1,000 photos every 0.4 s.
+  const StripProgress first{1000, 100000, 1000 * 1500, 100000 * 1500};
+  const StripProgress second{2000, 100000, 2000 * 1500, 100000 * 1500};
+  EXPECT_NEAR(*secondsLeft(first, second, 0.4), 0.4 * 98, 0.01);
+  // One large photo done of a thousand small ones: by files and bytes alike, not by bytes alone.
+  EXPECT_NEAR(doneFraction({1, 1001, 4000, 5000}), (1.0 / 1001 + 0.8) / 2, 1e-9);
+  EXPECT_FALSE(secondsLeft(first, first, 1));                   // no pace yet
+  EXPECT_FALSE(secondsLeft(first, {100000, 100000, 1, 1}, 1));  // done
 }
 
 TEST_F(StripRun, TheTableSaysWhichFilesWereSkippedAsUnreadablePhotos) {
@@ -470,7 +481,7 @@ TEST(StripReport, ARowWrittenWithoutMemoryIsTheSameJsonLessWhatIsLeftAndAPlainTa
   EXPECT_EQ(table.str(),
             "a \"quoted\" \\ ?.jpg  cleaned, 10 bytes removed\n"
             "b.jpg  failed: out of memory\n"
-            "c.txt  skipped: not a JPEG, PNG or WebP it can read\n");
+            "c.txt  skipped: not a JPEG, PNG, WebP, HEIC or AVIF it can read\n");
 }
 
 }  // namespace

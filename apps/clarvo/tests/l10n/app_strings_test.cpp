@@ -224,7 +224,7 @@ TEST(AppStringsCatalogue, KeysNameTheirMembers) {
       {"statusReplaced", "cleaned"},
       {"statusCopy", "clean copy"},
       {"statusFailed", "failed"},
-      {"unsupportedNote", "Not a JPEG or PNG — skipped"},
+      {"unsupportedNote", "Not a JPEG, PNG, WebP, HEIC or AVIF — skipped"},
       {"missingNote", "File not found — moved or deleted"},
       {"badgeExif", "EXIF"},
       {"badgeXmp", "XMP"},

@@ -1,8 +1,9 @@
 #pragma once
-// Hand-made JPEG, PNG and EXIF bytes for the engine's tests.
+// Hand-made JPEG, PNG, WebP and EXIF bytes for the engine's tests.
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,65 @@ class PngBuilder {
     for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
   }
   Bytes bytes_;
+};
+
+/// A WebP put together chunk by chunk; build() writes the RIFF header with the size of what it holds
+/// (or `riffSize` when given, to make a damaged one).
+class WebpBuilder {
+ public:
+  /// A chunk with its size field, its data and a padding byte when the data is odd.
+  WebpBuilder& chunk(std::string_view type, const Bytes& data) {
+    return chunkSized(type, static_cast<std::uint32_t>(data.size()), data, data.size() % 2 == 1);
+  }
+  WebpBuilder& chunk(std::string_view type, std::string_view data) { return chunk(type, bytesOf(data)); }
+  /// A chunk whose size field says `size` whatever its data, with or without the padding byte.
+  WebpBuilder& chunkSized(std::string_view type, std::uint32_t size, const Bytes& data, bool pad) {
+    body_.insert(body_.end(), type.begin(), type.end());
+    putLittleEndian(body_, size, 4);
+    append(body_, data);
+    if (pad) body_.push_back(0x00);
+    return *this;
+  }
+  /// VP8X with `flags` and a canvas of `width` x `height`.
+  WebpBuilder& vp8x(std::uint8_t flags, std::uint32_t width, std::uint32_t height) {
+    Bytes data{flags, 0, 0, 0};
+    putLittleEndian(data, width - 1, 3);
+    putLittleEndian(data, height - 1, 3);
+    return chunk("VP8X", data);
+  }
+  /// A VP8 key frame header of `width` x `height`, then some stand-in frame bytes.
+  WebpBuilder& vp8(std::uint16_t width, std::uint16_t height, std::size_t extra = 20) {
+    Bytes data{0x50, 0x02, 0x00, 0x9D, 0x01, 0x2A};
+    putLittleEndian(data, width, 2);
+    putLittleEndian(data, height, 2);
+    for (std::size_t i = 0; i < extra; ++i) data.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    return chunk("VP8 ", data);
+  }
+  /// A VP8L header of `width` x `height`, then some stand-in bitstream bytes.
+  WebpBuilder& vp8l(std::uint32_t width, std::uint32_t height, std::size_t extra = 15) {
+    Bytes data{0x2F};
+    putLittleEndian(data, (width - 1) | (height - 1) << 14, 4);
+    for (std::size_t i = 0; i < extra; ++i) data.push_back(static_cast<std::uint8_t>(i * 53 + 7));
+    return chunk("VP8L", data);
+  }
+  WebpBuilder& riffSize(std::uint32_t size) {
+    riffSize_ = size;
+    return *this;
+  }
+  Bytes build() const {
+    Bytes out = bytesOf("RIFF");
+    putLittleEndian(out, riffSize_ ? *riffSize_ : static_cast<std::uint32_t>(body_.size() + 4), 4);
+    append(out, bytesOf("WEBP"));
+    append(out, body_);
+    return out;
+  }
+
+ private:
+  static void putLittleEndian(Bytes& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  Bytes body_;
+  std::optional<std::uint32_t> riffSize_;
 };
 
 /// One TIFF directory entry; `value` holds the value bytes (little-endian).

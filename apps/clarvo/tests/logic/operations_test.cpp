@@ -1175,6 +1175,27 @@ TEST_F(StripFiles, RunningOutOfMemoryAtAnyStepEndsInRowsThatSayWhatHappenedToEac
   }
 }
 
+TEST_F(StripFiles, AStreamedRunKeepsOnlyTheOutcomesItsHandlerCouldNotTake) {
+  const Bytes meta = jpegWithMetadata();
+  const std::vector<std::string> paths = {put("a.jpg", meta), put("b.jpg", meta), put("c.jpg", meta)};
+  for (const int refuseAt : {-1, 0, 1}) {
+    SCOPED_TRACE(refuseAt);
+    std::vector<std::string> taken;
+    const auto take = [&](const StripOutcome& outcome, const StripProgress&) {
+      if (std::ssize(taken) == refuseAt) throw std::bad_alloc();
+      taken.push_back(outcome.path);
+    };
+    detail::SystemFileOps ops;
+    const auto kept = detail::stripAllWith(ops, paths, StripMode::copy, take, 1, {}, {}, false);
+    // Those taken stream out in order; from the first refused on, the run keeps them all.
+    const std::size_t handed = refuseAt < 0 ? paths.size() : static_cast<std::size_t>(refuseAt);
+    EXPECT_EQ(taken, std::vector<std::string>(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(handed)));
+    ASSERT_EQ(kept.size(), paths.size() - handed);
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].path, paths[handed + i]);
+    for (const std::string& path : paths) fs::remove(detail::copyCandidate(path, 1));
+  }
+}
+
 TEST_F(StripFiles, TemporaryFilesArePrivateFromTheStartAndDistinctForEveryRun) {
   const Bytes meta = jpegWithMetadata();
   const std::string photo = put("photo.jpg", meta);

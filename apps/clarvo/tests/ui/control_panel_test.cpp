@@ -95,6 +95,11 @@ TEST_F(DroppedPaths, FolderGivesItsPhotosRecursivelySortedAnyCase) {
   touch("tree/sub/d.Jpeg");
   touch("tree/sub/deeper/e.png");
   touch("tree/sub/x.gif");
+  touch("tree/new/f.webp");
+  touch("tree/new/g.HEIC");
+  touch("tree/new/h.heif");
+  touch("tree/new/i.hif");
+  touch("tree/new/j.Avif");
   touch("elsewhere/outside.jpg");
   // A link back to the tree and one to a folder outside: neither is followed.
   fs::create_directory_symlink(root_ / "tree", root_ / "tree/sub/loop");
@@ -107,8 +112,17 @@ TEST_F(DroppedPaths, FolderGivesItsPhotosRecursivelySortedAnyCase) {
   const std::string tree = (root_ / "tree").string();
   const auto result = expandDroppedPaths({single, tree});
   const std::vector<std::string> expected = {
-      single,          tree + "/C.PnG",      tree + "/a.jpeg",
-      tree + "/b.JPG", tree + "/sub/d.Jpeg", tree + "/sub/deeper/e.png",
+      single,
+      tree + "/C.PnG",
+      tree + "/a.jpeg",
+      tree + "/b.JPG",
+      tree + "/new/f.webp",
+      tree + "/new/g.HEIC",
+      tree + "/new/h.heif",
+      tree + "/new/i.hif",
+      tree + "/new/j.Avif",
+      tree + "/sub/d.Jpeg",
+      tree + "/sub/deeper/e.png",
   };
   EXPECT_EQ(result, expected);
   const std::string alias = (root_ / "tree/alias.jpg").string();
@@ -132,7 +146,7 @@ TEST(ControlPanelModel, NameFilterIsTheOnePhotosGroup) {
   const QStringList filters = ClvControlPanel::nameFilters();
   ASSERT_EQ(filters.size(), 1);
   EXPECT_TRUE(filters[0].startsWith("Photos ("));
-  for (const char* pattern : {"*.jpg", "*.jpeg", "*.png"})
+  for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif"})
     EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
 }
 

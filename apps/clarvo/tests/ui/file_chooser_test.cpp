@@ -60,8 +60,9 @@ TEST(PortalChooser, SeveralPhotosComeBackFromOneVisitOfThePortalDialog) {
   const QJsonArray filters = asked.value("filters").toArray();
   ASSERT_EQ(filters.size(), 1);
   EXPECT_EQ(filters[0].toArray()[0].toString(), QStringLiteral("Photos"));
-  EXPECT_EQ(QJsonDocument(filters[0].toArray()[1].toArray()).toJson(QJsonDocument::Compact),
-            R"([[1,"image/jpeg"],[1,"image/png"]])");
+  EXPECT_EQ(
+      QJsonDocument(filters[0].toArray()[1].toArray()).toJson(QJsonDocument::Compact),
+      R"([[1,"image/jpeg"],[1,"image/png"],[1,"image/webp"],[1,"image/heic"],[1,"image/heif"],[1,"image/avif"]])");
   portal.kill();
   portal.waitForFinished();
 }

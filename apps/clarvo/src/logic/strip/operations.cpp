@@ -602,69 +602,105 @@ std::string folderOf(const std::string& path) {
   return std::string(folder.substr(0, folder.size() - 1));
 }
 
+namespace {
+
+/// What a run learns of a path at its start, before any turn; the rest of its job is made when
+/// its batch comes, so that a long run holds only one batch of jobs.
+struct Planned {
+  std::int64_t size = 0;
+  std::size_t folder = 0;  ///< its folder's mark among the run's marks
+  std::string file;        ///< in place: the file it names, links followed, where that is another name
+};
+
+}  // namespace
+
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads,
-                                       const StripOptions& options, const StripBytesHandler& onBytes) {
-  std::vector<Job> jobs(paths.size());
+                                       const StripOptions& options, const StripBytesHandler& onBytes,
+                                       bool keepDelivered) {
+  std::vector<Planned> plan(paths.size());
+  std::vector<Result<FolderMark>> marks;
   StripProgress progress;
   progress.filesTotal = paths.size();
   // Each photo's folder is marked as it is now, before any turn: a folder swapped for another or
   // for a link later in the run (a batch may wait minutes) is then refused, not written into.
   // Photos of one folder usually come together, so the last mark is reused.
   std::string lastFolder;
-  Result<FolderMark> lastMark = StripReason::notFound;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    jobs[i].path = paths[i];
-    jobs[i].size = sizeOnDisk(paths[i]);
-    progress.bytesTotal += jobs[i].size;
-    if (mode == StripMode::inPlace) {
-      jobs[i].file = canonicalOr(paths[i]);
-    }
+    plan[i].size = sizeOnDisk(paths[i]);
+    progress.bytesTotal += plan[i].size;
+    std::string file = mode == StripMode::inPlace ? canonicalOr(paths[i]) : std::string();
     // In place the file a link names is replaced, in its own folder; a copy goes beside the path.
-    std::string folder = folderOf(mode == StripMode::inPlace ? jobs[i].file : paths[i]);
-    if (i == 0 || folder != lastFolder) {
-      lastMark = ops.markFolder(folder);
+    std::string folder = folderOf(mode == StripMode::inPlace ? file : paths[i]);
+    if (marks.empty() || folder != lastFolder) {
+      marks.push_back(ops.markFolder(folder));
       lastFolder = std::move(folder);
     }
-    jobs[i].folder = lastMark;
+    plan[i].folder = marks.size() - 1;
+    if (file != paths[i]) plan[i].file = std::move(file);
   }
+  const auto batchName = [&](std::size_t i) -> const std::string& {
+    return plan[i].file.empty() ? paths[i] : plan[i].file;
+  };
   Sweeper sweeper(ops);
   ByteProgress byteProgress(onBytes, progress);
   std::vector<StripOutcome> outcomes;
-  outcomes.reserve(paths.size());
+  if (keepDelivered) outcomes.reserve(paths.size());
+  bool delivering = static_cast<bool>(onFileDone);
   // Until it is named a photo holds its cleaned file and its folder open, and in place its source.
   const std::size_t filesPerPhoto =
       (mode == StripMode::inPlace && kKeepSourceUntilNamed ? 2 : 1) + (kHoldsFolders ? 1 : 0);
   const std::size_t batchFiles =
       std::clamp<std::size_t>(ops.openFileBudget() / filesPerPhoto, 1, kMaxBatchFiles);
+  // One batch of jobs, made once and used again for every batch.
+  std::vector<Job> jobs(std::min(batchFiles, paths.size()));
   // A file twice in one batch would be read before its first turn is written: the same path in
   // either mode, the same file under two names (a link and its target) in place.
-  for (std::size_t start = 0; start < jobs.size();) {
+  for (std::size_t start = 0; start < paths.size();) {
     std::size_t end = start;
     std::int64_t bytes = 0;
     try {
       std::set<std::string_view> inBatch;
-      while (end < jobs.size() && end - start < batchFiles && bytes < kBatchBytes &&
-             inBatch.insert(mode == StripMode::inPlace ? jobs[end].file : jobs[end].path).second) {
-        bytes += jobs[end].size;
+      while (end < paths.size() && end - start < batchFiles && bytes < kBatchBytes &&
+             inBatch.insert(batchName(end)).second) {
+        bytes += plan[end].size;
         ++end;
       }
     } catch (...) {
       end = std::max(end, start + 1);  // no memory to tell names apart: a batch of one needs none
     }
-    const std::span<Job> batch(jobs.begin() + static_cast<std::ptrdiff_t>(start), end - start);
+    const std::span<Job> batch(jobs.data(), end - start);
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      Job& job = batch[k];
+      const std::size_t i = start + k;
+      job.size = plan[i].size;
+      try {
+        job.folder = marks[plan[i].folder];
+        job.path = paths[i];
+      } catch (...) {
+        job.outcome = StripOutcome{{}, false, 0, StripReason::outOfMemory};  // left as it was
+      }
+    }
     runBatch(ops, batch, {mode, threads, options, sweeper, byteProgress});
     for (Job& job : batch) {
       if (!job.outcome) fail(ops, job, StripReason::writeFailed);
-      outcomes.push_back(std::move(*job.outcome));
       ++progress.filesDone;
       progress.bytesDone += job.size;
       byteProgress.settle(job);
-      if (onFileDone) {
+      if (delivering) {
         try {
-          onFileDone(outcomes.back(), progress);
+          onFileDone(*job.outcome, progress);
         } catch (...) {
-          // A report that could not be shown changes nothing on disk; the run goes on.
+          // A report that could not be shown changes nothing on disk; the run goes on. A caller
+          // that keeps no outcomes of its own gets this one and every later one back instead.
+          if (!keepDelivered) delivering = false;
+        }
+      }
+      if (keepDelivered || !delivering) {
+        try {
+          outcomes.push_back(std::move(*job.outcome));
+        } catch (...) {
+          // No memory left to keep it: the caller finds one outcome fewer than paths.
         }
       }
       job = Job{};  // release the path's memory and any handle already closed
@@ -676,7 +712,9 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
 
 StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode,
                           const StripOptions& options) {
-  return stripAllWith(ops, {path}, mode, {}, 1, options).front();
+  std::vector<StripOutcome> outcomes = stripAllWith(ops, {path}, mode, {}, 1, options);
+  if (outcomes.empty()) return {path, false, 0, StripReason::outOfMemory};  // none could be kept
+  return std::move(outcomes.front());
 }
 
 }  // namespace detail
@@ -690,7 +728,7 @@ const char* stripReasonText(StripReason reason) {
     case StripReason::none:
       return "";
     case StripReason::notAReadablePhoto:
-      return "not a JPEG, PNG or WebP it can read";
+      return "not a JPEG, PNG, WebP, HEIC or AVIF it can read";
     case StripReason::symbolicLink:
       return "symbolic link";
     case StripReason::notFound:
@@ -745,24 +783,42 @@ std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<s
   return stripWithProgress(std::move(paths), mode, options, std::move(onFileDone), {});
 }
 
+namespace {
+
+std::future<std::vector<StripOutcome>> startRun(std::vector<std::string> paths, StripMode mode,
+                                                StripOptions options, StripProgressHandler onFileDone,
+                                                StripBytesHandler onBytes, bool keepDelivered) {
+  // The worker owns its paths; nothing it touches is shared with the caller.
+  return std::async(
+      std::launch::async, [paths = std::move(paths), mode, options, onFileDone = std::move(onFileDone),
+                           onBytes = std::move(onBytes), keepDelivered] {
+        detail::SystemFileOps ops;
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
+        try {
+          return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options, onBytes, keepDelivered);
+        } catch (...) {
+          // Only looking up the paths before any turn can throw (out of memory): no file was touched.
+          std::vector<StripOutcome> outcomes;
+          for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
+          return outcomes;
+        }
+      });
+}
+
+}  // namespace
+
 std::future<std::vector<StripOutcome>> StripOps::stripWithProgress(std::vector<std::string> paths,
                                                                    StripMode mode, StripOptions options,
                                                                    StripProgressHandler onFileDone,
                                                                    StripBytesHandler onBytes) {
-  // The worker owns its paths; nothing it touches is shared with the caller.
-  return std::async(std::launch::async, [paths = std::move(paths), mode, options,
-                                         onFileDone = std::move(onFileDone), onBytes = std::move(onBytes)] {
-    detail::SystemFileOps ops;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, detail::kMaxThreads);
-    try {
-      return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options, onBytes);
-    } catch (...) {
-      // Only bookkeeping can throw here (out of memory): every file still gets its outcome.
-      std::vector<StripOutcome> outcomes;
-      for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
-      return outcomes;
-    }
-  });
+  return startRun(std::move(paths), mode, options, std::move(onFileDone), std::move(onBytes), true);
+}
+
+std::future<std::vector<StripOutcome>> StripOps::stripStreamed(std::vector<std::string> paths, StripMode mode,
+                                                               StripOptions options,
+                                                               StripProgressHandler onFileDone,
+                                                               StripBytesHandler onBytes) {
+  return startRun(std::move(paths), mode, options, std::move(onFileDone), std::move(onBytes), false);
 }
 
 StripOutcome StripOps::stripOne(const std::string& path, StripMode mode) {

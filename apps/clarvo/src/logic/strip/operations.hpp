@@ -113,6 +113,15 @@ class StripOps {
                                                                   StripProgressHandler onFileDone,
                                                                   StripBytesHandler onBytes);
 
+  /// The same for runs too long to hold every outcome (100,000 photos): each outcome goes to
+  /// `onFileDone` alone, and the future yields only those it did not take, from the first it threw
+  /// on (out of memory) to the last, in order. Outcomes there was no memory left even to keep are
+  /// missing: the caller finds fewer than it expects.
+  static std::future<std::vector<StripOutcome>> stripStreamed(std::vector<std::string> paths, StripMode mode,
+                                                              StripOptions options,
+                                                              StripProgressHandler onFileDone,
+                                                              StripBytesHandler onBytes);
+
   /// Cleans one file on the calling thread; never throws.
   static StripOutcome stripOne(const std::string& path, StripMode mode);
   static StripOutcome stripOne(const std::string& path, StripMode mode, const StripOptions& options);

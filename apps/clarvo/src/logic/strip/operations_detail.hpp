@@ -19,10 +19,12 @@ std::string copyCandidate(const std::string& path, std::int64_t k);
 std::string folderOf(const std::string& path);
 
 /// A whole run with every file call going through `ops`; `threads` prepare files side by side.
+/// Without `keepDelivered`, only the outcomes `onFileDone` did not take are returned: the first it
+/// threw on and every later one (see StripOps::stripStreamed).
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads,
                                        const StripOptions& options = {},
-                                       const StripBytesHandler& onBytes = {});
+                                       const StripBytesHandler& onBytes = {}, bool keepDelivered = true);
 
 /// A range longer than this is copied in pieces of this size, with progress after each.
 inline constexpr std::int64_t kProgressStep = 8LL * 1024 * 1024;
