@@ -108,7 +108,9 @@ TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {
                   residualItem(ResidualKind::appendedImage, 0, {}, true, true),
                   residualItem(ResidualKind::dataAfterEnd),
                   residualItem(ResidualKind::betweenScans),
-                  residualItem(ResidualKind::timeChunk)};
+                  residualItem(ResidualKind::timeChunk),
+                  residualItem(ResidualKind::renderingXmp, 0, "XMP"),
+                  residualItem(ResidualKind::unknownBox, 0, "udta")};
   report.omitted = 3;
   const DetailLists off = detailLists(en(), nullptr, &report, false);
   EXPECT_EQ(off.leaves, (std::vector<std::string>{
@@ -121,6 +123,8 @@ TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {
                             std::string(en().residualDataAfterEnd()),
                             std::string(en().residualBetweenScans()),
                             std::string(en().residualTime()),
+                            std::string(en().residualRenderingXmp()),
+                            "udta: a data block of unknown use, kept as it is",
                         }));
   EXPECT_EQ(off.leavesMore, "3 more");
   EXPECT_EQ(off.leavesNote, en().leavesHint());
@@ -159,6 +163,7 @@ TEST(DetailLists, EveryLanguageHasEveryNewText) {
     for (const auto& key : appStringMoreKeys().texts)
       EXPECT_FALSE((s.*key.get)().empty()) << key.name << " in " << static_cast<int>(locale);
     EXPECT_NE(s.residualMaker("APP12").find("APP12"), std::string::npos);
+    EXPECT_NE(s.residualUnknownBox("udta").find("udta"), std::string::npos);
     EXPECT_NE(s.bytesRemoved(2048).find("2"), std::string::npos);
     EXPECT_NE(s.savedAs("a_clean (2).jpg").find("a_clean (2).jpg"), std::string::npos);
     EXPECT_NE(s.moreItems(7).find('7'), std::string::npos);
