@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -110,16 +111,19 @@ std::size_t displayWidth(std::string_view text) {
 
 using Cells = std::vector<std::string>;
 
-std::string renderTable(const Cells& header, const std::vector<Cells>& rows, std::size_t firstColumnCap) {
+/// Writes an aligned table, the cells of row `i` made by `cellsOf(i)` each time they are needed:
+/// once to measure the columns and once to write them, so that a long table is never held whole.
+template <typename CellsOf>
+void writeTable(std::ostream& out, const Cells& header, std::size_t count, const CellsOf& cellsOf,
+                std::size_t firstColumnCap) {
   std::vector<std::size_t> widths(header.size(), 0);
   auto measure = [&](const Cells& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], displayWidth(cells[i]));
   };
   measure(header);
-  for (const Cells& row : rows) measure(row);
+  for (std::size_t row = 0; row < count; ++row) measure(cellsOf(row));
   widths[0] = std::min(widths[0], std::max(firstColumnCap, displayWidth(header[0])));
 
-  std::string text;
   auto emit = [&](const Cells& cells) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -129,11 +133,17 @@ std::string renderTable(const Cells& header, const std::vector<Cells>& rows, std
       if (i + 1 < cells.size() && width < widths[i]) line.append(widths[i] - width, ' ');
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    text += line + '\n';
+    out << line << '\n';
   };
   emit(header);
-  for (const Cells& row : rows) emit(row);
-  return text;
+  for (std::size_t row = 0; row < count; ++row) emit(cellsOf(row));
+}
+
+std::string renderTable(const Cells& header, const std::vector<Cells>& rows, std::size_t firstColumnCap) {
+  std::ostringstream text;
+  writeTable(
+      text, header, rows.size(), [&](std::size_t i) -> const Cells& { return rows[i]; }, firstColumnCap);
+  return text.str();
 }
 
 std::string kindsOf(const PhotoMetadata& m) {
@@ -443,44 +453,51 @@ std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUn
   return text;
 }
 
-std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread) {
-  std::vector<Cells> cells;
+namespace {
+
+/// The RESULT cell of a strip row.
+std::string stripResult(const StripOutcome& o) {
+  if (!o.ok) return std::string("failed: ") + stripReasonText(o.reason);
+  if (o.removedBytes > 0) {
+    std::string result = "cleaned";
+    // The photo's other names still lead to the old file, metadata and all.
+    if (o.otherNames > 0) {
+      result +=
+          "; " + plural(static_cast<std::size_t>(o.otherNames), "other name", "other names") + " not cleaned";
+    }
+    if (o.ownerChanged) result += "; owner changed";
+    return result;
+  }
+  // Said out loud: a damaged or foreign file keeps whatever it carries.
+  if (isSkipReason(o.reason)) return std::string("skipped: ") + stripReasonText(o.reason);
+  return "nothing to remove";
+}
+
+Cells stripCells(const StripOutcome& o) {
+  return {printable(o.path), std::to_string(o.removedBytes), stripResult(o), residualLabels(o.left),
+          o.output.empty() ? std::string(kAbsent) : printable(fileNameOf(o.output))};
+}
+
+std::string stripSummary(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread) {
   std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0, linked = 0;
   std::int64_t removed = 0;
   for (const StripOutcome& o : rows) {
-    std::string result;
     if (!o.ok) {
       ++failed;
-      result = std::string("failed: ") + stripReasonText(o.reason);
     } else if (o.removedBytes > 0) {
       ++cleaned;
       removed += o.removedBytes;
-      result = "cleaned";
-      // The photo's other names still lead to the old file, metadata and all.
-      if (o.otherNames > 0) {
-        ++linked;
-        result += "; " + plural(static_cast<std::size_t>(o.otherNames), "other name", "other names") +
-                  " not cleaned";
-      }
-      if (o.ownerChanged) result += "; owner changed";
+      if (o.otherNames > 0) ++linked;
     } else if (isSkipReason(o.reason)) {
-      // Said out loud: a damaged or foreign file keeps whatever it carries.
       ++skipped;
-      result = std::string("skipped: ") + stripReasonText(o.reason);
     } else {
       ++unchanged;
-      result = "nothing to remove";
     }
-    cells.push_back({printable(o.path), std::to_string(o.removedBytes), result, residualLabels(o.left),
-                     o.output.empty() ? std::string(kAbsent) : printable(fileNameOf(o.output))});
   }
-  std::string text =
-      rows.empty() ? std::string()
-                   : renderTable({"FILE", "REMOVED", "RESULT", "LEFT", "WRITTEN"}, cells, kMaxPathColumn);
-  text += plural(rows.size(), "file", "files") + ": " + std::to_string(cleaned) + " cleaned (" +
-          plural(static_cast<std::size_t>(removed), "byte", "bytes") + " removed), " +
-          std::to_string(unchanged) + " without metadata, " + std::to_string(skipped) + " skipped, " +
-          std::to_string(failed) + " failed";
+  std::string text = plural(rows.size(), "file", "files") + ": " + std::to_string(cleaned) + " cleaned (" +
+                     plural(static_cast<std::size_t>(removed), "byte", "bytes") + " removed), " +
+                     std::to_string(unchanged) + " without metadata, " + std::to_string(skipped) +
+                     " skipped, " + std::to_string(failed) + " failed";
   if (cleaned > 0) {
     text += mode == StripMode::copy ? "; cleaned copies written beside the originals as NAME_clean.EXT"
                                     : "; originals replaced";
@@ -489,8 +506,25 @@ std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::
     text += "; " + plural(linked, "photo has", "photos have") +
             " other names (hard links) that still hold the metadata";
   }
-  text += unreadFolders(foldersUnread) + '\n';
-  return text;
+  return text + unreadFolders(foldersUnread) + '\n';
+}
+
+}  // namespace
+
+void writeStripTable(std::ostream& out, std::span<const StripOutcome> rows, StripMode mode,
+                     std::size_t foldersUnread) {
+  if (!rows.empty()) {
+    writeTable(
+        out, {"FILE", "REMOVED", "RESULT", "LEFT", "WRITTEN"}, rows.size(),
+        [&](std::size_t i) { return stripCells(rows[i]); }, kMaxPathColumn);
+  }
+  out << stripSummary(rows, mode, foldersUnread);
+}
+
+std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread) {
+  std::ostringstream text;
+  writeStripTable(text, rows, mode, foldersUnread);
+  return text.str();
 }
 
 }  // namespace clarvo::cli

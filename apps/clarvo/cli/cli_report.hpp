@@ -50,6 +50,9 @@ std::string residualLabels(std::span<const ResidualItem> items);
 /// could not be read; every line ends in a newline.
 std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUnread = 0);
 std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread = 0);
+/// The strip table written straight to `out`, one line at a time: a long one is never held whole.
+void writeStripTable(std::ostream& out, std::span<const StripOutcome> rows, StripMode mode,
+                     std::size_t foldersUnread = 0);
 
 /// The text made safe for a terminal: C0 and C1 control characters, bidirectional marks,
 /// embeddings, overrides and isolates, and bytes that are no valid UTF-8 become '?', so a crafted

@@ -355,7 +355,7 @@ int strip(const Options& options, ExpandedPaths expanded, const Console& console
   progress.clear();
   if (!options.json) {
     try {
-      console.out << stripTable(rows, options.mode, foldersUnread);
+      writeStripTable(console.out, rows, options.mode, foldersUnread);
     } catch (...) {
       for (const StripOutcome& row : rows) writeRowWithoutMemory(console.out, row, false);
     }
