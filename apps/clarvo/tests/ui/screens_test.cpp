@@ -548,6 +548,7 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   EXPECT_EQ(text(item("aboutLegal")), "Tolvar \u2014 " + q(shellDe.tagline));
   EXPECT_EQ(text(item("aboutLink")), q(clarvoSpec().website));
   EXPECT_EQ(text(item("aboutNotice")), q(shellDe.freeNotice));
+  EXPECT_EQ(text(item("aboutLicense")), "Open Source unter der MIT-Lizenz.");
   EXPECT_EQ(text(item("viewLicensesButton")), q(toolkitDe.viewLicenses));
   // Qt's own button texts follow the language too.
   QStringList buttons;
@@ -565,7 +566,7 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
   EXPECT_EQ(licences->property("title").toString(), q(toolkitDe.licenses));
-  for (const char* shipped : {"Qt", "libexif", "nlohmann", "Noto"})
+  for (const char* shipped : {"Permission is hereby granted", "Qt", "libexif", "nlohmann", "Noto"})
     EXPECT_TRUE(text(item("licensesText")).contains(shipped)) << shipped;
   QPointer<QObject> page(licences);  // a page is made for one opening and let go when closed
   QMetaObject::invokeMethod(licences, "close");

@@ -9,6 +9,7 @@
 
 #include "analytics/links.hpp"
 #include "analytics/open_url.hpp"
+#include "app/shell_strings.hpp"
 #include "app/toolkit_strings.hpp"
 #include "state/qt_text.hpp"
 
@@ -139,6 +140,13 @@ QString TolvarRoot::showMenuLabel() const {
 
 QString TolvarRoot::closeLabel() const {
   return toQString(toolkitStringsFor(scope_.read(tolvarLocaleProvider).state()).close);
+}
+
+QString TolvarRoot::licenseNotice() const {
+  const AppSpec& spec = scope_.read(appSpecProvider);
+  if (spec.license.empty()) return {};
+  return toQString(
+      tolvarLicenseNotice(tolvarShellStringsFor(scope_.read(tolvarLocaleProvider).state()), spec.license));
 }
 
 QString TolvarRoot::thirdPartyNotices() const {

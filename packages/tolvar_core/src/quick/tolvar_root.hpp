@@ -47,6 +47,8 @@ class TolvarRoot : public QObject {
   Q_PROPERTY(QString licensesTitle READ licensesTitle NOTIFY languageChanged)
   Q_PROPERTY(QString showMenuLabel READ showMenuLabel NOTIFY languageChanged)
   Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY languageChanged)
+  /// The About dialog's line naming the program's own licence; empty when the spec names none.
+  Q_PROPERTY(QString licenseNotice READ licenseNotice NOTIFY languageChanged)
   /// The third-party notices the program ships with, as Markdown.
   Q_PROPERTY(QString thirdPartyNotices READ thirdPartyNotices CONSTANT)
 
@@ -74,6 +76,7 @@ class TolvarRoot : public QObject {
   QString licensesTitle() const;
   QString showMenuLabel() const;
   QString closeLabel() const;
+  QString licenseNotice() const;
   QString thirdPartyNotices() const;
 
   /// A provider's value by name (e.g. "clvProvider"); null and a warning for an unknown name.
