@@ -8,8 +8,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: clarvo-cli inspect [--json] PATH...\n"
-    "  or:  clarvo-cli strip [--copy | --in-place] [--thorough] [--keep-orientation] [--verify]\n"
-    "                        [--json] PATH...\n"
+    "  or:  clarvo-cli strip [--copy | --in-place] [OPTION]... PATH...\n"
     "\n"
     "Shows and removes photo metadata (EXIF, XMP, IPTC, comments, PNG text chunks)\n"
     "without touching pixel data. A folder stands for every .jpg, .jpeg and .png file\n"
@@ -24,9 +23,8 @@ constexpr std::string_view kUsage =
     "               notes, thumbnails), the multi-picture index and the images after\n"
     "               the main one (depth maps too), data after the end, comments between\n"
     "               scans, and the PNG tIME chunk; pixels, ICC profile and Adobe APP14 stay\n"
-    "  --keep-orientation\n"
-    "               a JPEG whose EXIF said to rotate it keeps that one tag, so viewers\n"
-    "               still show it upright\n"
+    "  --keep-orientation  a JPEG whose EXIF said to rotate it keeps that one tag,\n"
+    "                      so viewers still show it upright\n"
     "  --verify     read each written file back and prove it before it takes the\n"
     "               photo's place or its _clean name: exactly the bytes kept, the same\n"
     "               scan data (JPEG) or image data (PNG), and what is left found in every\n"

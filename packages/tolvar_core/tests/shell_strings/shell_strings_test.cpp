@@ -86,8 +86,10 @@ TEST(ShellStrings, EnglishFooterJoinsCompanyTaglineAndFeedback) {
 }
 
 TEST(ShellStrings, LicenseNoticeNamesTheLicenceWhereTheLanguagePutsIt) {
-  EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::en), "MIT"), "Open source under the MIT license.");
-  EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::de), "MIT"), "Open Source unter der MIT-Lizenz.");
+  EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::en), "MIT"),
+            "Open source under the MIT license.");
+  EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::de), "MIT"),
+            "Open Source unter der MIT-Lizenz.");
   EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::ja), "MIT"),
             "MIT ライセンスのオープンソースです。");
 }
