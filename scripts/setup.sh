@@ -20,6 +20,8 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest
   libexif-dev nlohmann-json3-dev
+  # the third-party notices ask fontconfig which font files the window's fonts are
+  fontconfig
   # Qt 6 Quick with the Material style
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -31,6 +33,8 @@ run_packages=(
 )
 
 test_packages=(
+  # the compiler cache the lanes share (build-cache/ccache)
+  ccache
   # sanitizer and fuzz builds
   clang libclang-rt-14-dev
   qml6-module-qttest
