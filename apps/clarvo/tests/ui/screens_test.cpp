@@ -566,8 +566,13 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
   EXPECT_EQ(licences->property("title").toString(), q(toolkitDe.licenses));
-  for (const char* shipped : {"Permission is hereby granted", "Qt", "libexif", "nlohmann", "Noto"})
-    EXPECT_TRUE(text(item("licensesText")).contains(shipped)) << shipped;
+  QString notices;
+  for (const QVariant& section : item("licensesList")->property("model").toList())
+    notices += section.toMap().value("title").toString() + "\n" + section.toMap().value("text").toString();
+  // The program's own licence, and the statements of what it links and loads with the texts they name.
+  for (const char* shipped : {"Permission is hereby granted", "libqt6quick6", "libexif12",
+                              "nlohmann-json3-dev", "fonts-noto-core", "GPL-2"})
+    EXPECT_TRUE(notices.contains(shipped)) << shipped;
   QPointer<QObject> page(licences);  // a page is made for one opening and let go when closed
   QMetaObject::invokeMethod(licences, "close");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !page || !page->property("visible").toBool(); }, 3000));
@@ -1101,8 +1106,8 @@ TEST_F(Screens, TrialMendsTooltipsMenusLicencesAndCardRows) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
   EXPECT_EQ(text(item("licensesClose")), QString::fromUtf8("St\u00E4ng"));
-  QQuickItem* flick = item("licensesFlick");
-  QQuickItem* notices = item("licensesText");
+  QQuickItem* flick = item("licensesList");
+  QQuickItem* notices = inside(flick, "licensesText");
   ASSERT_TRUE(flick && notices);
   EXPECT_LE(notices->property("contentWidth").toReal(), flick->width());
   ASSERT_GT(flick->property("contentHeight").toReal(), flick->height());
