@@ -12,6 +12,18 @@ if command -v ccache >/dev/null; then
   clarvo_cache_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# Builds with `cmake --build ARGS...` as the packages need it: reproducible, and so alike in every
+# build folder. Dates (files compiled in as resources, manual pages) are the changelog's, not the
+# clock's. Qt's code generators walk hash tables seeded at random in each run unless the seed is
+# fixed, and the QML compiler orders the C++ it writes by where things lie in its memory: address
+# randomisation is off (setarch -R), so that each run lays them out alike. The normal lane builds
+# this way too, so its objects are the package lane's.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l apps/clarvo/linux/debian/changelog -S Timestamp)
+export SOURCE_DATE_EPOCH
+clarvo_build() {
+  QT_RCC_SOURCE_DATE_OVERRIDE="$SOURCE_DATE_EPOCH" QT_HASH_SEED=0 setarch "$(uname -m)" -R cmake --build "$@"
+}
+
 # What Debian's own package builds use: -O2, fortify, stack protector, full RELRO with bind-now.
 # dpkg-buildflags maps the current folder (the tree) to "." in debug information.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

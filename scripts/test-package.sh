@@ -22,19 +22,13 @@ fail() {
 # Debian's hardening flags and the compiler cache (scripts/test.sh builds its normal lane with the
 # same flags, so the objects here come from the cache).
 . scripts/build-env.sh
-# Every date the packages carry (files' times, the manual pages' dates, resources compiled in) is
-# the changelog's, not the build clock's.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l apps/clarvo/linux/debian/changelog -S Timestamp)
-export SOURCE_DATE_EPOCH QT_RCC_SOURCE_DATE_OVERRIDE="$SOURCE_DATE_EPOCH"
-# Qt's code generators walk hash tables seeded at random in each run unless the seed is fixed, and
-# the QML compiler orders the C++ it writes by where things lie in its memory: the build runs with
-# address randomisation off (setarch -R), so that each run lays them out alike.
-export QT_HASH_SEED=0
+# Every date the packages carry (files' times in the packages, the manual pages' dates, resources
+# compiled in) is the changelog's (SOURCE_DATE_EPOCH, set there), not the build clock's.
 
 # Only what the packages hold is built: the two programs and their manual pages.
 build_packages() {
   cmake -S . -B "$build" -G Ninja "${clarvo_debian_args[@]}" "${clarvo_cache_args[@]}" >/dev/null
-  setarch "$(uname -m)" -R cmake --build "$build" -j "$(nproc)" --target clarvo clarvo-cli clarvo-man clarvo-cli-man
+  clarvo_build "$build" -j "$(nproc)" --target clarvo clarvo-cli clarvo-man clarvo-cli-man
   rm -f "$build"/clarvo*.deb
   (cd "$build" && cpack -G DEB >/dev/null)
 }

@@ -31,10 +31,11 @@ bash scripts/setup.sh test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-# Built with the Debian packages' flags, so that the package lane finds its objects in the cache.
+# Built with the Debian packages' flags, and as they are built, so that the package lane finds its
+# objects in the cache.
 lane normal
 cmake -S . -B build -G Ninja "${clarvo_debian_args[@]}" "${clarvo_cache_args[@]}" >/dev/null
-cmake --build build -j "$jobs"
+clarvo_build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Line tables are all a sanitizer's report needs of the debug information, and much cheaper to make.
