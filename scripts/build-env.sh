@@ -15,13 +15,20 @@ fi
 # Builds with `cmake --build ARGS...` as the packages need it: reproducible, and so alike in every
 # build folder. Dates (files compiled in as resources, manual pages) are the changelog's, not the
 # clock's. Qt's code generators walk hash tables seeded at random in each run unless the seed is
-# fixed, and the QML compiler orders the C++ it writes by where things lie in its memory: address
-# randomisation is off (setarch -R), so that each run lays them out alike. The normal lane builds
-# this way too, so its objects are the package lane's.
+# fixed, and the QML compiler orders the C++ it writes by where things lie in its memory, which
+# moves with address randomisation and with the size of the environment: the build runs with
+# randomisation off (setarch -R) and in an environment of its own. The normal lane builds this way
+# too, so its objects are the package lane's.
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l apps/clarvo/linux/debian/changelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 clarvo_build() {
-  QT_RCC_SOURCE_DATE_OVERRIDE="$SOURCE_DATE_EPOCH" QT_HASH_SEED=0 setarch "$(uname -m)" -R cmake --build "$@"
+  local cache=()
+  [ -z "${CCACHE_DIR:-}" ] || cache+=("CCACHE_DIR=$CCACHE_DIR")
+  [ -z "${CCACHE_BASEDIR:-}" ] || cache+=("CCACHE_BASEDIR=$CCACHE_BASEDIR")
+  # Test discovery starts the Qt test programs, which need no display.
+  env -i PATH="$PATH" LANG=C.UTF-8 HOME="$HOME" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
+    QT_RCC_SOURCE_DATE_OVERRIDE="$SOURCE_DATE_EPOCH" QT_HASH_SEED=0 QT_QPA_PLATFORM=offscreen "${cache[@]}" \
+    setarch "$(uname -m)" -R cmake --build "$@"
 }
 
 # What Debian's own package builds use: -O2, fortify, stack protector, full RELRO with bind-now.

@@ -25,9 +25,11 @@ fail() {
 # Every date the packages carry (files' times in the packages, the manual pages' dates, resources
 # compiled in) is the changelog's (SOURCE_DATE_EPOCH, set there), not the build clock's.
 
-# Only what the packages hold is built: the two programs and their manual pages.
+# Only what the packages hold is built, from clean (what an earlier run generated may have been made
+# otherwise; the objects come from the cache): the two programs and their manual pages.
 build_packages() {
   cmake -S . -B "$build" -G Ninja "${clarvo_debian_args[@]}" "${clarvo_cache_args[@]}" >/dev/null
+  cmake --build "$build" --target clean >/dev/null
   clarvo_build "$build" -j "$(nproc)" --target clarvo clarvo-cli clarvo-man clarvo-cli-man
   rm -f "$build"/clarvo*.deb
   (cd "$build" && cpack -G DEB >/dev/null)
@@ -42,7 +44,6 @@ first="$build/first-build"
 rm -rf "$first"
 mkdir -p "$first"
 cp "$app_deb" "$cli_deb" "$first/"
-cmake --build "$build" --target clean >/dev/null
 # The notices are gathered anew when configuring; a second later, every clock-made date would differ.
 rm -f "$build/CMakeCache.txt"
 sleep 1
