@@ -23,6 +23,8 @@ run_packages=(
   # the window's thumbnails of HEIC/AVIF (libheif) and WebP (Qt's image format plugins; libwebp
   # scales large ones)
   libheif-dev qt6-image-formats-plugins libwebp-dev
+  # the third-party notices ask fontconfig which font files the window's fonts are
+  fontconfig
   # Qt 6 Quick with the Material style
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -34,6 +36,8 @@ run_packages=(
 )
 
 test_packages=(
+  # the compiler cache the lanes share (build-cache/ccache)
+  ccache
   # sanitizer and fuzz builds
   clang libclang-rt-14-dev
   qml6-module-qttest

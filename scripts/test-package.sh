@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian packages clarvo (the window) and clarvo-cli (the command-line tool): built with Debian's
-# hardening flags in a build folder of their own, checked with lintian (any error or warning fails),
+# hardening flags in a build folder of their own, built again from clean and compared byte for byte
+# (reproducible: dates come from the changelog), checked with lintian (any error or warning fails),
 # installed on this machine (root, or sudo) and tried as installed: the manual pages, clarvo-cli
 # --version and inspect, and /usr/bin/clarvo started on a virtual X display with two photos named on
 # its command line, which must land in its list, then closed with SIGTERM, expecting exit code 0.
@@ -18,21 +19,42 @@ fail() {
   exit 1
 }
 
-# What Debian's own package builds use: -O2, fortify, stack protector, full RELRO with bind-now.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags="$(dpkg-buildflags --get LDFLAGS)"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" -DCMAKE_C_FLAGS="$cflags" \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target clarvo clarvo-cli clarvo-man clarvo-cli-man
-rm -f "$build"/clarvo*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+# Debian's hardening flags and the compiler cache (scripts/test.sh builds its normal lane with the
+# same flags, so the objects here come from the cache).
+. scripts/build-env.sh
+# Every date the packages carry (files' times in the packages, the manual pages' dates, resources
+# compiled in) is the changelog's (SOURCE_DATE_EPOCH, set there), not the build clock's.
+
+# Only what the packages hold is built, from clean (what an earlier run generated may have been made
+# otherwise; the objects come from the cache): the two programs and their manual pages.
+build_packages() {
+  cmake -S . -B "$build" -G Ninja "${clarvo_debian_args[@]}" "${clarvo_cache_args[@]}" >/dev/null
+  cmake --build "$build" --target clean >/dev/null
+  clarvo_build "$build" -j "$(nproc)" --target clarvo clarvo-cli clarvo-man clarvo-cli-man
+  rm -f "$build"/clarvo*.deb
+  (cd "$build" && cpack -G DEB >/dev/null)
+}
+build_packages
 app_deb=$(ls "$build"/clarvo_*_amd64.deb)
 cli_deb=$(ls "$build"/clarvo-cli_*_amd64.deb)
 echo "packages: $app_deb $cli_deb"
+
+echo "== reproducible: built again from clean, at another time"
+first="$build/first-build"
+rm -rf "$first"
+mkdir -p "$first"
+cp "$app_deb" "$cli_deb" "$first/"
+# The notices are gathered anew when configuring; a second later, every clock-made date would differ.
+rm -f "$build/CMakeCache.txt"
+sleep 1
+build_packages >/dev/null
+for deb in "$app_deb" "$cli_deb"; do
+  if ! cmp -s "$deb" "$first/$(basename "$deb")"; then
+    diff <(dpkg-deb -c "$first/$(basename "$deb")") <(dpkg-deb -c "$deb") >&2 || true
+    fail "$(basename "$deb") differs between two builds of the same tree (first: $first)"
+  fi
+done
+echo "both packages are identical"
 
 echo "== lintian"
 lintian --fail-on error,warning --info "$app_deb" "$cli_deb" || fail "lintian found errors or warnings"

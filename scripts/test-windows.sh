@@ -35,8 +35,9 @@ if [ "${1:-}" = --under-display ]; then
   lane
   exit
 fi
+. scripts/build-env.sh
 cmake -S . -B "$CLARVO_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${clarvo_cache_args[@]}" >/dev/null
 # A screen large enough for the host's window at 168 dpi (2240 x 1260 and its frame): Windows keeps a
 # new window within the screen's size.
 xvfb-run -a -s "-screen 0 2560x1600x24" bash "$0" --under-display

@@ -36,6 +36,7 @@ const tolvar::AppSpec& clarvoSpec() {
       .website = tolvar::defaultWebsite(),
       .windowSize = {1100, 760},
       .minWindowSize = {680, 480},
+      .license = "MIT",
   };
   return spec;
 }

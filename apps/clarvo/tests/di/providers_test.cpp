@@ -16,13 +16,12 @@ TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) 
   auto settings = std::make_shared<tolvar::JsonSettingsService>(dir.path().toStdString());
   settings->setString("locale", "en").get();
   settings->setString("clv.files", R"(["/photos/a.jpg"])").get();
-  tolvar::TolvarScope scope(
-      {tolvar::ProviderOverride::withValue(
-           tolvar::appSpecProvider,
-           std::make_shared<const tolvar::AppSpec>(tolvar::AppSpec{
-               "clarvo", "Clarvo", "0.1.0", "Tolvar", "https://tolvar.example", {1100, 760}, {680, 480}})),
-       tolvar::ProviderOverride::withValue<tolvar::SettingsService>(tolvar::settingsServiceProvider,
-                                                                    settings)});
+  const tolvar::AppSpec spec{"clarvo",    "Clarvo",   "0.1.0", "Tolvar", "https://tolvar.example",
+                             {1100, 760}, {680, 480}, "MIT"};
+  tolvar::TolvarScope scope({tolvar::ProviderOverride::withValue(
+                                 tolvar::appSpecProvider, std::make_shared<const tolvar::AppSpec>(spec)),
+                             tolvar::ProviderOverride::withValue<tolvar::SettingsService>(
+                                 tolvar::settingsServiceProvider, settings)});
 
   auto* clv = qobject_cast<ClvController*>(scope.watch("clvProvider"));
   ASSERT_NE(clv, nullptr);

@@ -551,6 +551,7 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   EXPECT_EQ(text(item("aboutLegal")), "Tolvar \u2014 " + q(shellDe.tagline));
   EXPECT_EQ(text(item("aboutLink")), q(clarvoSpec().website));
   EXPECT_EQ(text(item("aboutNotice")), q(shellDe.freeNotice));
+  EXPECT_EQ(text(item("aboutLicense")), "Open Source unter der MIT-Lizenz.");
   EXPECT_EQ(text(item("viewLicensesButton")), q(toolkitDe.viewLicenses));
   // Qt's own button texts follow the language too.
   QStringList buttons;
@@ -568,8 +569,13 @@ TEST_F(Screens, LanguageMenuSwitchesEveryTextAtOnceAndSurvivesARestart) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
   EXPECT_EQ(licences->property("title").toString(), q(toolkitDe.licenses));
-  for (const char* shipped : {"Qt", "libexif", "nlohmann", "Noto"})
-    EXPECT_TRUE(text(item("licensesText")).contains(shipped)) << shipped;
+  QString notices;
+  for (const QVariant& section : item("licensesList")->property("model").toList())
+    notices += section.toMap().value("title").toString() + "\n" + section.toMap().value("text").toString();
+  // The program's own licence, and the statements of what it links and loads with the texts they name.
+  for (const char* shipped : {"Permission is hereby granted", "libqt6quick6", "libexif12",
+                              "nlohmann-json3-dev", "fonts-noto-core", "GPL-2"})
+    EXPECT_TRUE(notices.contains(shipped)) << shipped;
   QPointer<QObject> page(licences);  // a page is made for one opening and let go when closed
   QMetaObject::invokeMethod(licences, "close");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !page || !page->property("visible").toBool(); }, 3000));
@@ -1006,11 +1012,11 @@ TEST_F(Screens, TheLicencesScrollWithTheWheelAndKeysAndSpeakTheLanguage) {
   EXPECT_EQ(licences->property("title").toString(), q(toolkit.licenses));
   EXPECT_EQ(text(item("licensesClose")), q(toolkit.close));
 
-  QQuickItem* flick = item("licensesFlick");
+  QQuickItem* flick = item("licensesList");
   ASSERT_TRUE(flick);
   ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
   const auto y = [&] { return flick->property("contentY").toReal(); };
-  EXPECT_EQ(y(), 0);
+  EXPECT_EQ(y(), flick->property("originY").toReal());
   // The wheel, over the text.
   const QPointF centre = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
   QWheelEvent wheel(centre, window_->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -1022,9 +1028,11 @@ TEST_F(Screens, TheLicencesScrollWithTheWheelAndKeysAndSpeakTheLanguage) {
   QTest::keyClick(window_, Qt::Key_PageDown);
   QTRY_VERIFY_WITH_TIMEOUT(y() > afterWheel + flick->height() / 2, 3000);
   QTest::keyClick(window_, Qt::Key_End);
-  QTRY_COMPARE_WITH_TIMEOUT(y(), flick->property("contentHeight").toReal() - flick->height(), 3000);
+  // A list's origin moves as sections are laid out: the ends are measured from it.
+  const auto origin = [&] { return flick->property("originY").toReal(); };
+  QTRY_COMPARE_WITH_TIMEOUT(y(), origin() + flick->property("contentHeight").toReal() - flick->height(), 3000);
   QTest::keyClick(window_, Qt::Key_Home);
-  QTRY_COMPARE_WITH_TIMEOUT(y(), 0.0, 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(y(), origin(), 3000);
 }
 
 TEST_F(Screens, KeysMoveTheSelectionInViewDeleteRemovesAndCtrlOOpensTheDialog) {
@@ -1229,8 +1237,8 @@ TEST_F(Screens, TrialMendsTooltipsMenusLicencesAndCardRows) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (licences = find("licensesDialog")) && licences->property("opened").toBool(); }, 3000));
   EXPECT_EQ(text(item("licensesClose")), QString::fromUtf8("St\u00E4ng"));
-  QQuickItem* flick = item("licensesFlick");
-  QQuickItem* notices = item("licensesText");
+  QQuickItem* flick = item("licensesList");
+  QQuickItem* notices = inside(flick, "licensesText");
   ASSERT_TRUE(flick && notices);
   EXPECT_LE(notices->property("contentWidth").toReal(), flick->width());
   ASSERT_GT(flick->property("contentHeight").toReal(), flick->height());

@@ -22,6 +22,8 @@ struct AppSpec {
   std::string website;
   AppSize windowSize;
   AppSize minWindowSize;
+  /// The program's own licence as the About dialog names it, e.g. "MIT"; empty for none shown.
+  std::string license;
   friend bool operator==(const AppSpec&, const AppSpec&) = default;
 };
 

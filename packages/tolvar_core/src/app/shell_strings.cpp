@@ -6,6 +6,7 @@ namespace tolvar {
 namespace {
 
 constexpr std::string_view kHostPlaceholder = "{host}";
+constexpr std::string_view kLicensePlaceholder = "{license}";
 constexpr std::string_view kSchemeSeparator = "://";
 constexpr std::string_view kCreditSeparator = " — ";
 constexpr std::string_view kFeedbackSeparator = " · ";
@@ -20,6 +21,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Interface language",
         .aboutLabel = "About",
         .freeNotice = "This utility is free to use and share.",
+        .licenseNotice = "Open source under the {license} license.",
         .tagline = "utilities for your PC",
         .feedbackLabel = "Feedback on {host}",
     },
@@ -31,6 +33,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Язык интерфейса",
         .aboutLabel = "О программе",
         .freeNotice = "Эта утилита бесплатна — пользуйтесь и делитесь.",
+        .licenseNotice = "Открытый исходный код под лицензией {license}.",
         .tagline = "утилиты для ПК",
         .feedbackLabel = "Обратная связь на {host}",
     },
@@ -42,6 +45,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Bahasa antarmuka",
         .aboutLabel = "Tentang",
         .freeNotice = "Alat ini gratis — gunakan dan bagikan.",
+        .licenseNotice = "Sumber terbuka dengan lisensi {license}.",
         .tagline = "alat untuk PC Anda",
         .feedbackLabel = "Masukan di {host}",
     },
@@ -53,6 +57,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Jazyk rozhraní",
         .aboutLabel = "O aplikaci",
         .freeNotice = "Tento nástroj je zdarma — používejte a sdílejte.",
+        .licenseNotice = "Otevřený zdrojový kód pod licencí {license}.",
         .tagline = "nástroje pro váš PC",
         .feedbackLabel = "Zpětná vazba na {host}",
     },
@@ -64,6 +69,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Sprache der Oberfläche",
         .aboutLabel = "Über",
         .freeNotice = "Dieses Werkzeug ist kostenlos — nutzen und weitergeben.",
+        .licenseNotice = "Open Source unter der {license}-Lizenz.",
         .tagline = "Werkzeuge für Ihren PC",
         .feedbackLabel = "Feedback auf {host}",
     },
@@ -75,6 +81,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Idioma de la interfaz",
         .aboutLabel = "Acerca de",
         .freeNotice = "Esta utilidad es gratuita: úsala y compártela.",
+        .licenseNotice = "Código abierto bajo la licencia {license}.",
         .tagline = "utilidades para tu PC",
         .feedbackLabel = "Comentarios en {host}",
     },
@@ -86,6 +93,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Langue de l'interface",
         .aboutLabel = "À propos",
         .freeNotice = "Cet utilitaire est gratuit — utilisez-le et partagez-le.",
+        .licenseNotice = "Logiciel libre sous licence {license}.",
         .tagline = "utilitaires pour votre PC",
         .feedbackLabel = "Votre avis sur {host}",
     },
@@ -97,6 +105,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Lingua dell'interfaccia",
         .aboutLabel = "Informazioni",
         .freeNotice = "Questa utility è gratuita: usala e condividila.",
+        .licenseNotice = "Open source con licenza {license}.",
         .tagline = "utility per il tuo PC",
         .feedbackLabel = "Feedback su {host}",
     },
@@ -108,6 +117,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Taal van de interface",
         .aboutLabel = "Over",
         .freeNotice = "Dit hulpmiddel is gratis — gebruik en deel het.",
+        .licenseNotice = "Open source onder de {license}-licentie.",
         .tagline = "hulpmiddelen voor je pc",
         .feedbackLabel = "Feedback op {host}",
     },
@@ -119,6 +129,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Język interfejsu",
         .aboutLabel = "O programie",
         .freeNotice = "To narzędzie jest bezpłatne — korzystaj i udostępniaj.",
+        .licenseNotice = "Otwarte oprogramowanie na licencji {license}.",
         .tagline = "narzędzia dla Twojego komputera",
         .feedbackLabel = "Opinie na {host}",
     },
@@ -130,6 +141,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Idioma da interface",
         .aboutLabel = "Sobre",
         .freeNotice = "Este utilitário é gratuito — use e compartilhe.",
+        .licenseNotice = "Código aberto sob a licença {license}.",
         .tagline = "utilitários para o seu PC",
         .feedbackLabel = "Comentários em {host}",
     },
@@ -141,6 +153,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Gränssnittsspråk",
         .aboutLabel = "Om",
         .freeNotice = "Det här verktyget är gratis — använd och dela det.",
+        .licenseNotice = "Öppen källkod under {license}-licensen.",
         .tagline = "verktyg för din dator",
         .feedbackLabel = "Återkoppling på {host}",
     },
@@ -152,6 +165,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "Arayüz dili",
         .aboutLabel = "Hakkında",
         .freeNotice = "Bu araç ücretsizdir — kullanın ve paylaşın.",
+        .licenseNotice = "{license} lisansı altında açık kaynak.",
         .tagline = "PC'niz için araçlar",
         .feedbackLabel = "{host} üzerinden geri bildirim",
     },
@@ -163,6 +177,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "界面语言",
         .aboutLabel = "关于",
         .freeNotice = "本工具免费使用，欢迎分享。",
+        .licenseNotice = "依据 {license} 许可证开源。",
         .tagline = "为你的电脑提供的工具",
         .feedbackLabel = "在 {host} 上反馈",
     },
@@ -174,6 +189,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "インターフェース言語",
         .aboutLabel = "このアプリについて",
         .freeNotice = "このツールは無料です。ぜひ使って共有してください。",
+        .licenseNotice = "{license} ライセンスのオープンソースです。",
         .tagline = "PCのためのツール",
         .feedbackLabel = "{host} でフィードバック",
     },
@@ -185,6 +201,7 @@ constexpr std::array<TolvarShellStrings, 16> kShellStrings = {
         .interfaceLanguage = "인터페이스 언어",
         .aboutLabel = "정보",
         .freeNotice = "이 도구는 무료입니다 — 사용하고 공유하세요.",
+        .licenseNotice = "{license} 라이선스에 따른 오픈 소스입니다.",
         .tagline = "PC를 위한 도구",
         .feedbackLabel = "{host}에서 피드백",
     },
@@ -194,6 +211,15 @@ static_assert(kShellStrings.size() == kTolvarLocales.size());
 
 constexpr bool isLanguage(TolvarLocale locale) {
   return static_cast<std::size_t>(locale) < kTolvarLocales.size();
+}
+
+std::string replacePlaceholder(std::string_view text, std::string_view placeholder, std::string_view value) {
+  const std::size_t at = text.find(placeholder);
+  if (at == std::string_view::npos) return std::string(text);
+  std::string out(text.substr(0, at));
+  out.append(value);
+  out.append(text.substr(at + placeholder.size()));
+  return out;
 }
 
 }  // namespace
@@ -217,13 +243,11 @@ std::string_view tolvarSiteHost(std::string_view website) {
 }
 
 std::string tolvarFeedbackLabel(const TolvarShellStrings& strings, std::string_view website) {
-  const std::string_view label = strings.feedbackLabel;
-  const std::size_t at = label.find(kHostPlaceholder);
-  if (at == std::string_view::npos) return std::string(label);
-  std::string out(label.substr(0, at));
-  out.append(tolvarSiteHost(website));
-  out.append(label.substr(at + kHostPlaceholder.size()));
-  return out;
+  return replacePlaceholder(strings.feedbackLabel, kHostPlaceholder, tolvarSiteHost(website));
+}
+
+std::string tolvarLicenseNotice(const TolvarShellStrings& strings, std::string_view license) {
+  return replacePlaceholder(strings.licenseNotice, kLicensePlaceholder, license);
 }
 
 std::string tolvarFooterLine(std::string_view company, const TolvarShellStrings& strings,

@@ -16,7 +16,8 @@ struct TolvarShellStrings {
   std::string_view switchToLight;      ///< theme switch tooltip while the mode is system
   std::string_view interfaceLanguage;  ///< language menu tooltip
   std::string_view aboutLabel;         ///< About entry of the header's menu
-  std::string_view freeNotice;         ///< last line of the About dialog
+  std::string_view freeNotice;         ///< a line of the About dialog
+  std::string_view licenseNotice;      ///< the About dialog's last line; "{license}" names the licence
   std::string_view tagline;            ///< the maker's line, in the About dialog and the footer
   std::string_view feedbackLabel;      ///< footer link text; "{host}" stands for the site's host name
 };
@@ -58,6 +59,9 @@ std::string_view tolvarSiteHost(std::string_view website);
 
 /// `strings.feedbackLabel` with "{host}" replaced by the host of `website`.
 std::string tolvarFeedbackLabel(const TolvarShellStrings& strings, std::string_view website);
+
+/// `strings.licenseNotice` with "{license}" replaced by `license` (e.g. "MIT").
+std::string tolvarLicenseNotice(const TolvarShellStrings& strings, std::string_view license);
 
 /// The footer's credit line: company, " — ", tagline, " · ", feedback label.
 std::string tolvarFooterLine(std::string_view company, const TolvarShellStrings& strings,

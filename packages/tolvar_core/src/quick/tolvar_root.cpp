@@ -9,6 +9,7 @@
 
 #include "analytics/links.hpp"
 #include "analytics/open_url.hpp"
+#include "app/shell_strings.hpp"
 #include "app/toolkit_strings.hpp"
 #include "state/qt_text.hpp"
 
@@ -110,6 +111,44 @@ QString noticesHtml(const QString& markdown) {
   return html;
 }
 
+QVariantList noticeSections(const QString& markdown) {
+  QVariantList sections;
+  QString title;
+  QString text;
+  bool fenced = false;
+  bool sawFence = false;
+  const auto close = [&] {
+    if (title.isEmpty() && text.trimmed().isEmpty()) return;
+    // A statement is the fenced block under its heading; anything else is Markdown to render.
+    const bool rich = title.isEmpty() || !sawFence;
+    while (text.endsWith(u'\n')) text.chop(1);
+    sections.append(QVariantMap{{"title", title}, {"text", rich ? noticesHtml(text) : text}, {"rich", rich}});
+    title.clear();
+    text.clear();
+    sawFence = false;
+  };
+  const QStringList lines = markdown.split(u'\n');
+  for (const QString& line : lines) {
+    if (line.startsWith(u"```")) {
+      fenced = !fenced;
+      sawFence = true;
+      continue;
+    }
+    if (!fenced && line.startsWith(u"## ")) {
+      close();
+      title = line.mid(3).trimmed();
+      continue;
+    }
+    // Outside a statement's fence only the summary keeps its Markdown; blank lines between a
+    // heading and its fence are not part of the statement.
+    if (!fenced && !title.isEmpty() && line.trimmed().isEmpty()) continue;
+    text += line;
+    text += u'\n';
+  }
+  close();
+  return sections;
+}
+
 QString TolvarRoot::fontFamily() const {
   // Noto covers every language; the CJK family is chosen per language so that shared characters take
   // that language's shapes.
@@ -141,10 +180,17 @@ QString TolvarRoot::closeLabel() const {
   return toQString(toolkitStringsFor(scope_.read(tolvarLocaleProvider).state()).close);
 }
 
-QString TolvarRoot::thirdPartyNotices() const {
+QString TolvarRoot::licenseNotice() const {
+  const AppSpec& spec = scope_.read(appSpecProvider);
+  if (spec.license.empty()) return {};
+  return toQString(
+      tolvarLicenseNotice(tolvarShellStringsFor(scope_.read(tolvarLocaleProvider).state()), spec.license));
+}
+
+QVariantList TolvarRoot::thirdPartyNotices() const {
   QFile file(QStringLiteral(":/tolvar/licenses/THIRD-PARTY-NOTICES.md"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return noticesHtml(QString::fromUtf8(file.readAll()));
+  return noticeSections(QString::fromUtf8(file.readAll()));
 }
 
 void TolvarRoot::openUrl(const QString& url) {

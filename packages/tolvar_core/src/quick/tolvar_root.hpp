@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include "state/frame_providers.hpp"
@@ -20,6 +21,11 @@ namespace tolvar {
 
 /// The third-party notices (Markdown) as rich text whose licence blocks wrap and keep their breaks.
 QString noticesHtml(const QString& markdown);
+
+/// The notices (Markdown: a summary, then one "## " heading per statement with its text fenced) in
+/// sections: maps of "title", "text" and "rich" (the text is rich text, else plain). The summary
+/// comes first, as rich text without a title.
+QVariantList noticeSections(const QString& markdown);
 
 class TolvarRoot : public QObject {
   Q_OBJECT
@@ -47,8 +53,11 @@ class TolvarRoot : public QObject {
   Q_PROPERTY(QString licensesTitle READ licensesTitle NOTIFY languageChanged)
   Q_PROPERTY(QString showMenuLabel READ showMenuLabel NOTIFY languageChanged)
   Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY languageChanged)
-  /// The third-party notices the program ships with, as Markdown.
-  Q_PROPERTY(QString thirdPartyNotices READ thirdPartyNotices CONSTANT)
+  /// The About dialog's line naming the program's own licence; empty when the spec names none.
+  Q_PROPERTY(QString licenseNotice READ licenseNotice NOTIFY languageChanged)
+  /// The program's licence and the third-party notices it ships with, in sections (noticeSections):
+  /// the statements run to a megabyte, and a list lays out only the sections in sight.
+  Q_PROPERTY(QVariantList thirdPartyNotices READ thirdPartyNotices CONSTANT)
 
  public:
   TolvarRoot(TolvarScope& scope, TolvarSystemAppearance* appearance, QObject* parent = nullptr);
@@ -74,7 +83,8 @@ class TolvarRoot : public QObject {
   QString licensesTitle() const;
   QString showMenuLabel() const;
   QString closeLabel() const;
-  QString thirdPartyNotices() const;
+  QString licenseNotice() const;
+  QVariantList thirdPartyNotices() const;
 
   /// A provider's value by name (e.g. "clvProvider"); null and a warning for an unknown name.
   Q_INVOKABLE QObject* watch(const QString& name) { return scope_.watch(name); }

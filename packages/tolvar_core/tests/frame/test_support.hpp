@@ -58,7 +58,8 @@ inline AppSpec clarvoSpec() {
                  .company = "Tolvar",
                  .website = "https://tolvar.example",
                  .windowSize = {1100, 760},
-                 .minWindowSize = {680, 480}};
+                 .minWindowSize = {680, 480},
+                 .license = "MIT"};
 }
 
 /// An environment of exactly these variables, names matched exactly.

@@ -25,7 +25,7 @@ namespace tolvar {
 namespace {
 
 AppSpec testSpec() {
-  return {"clarvo", "Clarvo", "0.1.0", "Tolvar", "https://tolvar.example", {1100, 760}, {680, 480}};
+  return {"clarvo", "Clarvo", "0.1.0", "Tolvar", "https://tolvar.example", {1100, 760}, {680, 480}, "MIT"};
 }
 
 class QuickTest : public ::testing::Test {
@@ -42,6 +42,26 @@ class QuickTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::shared_ptr<JsonSettingsService> settings_;
 };
+
+TEST(NoticeSections, SplitsAtHeadingsOutsideTheStatementsAndKeepsStatementsPlain) {
+  // Copyright files hold "## " lines of their own: only a heading outside a fence starts a section.
+  const QVariantList sections = noticeSections(
+      "# Summary\n\n| A | B |\n|---|---|\n| x | y |\n\n"
+      "## Clarvo\n\n```\nPermission is hereby granted <free>\n```\n\n"
+      "## libfoo1, libfoo-bin\n\n```\nFiles: *\n## not a heading\n\nLicense: GPL-2\n```\n");
+  ASSERT_EQ(sections.size(), 3);
+  const QVariantMap summary = sections[0].toMap();
+  EXPECT_EQ(summary["title"].toString(), "");
+  EXPECT_TRUE(summary["rich"].toBool());
+  EXPECT_TRUE(summary["text"].toString().contains("<table")) << summary["text"].toString().toStdString();
+  const QVariantMap own = sections[1].toMap();
+  EXPECT_EQ(own["title"].toString(), "Clarvo");
+  EXPECT_FALSE(own["rich"].toBool());
+  EXPECT_EQ(own["text"].toString(), "Permission is hereby granted <free>");
+  const QVariantMap statement = sections[2].toMap();
+  EXPECT_EQ(statement["title"].toString(), "libfoo1, libfoo-bin");
+  EXPECT_EQ(statement["text"].toString(), "Files: *\n## not a heading\n\nLicense: GPL-2");
+}
 
 TEST_F(QuickTest, ASettingsFolderThatCannotBeMadeIsExplainedInsteadOfASilentExit) {
   // A plain file where the settings folder's parent should be.

@@ -50,8 +50,11 @@ TEST(ShellStrings, EveryEntryIsCompleteAndNamesTheHostOnce) {
     SCOPED_TRACE(std::string(localeName(locale)));
     const TolvarShellStrings& s = tolvarShellStringsFor(locale);
     for (std::string_view text : {s.switchToDark, s.switchToSystem, s.switchToLight, s.interfaceLanguage,
-                                  s.aboutLabel, s.freeNotice, s.tagline, s.feedbackLabel})
+                                  s.aboutLabel, s.freeNotice, s.licenseNotice, s.tagline, s.feedbackLabel})
       EXPECT_FALSE(text.empty());
+    const std::string notice = tolvarLicenseNotice(s, "MIT");
+    EXPECT_EQ(notice.find("{license}"), std::string::npos);
+    EXPECT_NE(notice.find("MIT"), std::string::npos);
     const std::string label = tolvarFeedbackLabel(s, kSite);
     EXPECT_EQ(label.find("{host}"), std::string::npos);
     const std::size_t at = label.find("tolvar.example");
@@ -80,6 +83,15 @@ TEST(ShellStrings, EnglishFooterJoinsCompanyTaglineAndFeedback) {
   EXPECT_EQ(en.tagline, "utilities for your PC");
   EXPECT_EQ(tolvarFooterLine("Tolvar", en, kSite),
             "Tolvar \u2014 utilities for your PC \u00B7 Feedback on tolvar.example");
+}
+
+TEST(ShellStrings, LicenseNoticeNamesTheLicenceWhereTheLanguagePutsIt) {
+  EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::en), "MIT"),
+            "Open source under the MIT license.");
+  EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::de), "MIT"),
+            "Open Source unter der MIT-Lizenz.");
+  EXPECT_EQ(tolvarLicenseNotice(tolvarShellStringsFor(TolvarLocale::ja), "MIT"),
+            "MIT ライセンスのオープンソースです。");
 }
 
 TEST(ShellStrings, HostFirstLanguagesPutTheHostFirst) {

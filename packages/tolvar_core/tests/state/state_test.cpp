@@ -11,7 +11,7 @@ namespace tolvar {
 namespace {
 
 AppSpec testSpec() {
-  return {"clarvo", "Clarvo", "0.1.0", "Tolvar", "https://tolvar.example", {1100, 760}, {680, 480}};
+  return {"clarvo", "Clarvo", "0.1.0", "Tolvar", "https://tolvar.example", {1100, 760}, {680, 480}, "MIT"};
 }
 
 std::string readFile(const std::string& path) {

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolvar
 
-// The standard About dialog: name, version, legal line, the site link and the free-use notice, with
-// a button that lists the third-party licences.
+// The standard About dialog: name, version, legal line, the site link, the free-use notice and the
+// program's own licence, with a button that lists it beside the third-party licences.
 Dialog {
     id: about
 
@@ -91,6 +91,15 @@ Dialog {
             objectName: "aboutNotice"
             Layout.fillWidth: true
             text: about.strings.freeNotice
+            color: TolvarStyle.contentOnSurfaceVariant
+            font.pixelSize: TolvarStyle.bodyMedium.size
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "aboutLicense"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: TolvarRoot.licenseNotice
             color: TolvarStyle.contentOnSurfaceVariant
             font.pixelSize: TolvarStyle.bodyMedium.size
             wrapMode: Text.Wrap

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tolvar
 
-// The third-party software the program ships with and the licences it comes under. The text is one
-// wrapping rich-text block in a flickable, so the wheel scrolls it (a text area would take the wheel).
+// The program's licence, the third-party software it ships with and the licences those come under,
+// a section at a time in a list, which the wheel scrolls (a text area would take the wheel).
 Dialog {
     id: licenses
     objectName: "licensesDialog"
@@ -26,26 +26,27 @@ Dialog {
     }
     // Qt's own translations lack some of the sixteen languages: the button takes the frame's text.
     // The keys scroll the text from the moment it opens.
-    onOpened: flick.forceActiveFocus()
+    onOpened: list.forceActiveFocus()
     Component.onCompleted: {
         const close = standardButton(Dialog.Close)
         close.objectName = "licensesClose"
         close.text = Qt.binding(() => TolvarRoot.closeLabel)
     }
 
-    Flickable {
-        id: flick
-        objectName: "licensesFlick"
+    // One section a delegate: only those in sight are laid out, and the statements run to a
+    // megabyte of text.
+    ListView {
+        id: list
+        objectName: "licensesList"
         anchors.fill: parent
         clip: true
-        contentWidth: width
-        contentHeight: noticeText.height
+        spacing: 16
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
         activeFocusOnTab: true
 
         function scrollTo(y) {
-            contentY = Math.max(0, Math.min(y, contentHeight - height))
+            contentY = Math.max(originY, Math.min(y, originY + contentHeight - height))
         }
         Keys.onPressed: (event) => {
             const step = 40
@@ -55,23 +56,40 @@ Dialog {
             case Qt.Key_PageUp: scrollTo(contentY - page); break
             case Qt.Key_Down: scrollTo(contentY + step); break
             case Qt.Key_Up: scrollTo(contentY - step); break
-            case Qt.Key_Home: scrollTo(0); break
-            case Qt.Key_End: scrollTo(contentHeight); break
+            case Qt.Key_Home: positionViewAtBeginning(); break
+            case Qt.Key_End: positionViewAtEnd(); break
             default: return
             }
             event.accepted = true
         }
 
-        Text {
-            id: noticeText
-            objectName: "licensesText"
-            width: flick.width - 16
-            wrapMode: Text.Wrap
-            textFormat: Text.RichText
-            text: TolvarRoot.thirdPartyNotices
-            color: TolvarStyle.contentOnSurface
-            font.pixelSize: TolvarStyle.bodySmall.size
-            onLinkActivated: (link) => TolvarRoot.openUrl(link)
+        model: TolvarRoot.thirdPartyNotices
+
+        delegate: Column {
+            required property var modelData
+            width: list.width - 16
+            spacing: 8
+
+            Text {
+                width: parent.width
+                visible: text !== ""
+                text: modelData.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: TolvarStyle.contentOnSurface
+                font.pixelSize: TolvarStyle.bodyMedium.size
+                font.bold: true
+            }
+            Text {
+                objectName: "licensesText"
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: modelData.rich ? Text.RichText : Text.PlainText
+                text: modelData.text
+                color: TolvarStyle.contentOnSurface
+                font.pixelSize: TolvarStyle.bodySmall.size
+                onLinkActivated: (link) => TolvarRoot.openUrl(link)
+            }
         }
     }
 }
