@@ -53,7 +53,7 @@ class TolvarRoot : public QObject {
   Q_PROPERTY(QString licensesTitle READ licensesTitle NOTIFY languageChanged)
   Q_PROPERTY(QString showMenuLabel READ showMenuLabel NOTIFY languageChanged)
   Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY languageChanged)
-  /// The About dialog's line naming the program's own licence; empty when the spec names none.
+  /// The About dialog's line naming the program's own licence; empty when the AppSpec names none.
   Q_PROPERTY(QString licenseNotice READ licenseNotice NOTIFY languageChanged)
   /// The program's licence and the third-party notices it ships with, in sections (noticeSections):
   /// the statements run to a megabyte, and a list lays out only the sections in sight.
