@@ -83,7 +83,7 @@ class HeifBuilder {
   }
 
   static void put(Bytes& out, std::uint64_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(i < 8 ? static_cast<std::uint8_t>(v >> (8 * i)) : 0);
   }
   static void put(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
   static Bytes box(std::string_view type, const Bytes& payload) {
