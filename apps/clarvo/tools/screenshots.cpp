@@ -54,6 +54,8 @@ constexpr Shot kShots[] = {
     {"card-dark-en", "en", "dark", true, false, Popup::none, "burst-0093.jpg"},
     {"card-light-ja", "ja", "light", true, false, Popup::none, "burst-0093.jpg"},
     {"card-dark-ja", "ja", "dark", true, false, Popup::none, "burst-0093.jpg"},
+    {"card-heic-light-en", "en", "light", true, false, Popup::none, "IMG_5120.heic"},
+    {"card-webp-dark-en", "en", "dark", true, false, Popup::none, "market-stall.webp"},
     {"results-light-en", "en", "light", true, false, Popup::none, "", true},
     {"results-dark-en", "en", "dark", true, false, Popup::none, "", true},
     {"results-light-ja", "ja", "light", true, false, Popup::none, "", true},
