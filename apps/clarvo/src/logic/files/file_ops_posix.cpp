@@ -475,7 +475,9 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
   if (::fstat(to, &now) != 0) return reasonOf(errno);
   // Owner and group as far as this process may give them (all of it when run by root).
   if (now.st_uid != s.owner || now.st_gid != s.group) {
-    if (::fchown(to, s.owner, s.group) != 0) ::fchown(to, static_cast<uid_t>(-1), s.group);
+    // Failing that, the group alone; what could not be given is read back just below.
+    if (::fchown(to, s.owner, s.group) != 0 && ::fchown(to, static_cast<uid_t>(-1), s.group) != 0) {
+    }
     if (::fstat(to, &now) != 0) return reasonOf(errno);
   }
   temp.ownerChanged = now.st_uid != s.owner || now.st_gid != s.group;
