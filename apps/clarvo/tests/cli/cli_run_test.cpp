@@ -157,8 +157,8 @@ TEST(RunCli, InspectJsonNamesWhyAFileCouldNotBeRead) {
 TEST(RunCli, UnsupportedFilesAreReadSoInspectSucceeds) {
   const auto result = run({"inspect", fixture("text.jpg").string(), fixture("truncated.png").string()});
   EXPECT_EQ(result.status, kExitOk);
-  EXPECT_NE(result.out.find(
-                "2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG, WebP, HEIC or AVIF, 0 unreadable"),
+  EXPECT_NE(result.out.find("2 files: 0 with metadata (0 bytes), 0 without, 2 not a JPEG, PNG, WebP, HEIC or "
+                            "AVIF, 0 unreadable"),
             std::string::npos)
       << result.out;
 }
@@ -244,8 +244,9 @@ TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
   EXPECT_NE(out[1].find("EXIF,GPS"), std::string::npos) << out[1];
   EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
   EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
-  EXPECT_EQ(out[3],
-            "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG, WebP, HEIC or AVIF, 0 unreadable");
+  EXPECT_EQ(
+      out[3],
+      "2 files: 1 with metadata (814 bytes), 1 without, 0 not a JPEG, PNG, WebP, HEIC or AVIF, 0 unreadable");
 }
 
 class StripRun : public ::testing::Test {

@@ -40,8 +40,10 @@ CliRun runCli(const ScratchDir& dir, const std::vector<std::wstring>& args) {
   ++runs;
   const std::wstring outPath = dir / (L"stdout-" + std::to_wstring(runs) + L".txt");
   const std::wstring errPath = dir / (L"stderr-" + std::to_wstring(runs) + L".txt");
-  HANDLE out = ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  HANDLE err = ::CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE out =
+      ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE err =
+      ::CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -50,8 +52,8 @@ CliRun runCli(const ScratchDir& dir, const std::vector<std::wstring>& args) {
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   CliRun run;
-  if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                       &startup, &process)) {
+  if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &startup, &process)) {
     ::WaitForSingleObject(process.hProcess, INFINITE);
     ::GetExitCodeProcess(process.hProcess, &run.status);
     ::CloseHandle(process.hThread);
@@ -101,7 +103,8 @@ TEST(WindowsCli, CleansInPlaceUnderBackslashesAndNonAsciiNames) {
   EXPECT_EQ(after, StripOps::stripByType(original));
   EXPECT_FALSE(analyzePhotoBytes(after).hasExif);
   EXPECT_FALSE(attributesOf(photo) & FILE_ATTRIBUTE_HIDDEN);  // the temporary file's own attribute is gone
-  EXPECT_EQ(namesIn(std::filesystem::path(photo).parent_path().wstring()), std::set<std::string>{utf8(kStem + L".jpg")});
+  EXPECT_EQ(namesIn(std::filesystem::path(photo).parent_path().wstring()),
+            std::set<std::string>{utf8(kStem + L".jpg")});
 }
 
 TEST(WindowsCli, FolderArgumentMakesCopiesUnderTheNextFreeName) {

@@ -1189,7 +1189,8 @@ TEST_F(StripFiles, AStreamedRunKeepsOnlyTheOutcomesItsHandlerCouldNotTake) {
     const auto kept = detail::stripAllWith(ops, paths, StripMode::copy, take, 1, {}, {}, false);
     // Those taken stream out in order; from the first refused on, the run keeps them all.
     const std::size_t handed = refuseAt < 0 ? paths.size() : static_cast<std::size_t>(refuseAt);
-    EXPECT_EQ(taken, std::vector<std::string>(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(handed)));
+    EXPECT_EQ(taken,
+              std::vector<std::string>(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(handed)));
     ASSERT_EQ(kept.size(), paths.size() - handed);
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].path, paths[handed + i]);
     for (const std::string& path : paths) fs::remove(detail::copyCandidate(path, 1));

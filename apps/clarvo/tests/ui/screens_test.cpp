@@ -1030,7 +1030,8 @@ TEST_F(Screens, TheLicencesScrollWithTheWheelAndKeysAndSpeakTheLanguage) {
   QTest::keyClick(window_, Qt::Key_End);
   // A list's origin moves as sections are laid out: the ends are measured from it.
   const auto origin = [&] { return flick->property("originY").toReal(); };
-  QTRY_COMPARE_WITH_TIMEOUT(y(), origin() + flick->property("contentHeight").toReal() - flick->height(), 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(y(), origin() + flick->property("contentHeight").toReal() - flick->height(),
+                            3000);
   QTest::keyClick(window_, Qt::Key_Home);
   QTRY_COMPARE_WITH_TIMEOUT(y(), origin(), 3000);
 }

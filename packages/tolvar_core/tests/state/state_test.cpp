@@ -124,7 +124,8 @@ TEST_F(ScopeTest, FirstRunWithoutASavedLanguageReadsTheLiveAppSpec) {
 
 TEST(ProviderRegistryTest, OnlyRegisteredProvidersAreReachableByName) {
   static const Provider<ThemeModeController> unregistered(
-      "unregisteredThemeProvider", [](TolvarScope&) -> std::shared_ptr<ThemeModeController> { return nullptr; });
+      "unregisteredThemeProvider",
+      [](TolvarScope&) -> std::shared_ptr<ThemeModeController> { return nullptr; });
   EXPECT_EQ(ProviderBase::byName("unregisteredThemeProvider"), nullptr);
   ProviderBase::registerForQml(unregistered);
   EXPECT_EQ(ProviderBase::byName("unregisteredThemeProvider"), &unregistered);

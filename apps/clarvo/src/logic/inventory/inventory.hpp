@@ -106,9 +106,9 @@ struct PhotoInventory {
   friend bool operator==(const PhotoInventory&, const PhotoInventory&) = default;
 };
 
-/// The inventory of a JPEG, PNG, WebP, HEIC or AVIF; empty for anything the walks cannot follow; absent when a
-/// read fails. Reads the header area of a JPEG (up to its first scan), the text chunks of a PNG and
-/// the EXIF and XMP chunks of a WebP, each through the source's small window. Never throws.
+/// The inventory of a JPEG, PNG, WebP, HEIC or AVIF; empty for anything the walks cannot follow; absent when
+/// a read fails. Reads the header area of a JPEG (up to its first scan), the text chunks of a PNG and the
+/// EXIF and XMP chunks of a WebP, each through the source's small window. Never throws.
 std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source);
 
 /// The same for a whole file held in memory.

@@ -61,8 +61,8 @@ struct ResidualReport {
   friend bool operator==(const ResidualReport&, const ResidualReport&) = default;
 };
 
-/// The report of a JPEG, PNG, WebP or HEIF file; empty for anything the walks cannot follow; absent when a read
-/// fails. Never throws.
+/// The report of a JPEG, PNG, WebP or HEIF file; empty for anything the walks cannot follow; absent when a
+/// read fails. Never throws.
 std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope scope);
 
 /// The report of a file; absent when it cannot be opened or read.
