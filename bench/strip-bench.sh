@@ -94,32 +94,7 @@ EOF
 fi
 
 work=$cache/work
-now() { date +%s.%N; }
-median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-fresh_copy() {
-  rm -rf "$work"
-  cp -r "$1" "$work"
-  rm -f "$work/.done"
-  sync
-  cat "$work"/* >/dev/null  # the page cache cannot be dropped here: warm every file instead
-}
-# time_on SOURCE_DIR COMMAND...: seconds taken by COMMAND (run in $work) on a fresh copy.
-time_on() {
-  local src=$1
-  shift
-  fresh_copy "$src"
-  local start end
-  start=$(now)
-  (cd "$work" && "$@") >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(now)
-  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
-}
-measure() {
-  local src=$1
-  shift
-  for _ in $(seq "$repeats"); do time_on "$src" "$@"; done | median
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$root/bench/timing.sh"
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
 copy_only() { cp -r . ../copy && rm -rf ../copy; }
 copy_durable() { cp -r . ../copy && sync -f ../copy && rm -rf ../copy; }
