@@ -48,6 +48,15 @@ ByteSource readerOf(ByteSpan bytes) {
       n, 1 + bytes.size() % 61);
 }
 
+/// A HEIF file the strip declines to plan (metadata it cannot take out cleanly, such as bytes
+/// outside every `mdat`): it is left as it is and reported skipped, its metadata still in it.
+bool heifStripDeclines(ByteSpan bytes) {
+  ByteSource source = ByteSource::memory(bytes);
+  HeifFile file;
+  if (readHeifFile(source, file) != WalkStatus::complete) return false;
+  return !planHeifStrip(file, source).has_value();
+}
+
 bool sameIgnoringHeads(const std::vector<JpegSegment>& a, const std::vector<JpegSegment>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const JpegSegment& x, const JpegSegment& y) {
     return x.marker == y.marker && x.length == y.length;
@@ -424,6 +433,10 @@ Failure checkAnalysis(ByteSpan bytes) {
     if (!same(stripped, bytes)) return "an unsupported file was changed";
     return std::nullopt;
   }
+  if (heifStripDeclines(bytes)) {
+    if (!same(stripped, bytes)) return "a HEIF file the strip declines was changed";
+    return std::nullopt;
+  }
   const PhotoMetadata after = analyzePhotoBytes(stripped);
   if (after.unsupported) return "stripped output no longer analyses";
   if (after.metadataBytes != 0 || after.hasExif || after.hasXmp || after.hasIptc || after.hasComment ||
@@ -570,6 +583,7 @@ Failure checkInventory(ByteSpan bytes) {
   const auto fromReader = listPhotoMetadata(reader);
   if (!fromReader || *fromReader != inventory)
     return "the inventory through a reader differs from the bytes'";
+  if (heifStripDeclines(bytes)) return std::nullopt;  // left as it is, listed as it was
   const PhotoInventory after = listPhotoMetadataBytes(StripOps::stripByType(bytes));
   if (!after.items.empty() || after.gps || after.omitted) return "stripped output still lists metadata";
   return std::nullopt;
