@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app_strings.hpp"
+#include "detail_words.hpp"
 
 namespace clarvo {
 
@@ -127,6 +128,9 @@ struct AppStringTable {
   std::string_view failVerify;
   std::string_view failReadOnlyDisk;
   std::string_view failMountPoint;
+
+  // How the detail card reads a photo's metadata.
+  DetailWords details;
 };
 
 }  // namespace clarvo

@@ -381,6 +381,30 @@ std::string_view TableAppStrings::failReadOnlyDisk() const {
 std::string_view TableAppStrings::failMountPoint() const {
   return table().failMountPoint;
 }
+std::string_view TableAppStrings::decimalSeparator() const {
+  return table().decimalSeparator;
+}
+const DetailWords& TableAppStrings::detailWords() const {
+  return table().details;
+}
+
+std::vector<std::string_view> allDetailWords(const DetailWords& w) {
+  std::vector<std::string_view> all{w.allDetails,     w.labelLens,       w.labelCameraSerial, w.labelLensSerial,
+                                    w.labelImageId,   w.labelOwner,      w.labelAuthor,       w.labelCopyright,
+                                    w.labelSoftware,  w.labelComputer,   w.labelHistory,      w.labelDigitised,
+                                    w.labelModified,  w.labelPlace,      w.labelThumbnail,    w.thumbnailValue,
+                                    w.makerNoteValue};
+  all.insert(all.end(), w.orientation.begin(), w.orientation.end());
+  for (const auto word : {w.flashFired, w.flashNotFired, w.flashAlwaysOn, w.flashOff, w.flashAutoMode,
+                          w.flashRedEye, w.flashNone})
+    all.push_back(word);
+  all.insert(all.end(), w.exposureProgram.begin(), w.exposureProgram.end());
+  all.insert(all.end(), w.meteringMode.begin(), w.meteringMode.end());
+  for (const auto word : {w.meteringOther, w.wordAuto, w.wordManual, w.autoBracket, w.uncalibrated,
+                          w.unitInches, w.unitCentimetres, w.aboveSeaLevel, w.belowSeaLevel})
+    all.push_back(word);
+  return all;
+}
 
 const AppStrings& appStringsFor(tolvar::TolvarLocale locale) {
   using tolvar::TolvarLocale;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/tolvar_locale.hpp"
+#include "detail_words.hpp"
 
 namespace clarvo {
 
@@ -120,6 +121,10 @@ class AppStrings {
   virtual std::string_view failVerify() const = 0;
   virtual std::string_view failReadOnlyDisk() const = 0;
   virtual std::string_view failMountPoint() const = 0;
+  /// The decimal mark of numbers in the language ("2.8", "2,8").
+  virtual std::string_view decimalSeparator() const = 0;
+  /// The words the detail card decodes values with.
+  virtual const DetailWords& detailWords() const = 0;
 
  protected:
   AppStrings() = default;
@@ -221,6 +226,8 @@ class TableAppStrings : public AppStrings {
   std::string_view failVerify() const override;
   std::string_view failReadOnlyDisk() const override;
   std::string_view failMountPoint() const override;
+  std::string_view decimalSeparator() const override;
+  const DetailWords& detailWords() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;
