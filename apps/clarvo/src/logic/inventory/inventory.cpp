@@ -100,37 +100,37 @@ void appendCodePoint(std::string& out, std::uint32_t c) {
   }
 }
 
-void InventoryCollector::add(InventoryItem item) {
+InventoryItem* InventoryCollector::add(InventoryItem item) {
   if (full()) {
     ++inventory_.omitted;
-  } else {
-    inventory_.items.push_back(std::move(item));
+    return nullptr;
   }
+  return &inventory_.items.emplace_back(std::move(item));
 }
 
-void InventoryCollector::addText(InventoryGroup group, InventoryKind kind, std::string_view name,
-                                 std::string_view utf8) {
+InventoryItem* InventoryCollector::addText(InventoryGroup group, InventoryKind kind, std::string_view name,
+                                           std::string_view utf8) {
   if (full()) {
     ++inventory_.omitted;
-    return;
+    return nullptr;
   }
   ReadableText value = readableText(utf8);
   InventoryItem item{group, kind, readableText(name).text, std::move(value.text)};
   item.shortened = value.shortened;
   item.size = static_cast<std::int64_t>(utf8.size());
-  add(std::move(item));
+  return add(std::move(item));
 }
 
-void InventoryCollector::addOpaque(InventoryGroup group, InventoryKind kind, std::string_view name,
-                                   InventoryValueForm form, std::int64_t size) {
+InventoryItem* InventoryCollector::addOpaque(InventoryGroup group, InventoryKind kind, std::string_view name,
+                                             InventoryValueForm form, std::int64_t size) {
   if (full()) {
     ++inventory_.omitted;
-    return;
+    return nullptr;
   }
   InventoryItem item{group, kind, readableText(name).text, {}};
   item.form = form;
   item.size = size;
-  add(std::move(item));
+  return add(std::move(item));
 }
 
 }  // namespace detail

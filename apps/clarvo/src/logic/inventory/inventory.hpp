@@ -61,6 +61,11 @@ struct InventoryItem {
   InventoryValueForm form = InventoryValueForm::text;
   bool shortened = false;  ///< `value` was cut and ends in "…"
   std::int64_t size = 0;   ///< bytes the value takes in the file (for binary and compressed values)
+  /// The tag's number in its EXIF directory; 0 for an item from elsewhere.
+  std::uint16_t tag = 0;
+  /// The values of a numeric EXIF tag (a short byte or UNDEFINED block too), rationals as quotients
+  /// (infinity for a zero denominator); at most kMaxInventoryNumbers. Empty for text and for other items.
+  std::vector<double> numbers{};
 
   friend bool operator==(const InventoryItem&, const InventoryItem&) = default;
 };
@@ -93,6 +98,8 @@ struct GpsPosition {
 inline constexpr std::size_t kMaxInventoryItems = 400;
 /// Bytes of a value kept before it is shortened: about three lines of a card.
 inline constexpr std::size_t kMaxInventoryValueBytes = 240;
+/// Numbers kept of one EXIF tag: a GPS coordinate, a lens specification, a version or components.
+inline constexpr std::size_t kMaxInventoryNumbers = 16;
 /// Bytes read of one PNG chunk (an XMP packet or an eXIf block); the rest is left unread.
 inline constexpr std::size_t kMaxInventoryChunkBytes = 1 << 20;
 

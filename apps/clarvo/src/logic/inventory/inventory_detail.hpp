@@ -29,18 +29,20 @@ void appendCodePoint(std::string& out, std::uint32_t c);
 class InventoryCollector {
  public:
   explicit InventoryCollector(PhotoInventory& inventory) : inventory_(inventory) {}
-  /// A text item; `utf8` is made readable and shortened here.
-  void addText(InventoryGroup group, InventoryKind kind, std::string_view name, std::string_view utf8);
+  /// A text item; `utf8` is made readable and shortened here. Each returns the item added, or
+  /// null once the list is full.
+  InventoryItem* addText(InventoryGroup group, InventoryKind kind, std::string_view name,
+                         std::string_view utf8);
   /// An item whose value is not shown: binary data or compressed text of `size` bytes.
-  void addOpaque(InventoryGroup group, InventoryKind kind, std::string_view name, InventoryValueForm form,
-                 std::int64_t size);
+  InventoryItem* addOpaque(InventoryGroup group, InventoryKind kind, std::string_view name,
+                           InventoryValueForm form, std::int64_t size);
   /// Items that are known to exist but were not read.
   void omit(std::size_t count) { inventory_.omitted += count; }
   bool full() const { return inventory_.items.size() >= kMaxInventoryItems; }
   PhotoInventory& inventory() { return inventory_; }
 
  private:
-  void add(InventoryItem item);
+  InventoryItem* add(InventoryItem item);
   PhotoInventory& inventory_;
 };
 

@@ -5,10 +5,12 @@
 #include <libexif/exif-tag.h>
 #include <libexif/exif-utils.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "exif_reader.hpp"
@@ -36,6 +38,7 @@ constexpr Directory kDirectories[] = {
 
 constexpr std::uint16_t kMakerNote = 0x927C;
 constexpr std::uint16_t kUserComment = 0x9286;
+constexpr std::uint16_t kThumbnailOffset = 0x0201;  // JPEGInterchangeFormat
 // Windows' XPTitle to XPSubject: UTF-16LE in BYTE tags.
 constexpr std::uint16_t kFirstWindowsText = 0x9C9B, kLastWindowsText = 0x9C9F;
 constexpr std::uint16_t kGpsLatitudeRef = 0x0001, kGpsLatitude = 0x0002, kGpsLongitudeRef = 0x0003,
@@ -238,47 +241,100 @@ std::optional<std::string> userComment(std::string_view bytes, ExifByteOrder ord
   return legacyTextToUtf8(trimmed);
 }
 
-void listEntry(const ExifEntry& e, ExifIfd ifd, InventoryGroup group, ExifByteOrder order,
-               InventoryCollector& out) {
+// A zero denominator ("unknown" in a lens specification): not finite, yet equal to itself, so two
+// readings of one file still compare equal.
+constexpr double kNoQuotient = std::numeric_limits<double>::infinity();
+
+/// The values of a numeric tag as numbers, for the window to decode; a short byte or UNDEFINED block
+/// (a version, the components) gives its bytes.
+std::vector<double> numbersOf(const ExifEntry& e, ExifByteOrder order) {
+  std::vector<double> out;
+  const bool bytes = e.format == EXIF_FORMAT_BYTE || e.format == EXIF_FORMAT_UNDEFINED;
+  const unsigned size = bytes ? 1 : exif_format_get_size(e.format);
+  if (size == 0 || !e.data || e.format == EXIF_FORMAT_ASCII) return out;
+  if (bytes && e.size > kMaxInventoryNumbers) return out;
+  const unsigned long count =
+      std::min<unsigned long>({bytes ? e.size : e.components, e.size / size, kMaxInventoryNumbers});
+  for (unsigned long i = 0; i < count; ++i) {
+    const unsigned char* p = e.data + i * size;
+    switch (e.format) {
+      case EXIF_FORMAT_BYTE:
+      case EXIF_FORMAT_UNDEFINED:
+        out.push_back(*p);
+        break;
+      case EXIF_FORMAT_SBYTE:
+        out.push_back(static_cast<signed char>(*p));
+        break;
+      case EXIF_FORMAT_SHORT:
+        out.push_back(exif_get_short(p, order));
+        break;
+      case EXIF_FORMAT_SSHORT:
+        out.push_back(exif_get_sshort(p, order));
+        break;
+      case EXIF_FORMAT_LONG:
+        out.push_back(exif_get_long(p, order));
+        break;
+      case EXIF_FORMAT_SLONG:
+        out.push_back(exif_get_slong(p, order));
+        break;
+      case EXIF_FORMAT_RATIONAL: {
+        const ::ExifRational r = exif_get_rational(p, order);
+        out.push_back(r.denominator ? static_cast<double>(r.numerator) / r.denominator : kNoQuotient);
+        break;
+      }
+      case EXIF_FORMAT_SRATIONAL: {
+        const ExifSRational r = exif_get_srational(p, order);
+        out.push_back(r.denominator ? static_cast<double>(r.numerator) / r.denominator : kNoQuotient);
+        break;
+      }
+      default:
+        return {};  // floats and doubles: shown as the file holds them
+    }
+  }
+  return out;
+}
+
+InventoryItem* addEntry(const ExifEntry& e, InventoryGroup group, InventoryKind kind, const std::string& name,
+                        ExifByteOrder order, InventoryCollector& out) {
   const auto tag = static_cast<std::uint16_t>(e.tag);
-  const InventoryKind kind = kindOfTag(tag, group);
-  const std::string name = tagName(e.tag, ifd);
   const std::string_view bytes = bytesOf(e);
   const auto size = static_cast<std::int64_t>(bytes.size());
   if (group != InventoryGroup::exifGps && tag == kMakerNote) {
-    out.addOpaque(group, kind, name, InventoryValueForm::binary, size);
-    return;
+    return out.addOpaque(group, kind, name, InventoryValueForm::binary, size);
   }
   switch (e.format) {
     case EXIF_FORMAT_ASCII:
-      out.addText(group, kind, name, legacyTextToUtf8(upToZero(bytes)));
-      return;
+      return out.addText(group, kind, name, legacyTextToUtf8(upToZero(bytes)));
     case EXIF_FORMAT_UNDEFINED:
       if (group != InventoryGroup::exifGps && tag == kUserComment) {
-        if (const auto text = userComment(bytes, order)) {
-          out.addText(group, kind, name, *text);
-          return;
-        }
+        if (const auto text = userComment(bytes, order)) return out.addText(group, kind, name, *text);
       } else if (looksLikeText(upToZero(bytes))) {
-        out.addText(group, kind, name, upToZero(bytes));
-        return;
+        return out.addText(group, kind, name, upToZero(bytes));
       }
-      out.addOpaque(group, kind, name, InventoryValueForm::binary, size);
-      return;
+      return out.addOpaque(group, kind, name, InventoryValueForm::binary, size);
     case EXIF_FORMAT_BYTE:
       if (group != InventoryGroup::exifGps && tag >= kFirstWindowsText && tag <= kLastWindowsText) {
-        out.addText(group, kind, name, utf16ToUtf8(bytes, true));
-        return;
+        return out.addText(group, kind, name, utf16ToUtf8(bytes, true));
       }
       if (e.components > kMaxByteNumbers) {
-        out.addOpaque(group, kind, name, InventoryValueForm::binary, size);
-        return;
+        return out.addOpaque(group, kind, name, InventoryValueForm::binary, size);
       }
       break;
     default:
       break;
   }
-  out.addText(group, kind, name, formatNumbers(e, order));
+  return out.addText(group, kind, name, formatNumbers(e, order));
+}
+
+void listEntry(const ExifEntry& e, ExifIfd ifd, InventoryGroup group, ExifByteOrder order,
+               InventoryCollector& out) {
+  const auto tag = static_cast<std::uint16_t>(e.tag);
+  InventoryItem* item = addEntry(e, group, kindOfTag(tag, group), tagName(e.tag, ifd), order, out);
+  if (!item) return;
+  item->tag = tag;
+  const bool windowsText =
+      group != InventoryGroup::exifGps && tag >= kFirstWindowsText && tag <= kLastWindowsText;
+  if (!windowsText && tag != kMakerNote && tag != kUserComment) item->numbers = numbersOf(e, order);
 }
 
 std::optional<ExifEntry*> entryOf(ExifContent* content, std::uint16_t tag) {
@@ -390,8 +446,10 @@ void listExif(ByteSpan exifPayload, InventoryCollector& out) {
   // libexif takes the thumbnail's offset and length tags out of the directory and keeps the image;
   // the picture it shows (perhaps one from before a crop) is what matters.
   if (data->data && data->size > 0) {
-    out.addOpaque(InventoryGroup::exifThumbnail, InventoryKind::other, "JPEGInterchangeFormat",
-                  InventoryValueForm::binary, data->size);
+    if (InventoryItem* thumbnail =
+            out.addOpaque(InventoryGroup::exifThumbnail, InventoryKind::other, "JPEGInterchangeFormat",
+                          InventoryValueForm::binary, data->size))
+      thumbnail->tag = kThumbnailOffset;
   }
   if (!out.inventory().gps) out.inventory().gps = gpsPositionOf(data->ifd[EXIF_IFD_GPS], order);
 }
