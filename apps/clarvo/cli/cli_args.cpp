@@ -7,7 +7,7 @@ namespace clarvo::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: clarvo-cli inspect [--json] PATH...\n"
+    "Usage: clarvo-cli inspect [--details] [--json] PATH...\n"
     "  or:  clarvo-cli strip [--copy | --in-place] [OPTION]... PATH...\n"
     "\n"
     "Shows and removes the metadata of JPEG, PNG, WebP, HEIC and AVIF photos (EXIF,\n"
@@ -18,6 +18,9 @@ constexpr std::string_view kUsage =
     "\n"
     "  inspect      report what each photo carries, and what a strip would leave (reads\n"
     "               the file's header area and its last 64 KB)\n"
+    "  --details    with inspect: what identifies each photo (camera, lens, serial\n"
+    "               numbers, people, software, moments, position, place) in plain\n"
+    "               words, then every item by group with its value decoded\n"
     "  strip        remove the metadata, and name what is left\n"
     "  --copy       write a cleaned copy beside each photo as NAME_clean.EXT (default)\n"
     "  --in-place   replace each photo with its cleaned version\n"
@@ -96,6 +99,8 @@ ParsedArgs parseArgs(std::span<const std::string> args) {
       optionsDone = true;
     } else if (arg == "--json") {
       options.json = true;
+    } else if (*command == Command::inspect && arg == "--details") {
+      options.details = true;
     } else if (*command == Command::strip && arg == "--copy") {
       sawCopy = true;
       options.mode = StripMode::copy;

@@ -21,6 +21,7 @@ struct Options {
   bool thorough = false;           ///< strip only: also what the default leaves (see StripOptions)
   bool keepOrientation = false;    ///< strip only: a JPEG keeps its EXIF Orientation alone
   bool verify = false;             ///< strip only: read each written file back and prove it
+  bool details = false;            ///< inspect only: every item, decoded, instead of one table row
 
   friend bool operator==(const Options&, const Options&) = default;
 };

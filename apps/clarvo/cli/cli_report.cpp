@@ -163,11 +163,7 @@ std::string kindsOf(const PhotoMetadata& m) {
 }
 
 std::string cameraOf(const PhotoMetadata& m) {
-  std::string text = m.cameraMake.value_or("");
-  if (m.cameraModel && !m.cameraModel->empty()) {
-    if (!text.empty()) text += ' ';
-    text += *m.cameraModel;
-  }
+  const std::string text = cameraText(m.cameraMake.value_or(""), m.cameraModel.value_or(""));
   return text.empty() ? std::string(kAbsent) : printable(text);
 }
 
@@ -304,7 +300,7 @@ std::string residualLabels(std::span<const ResidualItem> items) {
 }
 
 std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, const ResidualReport& residual,
-                            StripReason unread) {
+                            StripReason unread, const PhotoDetails* details) {
   Json json;
   putPath(json, "path", path);
   json["unsupported"] = m.unsupported;
@@ -326,7 +322,58 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
   if (unread != StripReason::none) json["reason"] = stripReasonText(unread);
+  if (details) {
+    Json items = Json::array();
+    const auto put = [&](const DetailItem& item) {
+      items.push_back({{"group", item.group},
+                       {"tag", item.tag},
+                       {"label", item.label},
+                       {"value", item.value},
+                       {"identifying", item.identifying}});
+    };
+    for (const DetailItem& item : details->summary) put(item);
+    for (const DetailGroup& group : details->groups)
+      for (const DetailItem& item : group.items) put(item);
+    json["details"] = std::move(items);
+    if (details->omitted > 0) json["detailsOmitted"] = details->omitted;
+  }
   return dumpLine(json);
+}
+
+std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
+                         const PhotoDetails& details) {
+  const AppStrings& words = appStringsFor(tolvar::TolvarLocale::en);
+  std::string text = printable(path) + "\n";
+  std::vector<Cells> lines;
+  for (const DetailItem& item : details.summary)
+    lines.push_back({"  " + printable(item.label), printable(item.value)});
+  if (metadata && metadata->width && metadata->height)
+    lines.push_back({"  " + std::string(words.labelDimensions()),
+                     std::to_string(*metadata->width) + " \u00D7 " + std::to_string(*metadata->height)});
+  for (const DetailGroup& group : details.groups) {
+    lines.push_back({"  " + printable(group.title), ""});
+    for (const DetailItem& item : group.items)
+      lines.push_back({"    " + printable(item.label), printable(item.value)});
+  }
+  if (details.omitted > 0)
+    lines.push_back({"  " + words.moreItems(static_cast<std::int64_t>(details.omitted)), ""});
+  if (details.summary.empty() && details.groups.empty())
+    lines.push_back({"  " + std::string(words.badgeClean()), ""});
+  // The label column as wide as its longest line, up to a limit: one long XMP path must not push
+  // every value off the screen.
+  constexpr std::size_t kMaxLabel = 34;
+  std::size_t width = 0;
+  for (const Cells& line : lines)
+    if (!line[1].empty()) width = std::max(width, std::min(displayWidth(line[0]), kMaxLabel));
+  for (const Cells& line : lines) {
+    text += line[0];
+    if (!line[1].empty()) {
+      const std::size_t used = displayWidth(line[0]);
+      text += std::string(used < width ? width - used + 2 : 2, ' ') + line[1];
+    }
+    text += "\n";
+  }
+  return text;
 }
 
 std::string stripJsonLine(const StripOutcome& outcome) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli_paths.hpp"
+#include "details/photo_details.hpp"
 #include "logic/analysis/analyzer.hpp"
 #include "logic/strip/operations.hpp"
 #include "logic/strip/residual.hpp"
@@ -22,10 +23,17 @@ struct InspectRow {
 /// `path` followed by every field of PhotoMetadata under its own name (absent values are null),
 /// then `residual`: what the default strip would leave, one object per item (see residualJson),
 /// and `residualOmitted` when the list was cut, and for a file that could not be read (then
-/// `unsupported`) the `reason` why. Compact, without a newline; invalid UTF-8 becomes U+FFFD
-/// instead of throwing.
+/// `unsupported`) the `reason` why. With `details`: `details`, one object per line of the card
+/// (`group`, `tag`, `label`, `value`, `identifying`; the summary's lines first, their group "summary"),
+/// and `detailsOmitted` when items were left out. Compact, without a newline; invalid UTF-8 becomes
+/// U+FFFD instead of throwing.
 std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metadata,
-                            const ResidualReport& residual = {}, StripReason unread = StripReason::none);
+                            const ResidualReport& residual = {}, StripReason unread = StripReason::none,
+                            const PhotoDetails* details = nullptr);
+
+/// One file's block for `inspect --details`: its name, the summary's lines, then "All details" by
+/// group; every line made safe for a terminal and ending in a newline.
+std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata, const PhotoDetails& details);
 
 /// `path`, `ok`, `removedBytes`, `output` (the file written: the path itself in place, the copy's
 /// name in copy mode; only when a file was written), `left` for a file that was handled (what it still

@@ -30,7 +30,9 @@
 #include "cli_args.hpp"
 #include "cli_paths.hpp"
 #include "cli_report.hpp"
+#include "details/photo_details.hpp"
 #include "logic/analysis/analyzer.hpp"
+#include "logic/inventory/inventory.hpp"
 #include "logic/strip/operations.hpp"
 #include "logic/strip/residual.hpp"
 
@@ -195,16 +197,25 @@ int inspect(const Options& options, const std::vector<std::string>& files, std::
       complain(console, path, failure.words);
       unread = failure.reason;
     }
+    std::optional<PhotoDetails> details;
+    if (options.details && metadata) {
+      const std::optional<PhotoInventory> inventory = listPhotoMetadataFile(path);
+      details = photoDetails(appStringsFor(tolvar::TolvarLocale::en), inventory.value_or(PhotoInventory{}));
+    }
     if (options.json) {
       // Lines go out as files are done, so a consumer can follow a long batch.
       console.out << inspectJsonLine(path, metadata.value_or(unsupportedMetadata),
-                                     residual.value_or(ResidualReport{}), unread)
+                                     residual.value_or(ResidualReport{}), unread,
+                                     details ? &*details : nullptr)
                   << '\n';
+    } else if (options.details) {
+      if (i > 0) console.out << '\n';
+      console.out << detailsBlock(path, metadata ? &*metadata : nullptr, details.value_or(PhotoDetails{}));
     } else {
       rows.push_back({path, std::move(metadata), std::move(residual)});
     }
   }
-  if (!options.json) console.out << inspectTable(rows, foldersUnread);
+  if (!options.json && !options.details) console.out << inspectTable(rows, foldersUnread);
   console.out << std::flush;
   return allRead ? kExitOk : kExitFailure;
 }

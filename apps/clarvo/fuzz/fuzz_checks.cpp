@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "details/photo_details.hpp"
 #include "logic/analysis/analyzer.hpp"
 #include "logic/analysis/analyzer_detail.hpp"
 #include "logic/analysis/exif_reader.hpp"
@@ -544,8 +545,8 @@ Failure checkStreamedFile(ByteSpan bytes) {
 namespace {
 
 /// Valid UTF-8 without control characters, short enough to show.
-bool isShowable(std::string_view text) {
-  if (!detail::isValidUtf8(text) || text.size() > kMaxInventoryValueBytes + 3) return false;
+bool isShowable(std::string_view text, std::size_t limit = kMaxInventoryValueBytes + 3) {
+  if (!detail::isValidUtf8(text) || text.size() > limit) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x20 || b == 0x7F) return false;
@@ -579,6 +580,22 @@ Failure checkInventory(ByteSpan bytes) {
     if (inventory.gps->altitudeMetres && !std::isfinite(*inventory.gps->altitudeMetres))
       return "GPS altitude";
   }
+  // What the card and `inspect --details` make of it: readable text, within the list's limit.
+  // A summary line joins a few values; direction marks shown as "[U+202E]" grow by five bytes.
+  constexpr std::size_t kDetailLimit = 8 * 1024;
+  const PhotoDetails details = photoDetails(appStringsFor(tolvar::TolvarLocale::de), inventory);
+  std::size_t listed = 0;
+  for (const DetailGroup& group : details.groups) {
+    listed += group.items.size();
+    for (const DetailItem& item : group.items)
+      if (!isShowable(item.label, kDetailLimit) || !isShowable(item.value, kDetailLimit))
+        return "a detail line cannot be shown as it is";
+  }
+  for (const DetailItem& item : details.summary)
+    if (!isShowable(item.value, kDetailLimit) || item.value.empty())
+      return "a summary line cannot be shown as it is";
+  if (listed > kMaxDetailLines) return "more detail lines than the limit";
+  if (listed + details.omitted != inventory.items.size() + inventory.omitted) return "detail lines lost";
   ByteSource reader = readerOf(bytes);
   const auto fromReader = listPhotoMetadata(reader);
   if (!fromReader || *fromReader != inventory)

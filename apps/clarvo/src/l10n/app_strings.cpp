@@ -389,10 +389,10 @@ const DetailWords& TableAppStrings::detailWords() const {
 }
 
 std::vector<std::string_view> allDetailWords(const DetailWords& w) {
-  std::vector<std::string_view> all{w.allDetails,     w.labelLens,       w.labelCameraSerial, w.labelLensSerial,
-                                    w.labelImageId,   w.labelOwner,      w.labelAuthor,       w.labelCopyright,
-                                    w.labelSoftware,  w.labelComputer,   w.labelHistory,      w.labelDigitised,
-                                    w.labelModified,  w.labelPlace,      w.labelThumbnail,    w.thumbnailValue,
+  std::vector<std::string_view> all{w.allDetails,    w.labelLens,     w.labelCameraSerial, w.labelLensSerial,
+                                    w.labelImageId,  w.labelOwner,    w.labelAuthor,       w.labelCopyright,
+                                    w.labelSoftware, w.labelComputer, w.labelHistory,      w.labelDigitised,
+                                    w.labelModified, w.labelPlace,    w.labelThumbnail,    w.thumbnailValue,
                                     w.makerNoteValue};
   all.insert(all.end(), w.orientation.begin(), w.orientation.end());
   for (const auto word : {w.flashFired, w.flashNotFired, w.flashAlwaysOn, w.flashOff, w.flashAutoMode,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,40 @@ TEST(RunCli, InspectJsonPrintsOneLinePerFileWithEveryFieldInOrder) {
   EXPECT_EQ(second["hasExif"], true);
   EXPECT_EQ(second["cameraMake"], "FixtureCam");
   EXPECT_TRUE(second["dateTaken"].is_null());
+}
+
+TEST(RunCli, InspectDetailsSaysWhatTheWindowsCardSays) {
+  const std::string photo = fixture("identity.jpg").string();
+  const auto json = run({"inspect", "--details", "--json", photo});
+  EXPECT_EQ(json.status, kExitOk);
+  const Json line = Json::parse(lines(json.out).at(0));
+  EXPECT_EQ(line["path"], photo);
+  const Json& details = line["details"];
+  ASSERT_TRUE(details.is_array());
+  EXPECT_EQ(details.at(0), Json::parse(R"({"group":"summary","tag":"camera","label":"Camera",)"
+                                       R"("value":"FixtureCam FC-200","identifying":true})"));
+  const auto exposure =
+      std::find_if(details.begin(), details.end(), [](const Json& d) { return d["tag"] == "ExposureTime"; });
+  ASSERT_NE(exposure, details.end());
+  EXPECT_EQ(*exposure, Json::parse(R"({"group":"exif.photo","tag":"ExposureTime","label":"ExposureTime",)"
+                                   R"("value":"1/125 s","identifying":false})"));
+
+  // The text form: the summary's words, then each group with its lines under it.
+  const auto text = run({"inspect", "--details", photo, fixture("plain.png").string()});
+  EXPECT_EQ(text.status, kExitOk);
+  const auto out = lines(text.out);
+  EXPECT_EQ(out.at(0), photo);
+  EXPECT_TRUE(std::regex_match(out.at(1), std::regex("  Camera +FixtureCam FC-200"))) << out.at(1);
+  EXPECT_NE(std::find_if(out.begin(), out.end(),
+                         [](const std::string& l) {
+                           return std::regex_match(l, std::regex("    ExposureTime +1/125 s"));
+                         }),
+            out.end());
+  EXPECT_NE(std::find(out.begin(), out.end(), "  EXIF · Capture"), out.end());
+  // A photo that carries nothing says so.
+  EXPECT_EQ(out.back(), "  no metadata");
+  // Only inspect reads details.
+  EXPECT_EQ(run({"strip", "--details", photo}).status, kExitUsage);
 }
 
 TEST(RunCli, InspectTellsWhatAStripWouldLeaveAndStripWhatItLeft) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -200,6 +202,27 @@ TEST(AppStringsCatalogue, EveryLanguageAnswersEveryKey) {
         }
       }
     }
+  }
+}
+
+TEST(AppStringsCatalogue, EveryLanguageHasEveryWordOfTheDetailCard) {
+  const std::vector<std::string_view> english = allDetailWords(appStringsFor(TolvarLocale::en).detailWords());
+  for (TolvarLocale locale : tolvar::kTolvarLocales) {
+    SCOPED_TRACE(std::string(tolvar::localeName(locale)));
+    const DetailWords& words = appStringsFor(locale).detailWords();
+    const std::vector<std::string_view> all = allDetailWords(words);
+    ASSERT_EQ(all.size(), english.size());
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_FALSE(all[i].empty()) << "word " << i;
+    EXPECT_NE(words.thumbnailValue.find("{size}"), std::string_view::npos);
+    EXPECT_NE(words.makerNoteValue.find("{size}"), std::string_view::npos);
+    // Rotations name their angle whatever the language.
+    EXPECT_NE(words.orientation[5].find("90°"), std::string_view::npos);
+    if (locale == TolvarLocale::en) continue;
+    // Translated, not copied: most words differ from English (a few, like "Copyright", may not).
+    const auto same =
+        std::count_if(all.begin(), all.end(),
+                      [&, i = std::size_t{0}](std::string_view w) mutable { return w == english[i++]; });
+    EXPECT_LT(same, static_cast<long>(all.size()) / 4);
   }
 }
 
