@@ -72,12 +72,13 @@ std::string exposureText(const AppStrings& strings, double seconds) {
   return decimal(strings, seconds, 1) + " s";
 }
 
+// Phones give f/1.85 and 6.81 mm: two decimals keep what the lens says.
 std::string apertureText(const AppStrings& strings, double fNumber) {
-  return "f/" + decimal(strings, fNumber, 1);
+  return "f/" + decimal(strings, fNumber, 2);
 }
 
 std::string millimetres(const AppStrings& strings, double mm) {
-  return decimal(strings, mm, 1) + " mm";
+  return decimal(strings, mm, 2) + " mm";
 }
 
 bool finite(const std::vector<double>& numbers, std::size_t count) {
@@ -418,9 +419,13 @@ class Summary {
     add("software", w.labelSoftware, joined(software));
     add("computer", w.labelComputer, joined(computer));
     add("history", w.labelHistory, joined(history));
-    add("taken", strings.labelDate(), moment(taken));
-    add("digitised", w.labelDigitised, moment(digitised));
-    add("modified", w.labelModified, moment(modified));
+    // A moment the same as the one before says nothing new: most cameras write one moment three times.
+    const std::string whenTaken = moment(taken), whenDigitised = moment(digitised),
+                      whenModified = moment(modified);
+    add("taken", strings.labelDate(), whenTaken);
+    if (whenDigitised != whenTaken) add("digitised", w.labelDigitised, whenDigitised);
+    if (whenModified != whenTaken && whenModified != whenDigitised)
+      add("modified", w.labelModified, whenModified);
     if (gps) {
       std::string at;
       for (const auto* part : {&gps->latitude, &gps->longitude}) {

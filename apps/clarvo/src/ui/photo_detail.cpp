@@ -1,6 +1,6 @@
 #include "photo_detail.hpp"
 
-#include <cstdio>
+#include <utility>
 
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,106 +20,13 @@ const PhotoMetadata* analysisOf(const ClvState& state, const std::optional<std::
   return it == state.metadata().end() ? nullptr : &it->second;
 }
 
-/// The code point of the direction control that starts `text`; 0 when none does.
-char32_t directionControlAt(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (text.size() >= 2 && byte(0) == 0xD8 && byte(1) == 0x9C) return 0x061C;  // Arabic letter mark
-  if (text.size() < 3 || byte(0) != 0xE2) return 0;
-  const char32_t c = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  const bool control =
-      c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-  return control && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80 ? c : 0;
-}
-
-std::string itemValue(const AppStrings& strings, const InventoryItem& item) {
-  switch (item.form) {
-    case InventoryValueForm::binary:
-      return strings.binaryValue(item.size);
-    case InventoryValueForm::compressed:
-      return strings.compressedValue(item.size);
-    case InventoryValueForm::text:
-      break;
-  }
-  return item.value;
+DetailLists standIn(const AppStrings& strings, const PhotoMetadata& analysis) {
+  DetailLists lists;
+  lists.summary = quickSummary(strings, analysis);
+  return lists;
 }
 
 }  // namespace
-
-std::string withVisibleDirectionMarks(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (const char32_t c = directionControlAt(text.substr(i))) {
-      char mark[12];
-      std::snprintf(mark, sizeof mark, "[U+%04X]", static_cast<unsigned>(c));
-      shown += mark;
-      i += c == 0x061C ? 2 : 3;
-    } else {
-      shown += text[i++];
-    }
-  }
-  return shown;
-}
-
-namespace {
-
-std::string_view hemisphereWord(const AppStrings& strings, Hemisphere h) {
-  switch (h) {
-    case Hemisphere::south:
-      return strings.hemisphereSouth();
-    case Hemisphere::east:
-      return strings.hemisphereEast();
-    case Hemisphere::west:
-      return strings.hemisphereWest();
-    case Hemisphere::north:
-      break;
-  }
-  return strings.hemisphereNorth();
-}
-
-/// The decoded position first in the GPS section: what a person reads off a map.
-std::vector<DetailLine> gpsLines(const AppStrings& strings, const GpsPosition& gps) {
-  std::vector<DetailLine> lines;
-  std::string position;
-  for (const auto* part : {&gps.latitude, &gps.longitude}) {
-    if (!*part) continue;
-    if (!position.empty()) position += ", ";
-    position += strings.coordinate((*part)->degrees, hemisphereWord(strings, (*part)->hemisphere));
-  }
-  if (!position.empty()) lines.push_back({std::string(strings.labelPosition()), position, true});
-  if (gps.altitudeMetres) {
-    const auto metres = static_cast<long long>(*gps.altitudeMetres + (*gps.altitudeMetres < 0 ? -0.5 : 0.5));
-    lines.push_back({std::string(strings.labelAltitude()), std::to_string(metres) + " m", true});
-  }
-  return lines;
-}
-
-}  // namespace
-
-std::string groupTitle(const AppStrings& strings, InventoryGroup group) {
-  const std::string exif = std::string(strings.badgeExif()) + " \u00B7 ";
-  switch (group) {
-    case InventoryGroup::exifImage:
-      return exif + std::string(strings.groupImage());
-    case InventoryGroup::exifPhoto:
-      return exif + std::string(strings.groupCapture());
-    case InventoryGroup::exifGps:
-      return exif + std::string(strings.groupLocation());
-    case InventoryGroup::exifInteroperability:
-      return exif + std::string(strings.groupInterop());
-    case InventoryGroup::exifThumbnail:
-      return exif + std::string(strings.groupThumbnail());
-    case InventoryGroup::xmp:
-      return std::string(strings.badgeXmp());
-    case InventoryGroup::iptc:
-      return std::string(strings.badgeIptc());
-    case InventoryGroup::comment:
-      return std::string(strings.groupComments());
-    case InventoryGroup::pngText:
-      return std::string(strings.groupPngText());
-  }
-  return {};
-}
 
 std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
   switch (item.kind) {
@@ -155,44 +62,10 @@ DetailLists detailLists(const AppStrings& strings, const PhotoInventory* invento
                         const ResidualReport* residual, bool thorough) {
   DetailLists lists;
   if (inventory) {
-    std::size_t shown = 0;
-    std::size_t left = inventory->omitted;
-    std::optional<InventoryGroup> current;
-    bool gpsDone = false;
-    auto open = [&](InventoryGroup group) {
-      if (current == group) return;
-      current = group;
-      lists.givesAway.push_back({groupTitle(strings, group), {}});
-    };
-    auto add = [&](DetailLine line) {
-      if (shown >= kMaxDetailLines) {
-        ++left;
-        return;
-      }
-      ++shown;
-      lists.givesAway.back().lines.push_back(std::move(line));
-    };
-    auto addGps = [&] {
-      if (gpsDone || !inventory->gps) return;
-      gpsDone = true;
-      open(InventoryGroup::exifGps);
-      for (auto& line : gpsLines(strings, *inventory->gps)) add(std::move(line));
-    };
-    for (const InventoryItem& item : inventory->items) {
-      if (item.group > InventoryGroup::exifGps) addGps();
-      open(item.group);
-      if (item.group == InventoryGroup::exifGps) addGps();
-      std::string label = item.name.empty() && item.group == InventoryGroup::comment
-                              ? std::string(strings.badgeComment())
-                              : item.name;
-      // What the file says is shown with its direction marks visible: they could reorder it.
-      add({withVisibleDirectionMarks(label), withVisibleDirectionMarks(itemValue(strings, item)),
-           item.kind != InventoryKind::other});
-    }
-    addGps();
-    // A section that only gained its title past the limit says nothing: drop it.
-    while (!lists.givesAway.empty() && lists.givesAway.back().lines.empty()) lists.givesAway.pop_back();
-    if (left > 0) lists.givesAwayMore = strings.moreItems(static_cast<std::int64_t>(left));
+    PhotoDetails details = photoDetails(strings, *inventory);
+    lists.summary = std::move(details.summary);
+    lists.groups = std::move(details.groups);
+    if (details.omitted > 0) lists.more = strings.moreItems(static_cast<std::int64_t>(details.omitted));
   }
   if (residual) {
     for (const ResidualItem& item : residual->items) lists.leaves.push_back(residualLine(strings, item));
@@ -204,6 +77,18 @@ DetailLists detailLists(const AppStrings& strings, const PhotoInventory* invento
                                               : strings.leavesHint());
   }
   return lists;
+}
+
+std::vector<DetailItem> quickSummary(const AppStrings& strings, const PhotoMetadata& analysis) {
+  std::vector<DetailItem> lines;
+  const std::string camera = cameraText(analysis.cameraMake.value_or(""), analysis.cameraModel.value_or(""));
+  if (!camera.empty())
+    lines.push_back({std::string(kSummaryGroup), "camera", std::string(strings.labelCamera()),
+                     withVisibleDirectionMarks(camera), true});
+  if (const auto taken = momentText(analysis.dateTaken.value_or("")))
+    lines.push_back({std::string(kSummaryGroup), "taken", std::string(strings.labelDate()),
+                     withVisibleDirectionMarks(*taken), true});
+  return lines;
 }
 
 PhotoDetailData readPhotoDetail(const std::string& path) {
@@ -269,44 +154,86 @@ void ClvPhotoDetail::follow() {
   pool_.clear();
   if (!path_ || analysis_->unsupported) {
     loading_ = false;
-    retext();
+    show({});
     return;
   }
+  // What the analysis already knows stands in until the full list is read.
   loading_ = true;
-  retext();
-  QtConcurrent::run(&pool_, readPhotoDetail, *path_).then(this, [this, generation](PhotoDetailData data) {
-    if (generation != generation_) return;
-    data_ = std::make_shared<const PhotoDetailData>(std::move(data));
-    loading_ = false;
-    retext();
-  });
+  show(standIn(appStrings(), *analysis_));
+  const AppStrings* strings = &appStrings();  // one shared instance per language, never freed
+  QtConcurrent::run(&pool_,
+                    [path = *path_, strings, thorough] {
+                      auto data = std::make_shared<const PhotoDetailData>(readPhotoDetail(path));
+                      DetailLists lists = detailLists(*strings, data->inventory ? &*data->inventory : nullptr,
+                                                      data->residual ? &*data->residual : nullptr, thorough);
+                      return std::make_pair(std::move(data), std::move(lists));
+                    })
+      .then(this, [this, generation, strings,
+                   thorough](std::pair<std::shared_ptr<const PhotoDetailData>, DetailLists> answer) {
+        if (generation != generation_) return;
+        data_ = std::move(answer.first);
+        loading_ = false;
+        // The language or the option changed during the read: word it again.
+        if (strings != &appStrings() || thorough != thorough_) return retext();
+        show(std::move(answer.second));
+      });
 }
 
 void ClvPhotoDetail::retext() {
-  if (data_) {
-    lists_ = detailLists(appStrings(), data_->inventory ? &*data_->inventory : nullptr,
-                         data_->residual ? &*data_->residual : nullptr, thorough_);
-  } else {
-    lists_ = DetailLists{};
+  if (!data_) {
+    // Nothing read yet: only the stand-in lines, which follow the language at once.
+    if (analysis_ && !analysis_->unsupported && loading_) show(standIn(appStrings(), *analysis_));
+    return;
   }
+  const std::uint64_t generation = ++generation_;
+  const AppStrings* strings = &appStrings();
+  QtConcurrent::run(&pool_, [data = data_, strings, thorough = thorough_] {
+    return detailLists(*strings, data->inventory ? &*data->inventory : nullptr,
+                       data->residual ? &*data->residual : nullptr, thorough);
+  }).then(this, [this, generation](DetailLists lists) {
+    if (generation != generation_) return;
+    show(std::move(lists));
+  });
+}
+
+void ClvPhotoDetail::show(DetailLists lists) {
+  lists_ = std::move(lists);
   emit changed();
 }
 
-QVariantList ClvPhotoDetail::givesAway() const {
+namespace {
+
+QVariantMap lineMap(const DetailItem& item) {
+  return {{"key", tolvar::toQString(item.tag)},
+          {"label", tolvar::toQString(item.label)},
+          {"value", tolvar::toQString(item.value)},
+          {"alert", item.identifying}};
+}
+
+}  // namespace
+
+QVariantList ClvPhotoDetail::summary() const {
+  QVariantList lines;
+  for (const auto& item : lists_.summary) lines.push_back(lineMap(item));
+  return lines;
+}
+
+QVariantList ClvPhotoDetail::sections() const {
   QVariantList sections;
-  for (const auto& section : lists_.givesAway) {
+  for (const auto& group : lists_.groups) {
     QVariantList lines;
-    for (const auto& line : section.lines)
-      lines.push_back(QVariantMap{{"label", tolvar::toQString(line.label)},
-                                  {"value", tolvar::toQString(line.value)},
-                                  {"alert", line.alert}});
-    sections.push_back(QVariantMap{{"title", tolvar::toQString(section.title)}, {"lines", lines}});
+    for (const auto& item : group.items) lines.push_back(lineMap(item));
+    sections.push_back(QVariantMap{{"title", tolvar::toQString(group.title)}, {"lines", lines}});
   }
   return sections;
 }
 
-QString ClvPhotoDetail::givesAwayMore() const {
-  return tolvar::toQString(lists_.givesAwayMore);
+QString ClvPhotoDetail::more() const {
+  return tolvar::toQString(lists_.more);
+}
+
+QString ClvPhotoDetail::allDetailsTitle() const {
+  return tolvar::toQString(appStrings().detailWords().allDetails);
 }
 
 QStringList ClvPhotoDetail::leaves() const {

@@ -31,10 +31,6 @@ std::string writtenFile(const StripOutcome& outcome) {
   return outcome.output;
 }
 
-bool nonEmpty(const std::optional<std::string>& text) {
-  return text && !text->empty();
-}
-
 /// The row taken out when `after` is `before` without one entry.
 std::optional<int> removedRow(const ClvFiles& before, const ClvFiles& after) {
   if (after.size() + 1 != before.size()) return std::nullopt;
@@ -178,13 +174,7 @@ std::string baseName(std::string_view path) {
 }
 
 std::string cameraText(const PhotoMetadata& analysis) {
-  std::string text;
-  for (const auto* part : {&analysis.cameraMake, &analysis.cameraModel}) {
-    if (!nonEmpty(*part)) continue;
-    if (!text.empty()) text += ' ';
-    text += **part;
-  }
-  return text;
+  return cameraText(analysis.cameraMake.value_or(""), analysis.cameraModel.value_or(""));
 }
 
 std::string dimensionsText(const PhotoMetadata& analysis) {

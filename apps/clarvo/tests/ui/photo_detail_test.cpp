@@ -26,7 +26,7 @@ InventoryItem item(InventoryGroup group, std::string name, std::string value,
   return i;
 }
 
-TEST(DetailLists, GroupsInOrderWithThePositionFirstInTheGpsSection) {
+TEST(DetailLists, TheSummaryLeadsThenEveryItemByGroup) {
   PhotoInventory inventory;
   inventory.items = {
       item(InventoryGroup::exifImage, "Make", "FixtureCam", InventoryKind::camera),
@@ -35,6 +35,7 @@ TEST(DetailLists, GroupsInOrderWithThePositionFirstInTheGpsSection) {
       item(InventoryGroup::xmp, "dc:creator", "Ann", InventoryKind::owner),
       item(InventoryGroup::comment, "", "hello"),
   };
+  inventory.items[0].tag = 0x010F;
   InventoryItem binary = item(InventoryGroup::exifPhoto, "MakerNote", "", InventoryKind::makerNote);
   binary.form = InventoryValueForm::binary;
   binary.size = 2048;
@@ -43,35 +44,29 @@ TEST(DetailLists, GroupsInOrderWithThePositionFirstInTheGpsSection) {
                               GpsCoordinate{2.2944813, Hemisphere::west}, -12.4};
 
   const DetailLists lists = detailLists(en(), &inventory, nullptr, false);
-  ASSERT_EQ(lists.givesAway.size(), 5u);
-  EXPECT_EQ(lists.givesAway[0].title, "EXIF \u00B7 Image");
-  EXPECT_EQ(lists.givesAway[0].lines[0], (DetailLine{"Make", "FixtureCam", true}));
-  EXPECT_EQ(lists.givesAway[0].lines[1], (DetailLine{"XResolution", "72", false}));
-  EXPECT_EQ(lists.givesAway[1].title, "EXIF \u00B7 Capture");
-  EXPECT_EQ(lists.givesAway[1].lines[0].value, "2.0 KB of binary data");
-  EXPECT_EQ(lists.givesAway[2].title, "EXIF \u00B7 Location");
-  ASSERT_EQ(lists.givesAway[2].lines.size(), 3u);
-  EXPECT_EQ(lists.givesAway[2].lines[0],
-            (DetailLine{"Position", "48.858370\u00B0 N, 2.294481\u00B0 W", true}));
-  EXPECT_EQ(lists.givesAway[2].lines[1], (DetailLine{"Altitude", "-12 m", true}));
-  EXPECT_EQ(lists.givesAway[3].title, "XMP");
-  EXPECT_EQ(lists.givesAway[4].title, "Comments");
-  EXPECT_EQ(lists.givesAway[4].lines[0].label, "Comment");  // a comment has no name of its own
-  EXPECT_TRUE(lists.givesAwayMore.empty());
+  std::vector<std::string> summary;
+  for (const auto& line : lists.summary) summary.push_back(line.label + ": " + line.value);
+  EXPECT_EQ(summary,
+            (std::vector<std::string>{"Camera: FixtureCam", "Author: Ann",
+                                      "Position: 48.858370\u00B0 N, 2.294481\u00B0 W", "Altitude: -12 m"}));
+  ASSERT_EQ(lists.groups.size(), 5u);
+  EXPECT_EQ(lists.groups[0].title, "EXIF \u00B7 Image");
+  EXPECT_EQ(lists.groups[0].items[1].label, "XResolution");
+  EXPECT_FALSE(lists.groups[0].items[1].identifying);
+  EXPECT_EQ(lists.groups[1].items[0].value, "Camera maker's private data, 2.0 KB");
+  EXPECT_EQ(lists.groups[2].title, "EXIF \u00B7 Location");
+  EXPECT_EQ(lists.groups[4].items[0].label, "Comment");  // a comment has no name of its own
+  EXPECT_TRUE(lists.more.empty());
   EXPECT_TRUE(lists.leaves.empty());
   EXPECT_TRUE(lists.leavesNote.empty());  // no report, no section
 }
 
-TEST(DetailLists, AGpsPositionWithoutGpsItemsStillGetsItsSectionInPlace) {
+TEST(DetailLists, ThePositionIsWordedInTheLanguage) {
   PhotoInventory inventory;
-  inventory.items = {item(InventoryGroup::exifImage, "Make", "X"),
-                     item(InventoryGroup::iptc, "By-line", "Ann")};
   inventory.gps = GpsPosition{GpsCoordinate{1.5, Hemisphere::south}, std::nullopt, std::nullopt};
   const DetailLists lists = detailLists(appStringsFor(TolvarLocale::ja), &inventory, nullptr, false);
-  ASSERT_EQ(lists.givesAway.size(), 3u);
-  EXPECT_EQ(lists.givesAway[1].lines[0].value,
-            "\u5357\u7DEF 1.500000\u00B0");  // hemisphere first in Japanese
-  EXPECT_EQ(lists.givesAway[2].title, "IPTC");
+  ASSERT_EQ(lists.summary.size(), 1u);
+  EXPECT_EQ(lists.summary[0].value, "\u5357\u7DEF 1.500000\u00B0");  // hemisphere first in Japanese
 }
 
 TEST(DetailLists, AHostileNumberOfItemsIsCutWithACountOfTheRest) {
@@ -81,11 +76,24 @@ TEST(DetailLists, AHostileNumberOfItemsIsCutWithACountOfTheRest) {
   inventory.omitted = 5000;
   const DetailLists lists = detailLists(en(), &inventory, nullptr, false);
   std::size_t shown = 0;
-  for (const auto& section : lists.givesAway) shown += section.lines.size();
+  for (const auto& group : lists.groups) shown += group.items.size();
   EXPECT_EQ(shown, kMaxDetailLines);
-  EXPECT_EQ(lists.givesAway.size(), 1u);  // the XMP section lost every line: no empty title
-  EXPECT_EQ(lists.givesAwayMore,
+  EXPECT_EQ(lists.groups.size(), 1u);  // the XMP group lost every line: no empty title
+  EXPECT_EQ(lists.more,
             en().moreItems(static_cast<std::int64_t>(kMaxInventoryItems - kMaxDetailLines + 5000)));
+}
+
+TEST(DetailLists, WhileTheFileIsReadTheAnalysisStandsInWithTheSameWords) {
+  PhotoMetadata analysis;
+  analysis.cameraMake = "Canon";
+  analysis.cameraModel = "Canon EOS 40D";
+  analysis.dateTaken = "2008:05:30 15:56:01";
+  const auto lines = quickSummary(en(), analysis);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].value, "Canon EOS 40D");
+  EXPECT_EQ(lines[1].label, "Taken");
+  EXPECT_EQ(lines[1].value, "2008-05-30 15:56:01");
+  EXPECT_TRUE(quickSummary(en(), PhotoMetadata{}).empty());
 }
 
 TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {
@@ -151,10 +159,10 @@ TEST(DetailLists, DirectionMarksInWhatTheFileSaysAreShownNotObeyed) {
   inventory.items = {
       item(InventoryGroup::xmp, "dc:\u202Ecreator", "Mallory \u202Egpj.exe", InventoryKind::owner)};
   const DetailLists lists = detailLists(en(), &inventory, nullptr, false);
-  ASSERT_EQ(lists.givesAway.size(), 1u);
-  ASSERT_EQ(lists.givesAway[0].lines.size(), 1u);
-  EXPECT_EQ(lists.givesAway[0].lines[0].label, "dc:[U+202E]creator");
-  EXPECT_EQ(lists.givesAway[0].lines[0].value, "Mallory [U+202E]gpj.exe");
+  ASSERT_EQ(lists.groups.size(), 1u);
+  ASSERT_EQ(lists.groups[0].items.size(), 1u);
+  EXPECT_EQ(lists.groups[0].items[0].label, "dc:[U+202E]creator");
+  EXPECT_EQ(lists.groups[0].items[0].value, "Mallory [U+202E]gpj.exe");
 }
 
 TEST(DetailLists, EveryLanguageHasEveryNewText) {

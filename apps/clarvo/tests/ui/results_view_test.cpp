@@ -132,6 +132,7 @@ TEST(Texts, BaseNameCameraAndDimensions) {
     return cameraText(m);
   };
   EXPECT_EQ(camera("FixtureCam", "FC-100"), "FixtureCam FC-100");
+  EXPECT_EQ(camera("Canon", "Canon EOS 40D"), "Canon EOS 40D");  // the make once
   EXPECT_EQ(camera("FixtureCam", ""), "FixtureCam");
   EXPECT_EQ(camera("FixtureCam", std::nullopt), "FixtureCam");
   EXPECT_EQ(camera(std::nullopt, "FC-100"), "FC-100");

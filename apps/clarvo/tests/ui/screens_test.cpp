@@ -147,6 +147,21 @@ class Screens : public ::testing::Test {
     return nullptr;
   }
 
+  /// A named item inside another when there is one, without failing.
+  QQuickItem* maybeInside(QQuickItem* parent, const QString& name) {
+    QList<QQuickItem*> queue{parent};
+    while (parent && !queue.isEmpty()) {
+      QQuickItem* i = queue.takeFirst();
+      if (i != parent && i->objectName() == name) return i;
+      queue.append(i->childItems());
+    }
+    return nullptr;
+  }
+  bool lineShown(QQuickItem* card, const QString& name) {
+    QQuickItem* line = maybeInside(card, name);
+    return line && line->isVisible();
+  }
+
   /// A row delegate of the photo list; the list makes it when it comes into view.
   QQuickItem* row(int index) {
     QQuickItem* list = item("photoList");
@@ -420,10 +435,11 @@ TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
   EXPECT_TRUE(shown("gpsWarning"));
   EXPECT_EQ(text(item("gpsWarning")), q(en.gpsWarning()));
   EXPECT_EQ(color(item("gpsWarning")), root().colors()->error());
-  EXPECT_TRUE(inside(card, "cameraRow")->isVisible());
-  EXPECT_EQ(value("cameraRow"), "FixtureCam FC-100");
-  EXPECT_TRUE(inside(card, "dateRow")->isVisible());
-  EXPECT_EQ(value("dateRow"), "2024:05:17 09:30:00");
+  // What identifies it leads, in plain words: camera, moment, position.
+  QTRY_VERIFY_WITH_TIMEOUT(lineShown(card, "summary_position"), 5000);
+  EXPECT_EQ(value("summary_camera"), "FixtureCam FC-100");
+  EXPECT_EQ(value("summary_taken"), "2024-05-17 09:30:00");
+  EXPECT_EQ(value("summary_position"), QString::fromUtf8("48.858400\u00B0 N, 2.294500\u00B0 E"));
   EXPECT_TRUE(inside(card, "dimensionsRow")->isVisible());
   EXPECT_EQ(value("dimensionsRow"), q(dimensionsText(cameraAnalysis)));
   // It closes the card, and says so: the photo is not removed.
@@ -436,8 +452,9 @@ TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
   EXPECT_TRUE(row(1)->property("highlighted").toBool());
   EXPECT_TRUE(card->isVisible());
   EXPECT_FALSE(shown("gpsWarning"));
-  EXPECT_FALSE(inside(card, "cameraRow")->isVisible());
-  EXPECT_FALSE(inside(card, "dateRow")->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!shown("detailLoading"), 5000);
+  EXPECT_FALSE(lineShown(card, "summary_camera"));
+  EXPECT_FALSE(lineShown(card, "summary_taken"));
   EXPECT_TRUE(inside(card, "dimensionsRow")->isVisible());
 
   // The selected row again closes it.
@@ -450,8 +467,8 @@ TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
   click(row(2));
   EXPECT_TRUE(card->isVisible());
   EXPECT_FALSE(shown("gpsWarning"));
-  EXPECT_FALSE(inside(card, "cameraRow")->isVisible());
-  EXPECT_FALSE(inside(card, "dateRow")->isVisible());
+  EXPECT_FALSE(lineShown(card, "summary_camera"));
+  EXPECT_FALSE(lineShown(card, "summary_taken"));
   EXPECT_FALSE(inside(card, "dimensionsRow")->isVisible());
   click(inside(card, "detailClose"));
   EXPECT_FALSE(card->isVisible());
@@ -857,7 +874,8 @@ TEST_F(Screens, ARealRunCleansCopiesThroughTheEntryPoint) {
   EXPECT_EQ(color(inside(row(0), "rowBadges")), root().colors()->outline());
   EXPECT_TRUE(shown("detailCard"));
   EXPECT_FALSE(shown("gpsWarning"));
-  EXPECT_FALSE(inside(item("detailCard"), "cameraRow")->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!shown("detailLoading"), 5000);
+  EXPECT_FALSE(lineShown(item("detailCard"), "summary_camera"));
 }
 
 TEST_F(Screens, FooterAndAboutLinksOpenTrackedAddressesWithoutBlockingTheWindow) {
@@ -1132,7 +1150,7 @@ TEST_F(Screens, EveryControlHasAnAccessibleNameAndRole) {
   // The card's lines that are no controls still speak: the GPS warning, what a bounded list leaves
   // out and what cleaning leaves; and its close button says it closes.
   QTRY_VERIFY_WITH_TIMEOUT(shown("leavesNote"), 5000);
-  for (const char* line : {"gpsWarning", "givesAwayMore", "leavesMore", "leavesNote"}) {
+  for (const char* line : {"gpsWarning", "detailMore", "leavesMore", "leavesNote"}) {
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(item(line));
     ASSERT_TRUE(i) << line;
     EXPECT_EQ(i->role(), QAccessible::StaticText) << line;
@@ -1202,8 +1220,8 @@ TEST_F(Screens, OptionsReachTheRunAndRowsSayWhatItDid) {
   EXPECT_EQ(text(item("leavesTitle")), q(en.leavesTitle()));
   EXPECT_EQ(text(item("leavesNote")), q(en.leavesHintOn()));  // thorough is on
   click(row(0));
-  QTRY_VERIFY_WITH_TIMEOUT(shown("givesAwayTitle"), 5000);
-  EXPECT_EQ(text(item("givesAwayTitle")), q(en.givesAwayTitle()));
+  QTRY_VERIFY_WITH_TIMEOUT(shown("allDetailsTitle"), 5000);
+  EXPECT_EQ(text(item("allDetailsTitle")), q(en.detailWords().allDetails));
 }
 
 TEST_F(Screens, TrialMendsTooltipsMenusLicencesAndCardRows) {
@@ -1256,12 +1274,66 @@ TEST_F(Screens, TrialMendsTooltipsMenusLicencesAndCardRows) {
   window_->resize(680, 480);
   controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg")});
   click(row(0));
-  QQuickItem* cameraRow = inside(item("detailCard"), "cameraRow");
+  QTRY_VERIFY_WITH_TIMEOUT(maybeInside(item("detailCard"), "summary_camera"), 5000);
+  QQuickItem* cameraRow = inside(item("detailCard"), "summary_camera");
   ASSERT_TRUE(cameraRow);
   ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
   QQuickItem* label = inside(cameraRow, "label");
   EXPECT_EQ(text(label), q(strings(TolvarLocale::fr).labelCamera()));
   EXPECT_FALSE(label->property("truncated").toBool());
+}
+
+TEST_F(Screens, TheCardsLinesStayClearOfItsScrollBarAndComeToRestWhole) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  window_->resize(680, 480);
+  controller().addFiles(std::vector<std::string>{photo("identity.jpg", "identity.jpg")});
+  click(row(0));
+  QQuickItem* card = item("detailCard");
+  QTRY_VERIFY_WITH_TIMEOUT(shown("allDetailsTitle") && !shown("detailLoading"), 5000);
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+  auto* lists = qobject_cast<QQuickItem*>(inside(card, "detailLists"));
+  QQuickItem* bar = inside(card, "detailScrollBar");
+  ASSERT_TRUE(lists && bar);
+  ASSERT_GT(lists->property("contentHeight").toReal(), lists->height());  // it scrolls
+  EXPECT_TRUE(bar->isVisible());
+
+  // Every value ends left of the bar, however long.
+  const qreal barLeft = bar->mapToItem(card, QPointF(0, 0)).x();
+  int values = 0;
+  QList<QQuickItem*> queue{lists};
+  while (!queue.isEmpty()) {
+    QQuickItem* i = queue.takeFirst();
+    if (i->objectName() == "value" && i->isVisible()) {
+      ++values;
+      EXPECT_LE(i->mapToItem(card, QPointF(i->width(), 0)).x(), barLeft) << text(i).toStdString();
+    }
+    queue.append(i->childItems());
+  }
+  EXPECT_GT(values, 20);
+
+  // Scrolled by the wheel, the list comes to rest with a whole line at its top, not half of one.
+  auto lineTopAt = [&](qreal y) -> qreal {
+    QQuickItem* column = lists->property("contentItem").value<QQuickItem*>()->childItems().value(0);
+    QQuickItem* line = column ? column->childAt(1, y) : nullptr;
+    if (!line) return -1;
+    if (line->property("sectionLines").toBool())
+      if (QQuickItem* inner = line->childAt(1, y - line->y())) return line->y() + inner->y();
+    return line->y();
+  };
+  const QPointF centre = lists->mapToScene(QPointF(lists->width() / 2, lists->height() / 2));
+  for (const int notches : {-1, -1, 1}) {
+    QWheelEvent wheel(centre, window_->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window_, &wheel);
+    SCOPED_TRACE(notches);
+    const auto contentY = [&] { return lists->property("contentY").toReal(); };
+    QTRY_VERIFY_WITH_TIMEOUT(!lists->property("moving").toBool() && lineTopAt(contentY()) == contentY(),
+                             3000);
+    QTest::qWait(300);  // and it stays there
+    EXPECT_GT(contentY(), 0);
+    EXPECT_EQ(lineTopAt(contentY()), contentY());
+  }
 }
 
 }  // namespace

@@ -3,15 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolvar
 
-// What the selected photo carries: a GPS warning, camera, date taken and pixel size; then, item by
-// item, what the photo gives away and what cleaning leaves in it.
+// What the selected photo carries: a GPS warning; what identifies it, in plain words, and its pixel
+// size; then every item grouped ("All details") and what cleaning leaves in it. Everything below the
+// top line scrolls, and comes to rest with a whole line at the top.
 TolvarCard {
     id: card
 
     property var texts: ({})
     property bool hasGps
-    property string camera
-    property string date
     property string dimensions
     /// The lists, read off the UI thread (PhotoDetailModel).
     property var detail
@@ -19,99 +18,129 @@ TolvarCard {
     property real maximumHeight: 10000
     signal close()
 
-    implicitHeight: Math.min(content.height + 16, maximumHeight)
+    implicitHeight: Math.min(topLine.height + 8 + 4 + listColumn.height + 8, maximumHeight)
     Accessible.role: Accessible.Pane
     Accessible.name: card.texts.givesAwayTitle || ""
 
-    Column {
-        id: head
+    Item {
+        id: topLine
         anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 8; leftMargin: 14; rightMargin: 6 }
-        spacing: 4
+        height: Math.max(closeButton.height, gpsText.visible ? gpsText.implicitHeight : 0)
 
-        Item {
-            id: topLine
-            width: parent.width
-            height: Math.max(closeButton.height, gpsText.visible ? gpsText.implicitHeight : 0)
-
-            TolvarIcon {
-                id: pin
-                visible: card.hasGps
-                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-                size: 18
-                source: "qrc:/clarvo/icons/location_on.svg"
-                color: TolvarStyle.error
-            }
-            Text {
-                id: gpsText
-                objectName: "gpsWarning"
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                visible: card.hasGps
-                anchors { left: pin.right; leftMargin: 8; right: closeButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                text: card.texts.gpsWarning || ""
-                color: TolvarStyle.error
-                font.pixelSize: TolvarStyle.bodySmall.size
-                wrapMode: Text.Wrap
-            }
-            TolvarIconButton {
-                id: closeButton
-                objectName: "detailClose"
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                iconSize: 16
-                padding: 4
-                implicitWidth: 28
-                implicitHeight: 28
-                icon.source: TolvarStyle.icon("close")
-                // It closes the card; the photo stays in the list.
-                tooltip: TolvarRoot.closeLabel
-                onClicked: card.close()
-            }
+        TolvarIcon {
+            id: pin
+            visible: card.hasGps
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            size: 18
+            source: "qrc:/clarvo/icons/location_on.svg"
+            color: TolvarStyle.error
         }
-        DetailRow {
-            objectName: "cameraRow"
-            width: parent.width - 8
-            visible: card.camera.length > 0
-            label: card.texts.labelCamera || ""
-            value: card.camera
+        Text {
+            id: gpsText
+            objectName: "gpsWarning"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            visible: card.hasGps
+            anchors { left: pin.right; leftMargin: 8; right: closeButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            text: card.texts.gpsWarning || ""
+            color: TolvarStyle.error
+            font.pixelSize: TolvarStyle.bodySmall.size
+            wrapMode: Text.Wrap
         }
-        DetailRow {
-            objectName: "dateRow"
-            width: parent.width - 8
-            visible: card.date.length > 0
-            label: card.texts.labelDate || ""
-            value: card.date
-        }
-        DetailRow {
-            objectName: "dimensionsRow"
-            width: parent.width - 8
-            visible: card.dimensions.length > 0
-            label: card.texts.labelDimensions || ""
-            value: card.dimensions
+        TolvarIconButton {
+            id: closeButton
+            objectName: "detailClose"
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            iconSize: 16
+            padding: 4
+            implicitWidth: 28
+            implicitHeight: 28
+            icon.source: TolvarStyle.icon("close")
+            // It closes the card; the photo stays in the list.
+            tooltip: TolvarRoot.closeLabel
+            onClicked: card.close()
         }
     }
+    // Lines of the list may stop half hidden under the top line while they move; at rest the list
+    // snaps to the nearest whole line. A little room below the last line lets it reach the top too.
+    readonly property int _snapRoom: 48
 
-    // The card's own height: the head, and the lists as tall as they need.
-    Item {
-        id: content
-        width: parent.width
-        height: head.height + 8 + (lists.visible ? lists.contentHeight + 4 : 0)
+    /// The line of the list at `y` (list coordinates): a section's title or one of its lines, or any
+    /// other line; null in the gaps between them.
+    function _lineAt(y) {
+        const item = listColumn.childAt(1, y)
+        if (!item || !item.visible) return null
+        if (item.sectionLines) {
+            const inner = item.childAt(1, y - item.y)
+            if (inner) return { top: item.y + inner.y, bottom: item.y + inner.y + inner.height }
+        }
+        return { top: item.y, bottom: item.y + item.height }
+    }
+    function _snap() {
+        if (lists.moving || lists.dragging) return snapTimer.restart()
+        const y = lists.contentY
+        const most = Math.max(0, lists.contentHeight - lists.height)
+        if (y <= 0 || y > most) return
+        let line = null
+        for (let d = 0; d <= 4 && !line; ++d) line = card._lineAt(y + d)
+        if (!line || line.top === y) return
+        const target = y - line.top < line.bottom - y ? line.top : Math.min(line.bottom + listColumn.spacing, most)
+        lists.contentY = Math.max(0, target)
+    }
+    Timer {
+        id: snapTimer
+        interval: 120
+        onTriggered: card._snap()
     }
 
     Flickable {
         id: lists
         objectName: "detailLists"
-        visible: !!card.detail && (card.detail.loading || card.detail.givesAway.length > 0 || card.detail.leavesNote.length > 0)
-        anchors { left: parent.left; right: parent.right; top: head.bottom; topMargin: 4; bottom: parent.bottom; bottomMargin: 8; leftMargin: 14; rightMargin: 14 }
+        anchors {
+            left: parent.left; leftMargin: 14
+            right: parent.right; rightMargin: bar.width + 10
+            top: topLine.bottom; topMargin: 4
+            bottom: parent.bottom; bottomMargin: 8
+        }
         clip: true
-        contentHeight: listColumn.height
+        contentHeight: listColumn.height + (listColumn.height > height ? card._snapRoom : 0)
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: lists.contentHeight > lists.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        onContentYChanged: snapTimer.restart()
+        onMovementEnded: snapTimer.restart()
+        // The bar stands beside the lines, never over them.
+        ScrollBar.vertical: ScrollBar {
+            id: bar
+            objectName: "detailScrollBar"
+            parent: lists.parent
+            anchors { top: lists.top; bottom: lists.bottom; right: parent.right; rightMargin: 4 }
+            policy: lists.contentHeight > lists.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         Column {
             id: listColumn
-            width: lists.width - 16  // clear of the scroll bar
+            width: lists.width
             spacing: 2
 
+            // ---- what identifies the photo ----
+            Repeater {
+                objectName: "summaryLines"
+                model: card.detail ? card.detail.summary : []
+                delegate: DetailRow {
+                    required property var modelData
+                    objectName: "summary_" + modelData.key
+                    width: listColumn.width
+                    label: modelData.label
+                    value: modelData.value
+                    wrap: true
+                }
+            }
+            DetailRow {
+                objectName: "dimensionsRow"
+                width: listColumn.width
+                visible: card.dimensions.length > 0
+                label: card.texts.labelDimensions || ""
+                value: card.dimensions
+            }
             Text {
                 objectName: "detailLoading"
                 visible: !!card.detail && card.detail.loading
@@ -120,12 +149,12 @@ TolvarCard {
                 font.pixelSize: TolvarStyle.bodySmall.size
             }
 
-            // ---- what the photo gives away ----
+            // ---- every item, grouped ----
             Text {
-                objectName: "givesAwayTitle"
-                visible: !!card.detail && card.detail.givesAway.length > 0
-                topPadding: 6
-                text: card.texts.givesAwayTitle || ""
+                objectName: "allDetailsTitle"
+                visible: !!card.detail && card.detail.sections.length > 0
+                topPadding: 8
+                text: card.detail ? card.detail.allDetailsTitle : ""
                 color: TolvarStyle.contentOnSurface
                 font.pixelSize: TolvarStyle.bodyMedium.size
                 font.weight: 700
@@ -133,10 +162,11 @@ TolvarCard {
                 Accessible.name: text
             }
             Repeater {
-                objectName: "givesAwaySections"
-                model: card.detail ? card.detail.givesAway : []
+                objectName: "detailSections"
+                model: card.detail ? card.detail.sections : []
                 delegate: Column {
                     required property var modelData
+                    readonly property bool sectionLines: true
                     width: listColumn.width
                     spacing: 0
                     Text {
@@ -163,11 +193,11 @@ TolvarCard {
                 }
             }
             Text {
-                objectName: "givesAwayMore"
+                objectName: "detailMore"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 visible: text.length > 0
-                text: card.detail ? card.detail.givesAwayMore : ""
+                text: card.detail ? card.detail.more : ""
                 color: TolvarStyle.outline
                 font.pixelSize: TolvarStyle.bodySmall.size
             }
@@ -223,22 +253,12 @@ TolvarCard {
         }
     }
 
-    // Scrolled lists pass under the head: a rule and a short fade mark the edge, so a line cut in
-    // half there reads as "more above" and not as part of the rows over it.
+    // A rule marks the top edge while the list is scrolled: the lines go on above it.
     Rectangle {
         objectName: "detailListsEdge"
-        visible: lists.visible && lists.contentY > 0
+        visible: lists.contentY > 0
         anchors { left: lists.left; right: lists.right; top: lists.top }
         height: 1
         color: TolvarStyle.outlineVariant
-    }
-    Rectangle {
-        visible: lists.visible && lists.contentY > 0
-        anchors { left: lists.left; right: lists.right; rightMargin: 16; top: lists.top; topMargin: 1 }
-        height: 14
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: card.color }
-            GradientStop { position: 1.0; color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0) }
-        }
     }
 }

@@ -103,8 +103,6 @@ Pane {
             visible: areaModel.detailVisible
             texts: area.texts
             hasGps: areaModel.detailGps
-            camera: areaModel.detailCamera
-            date: areaModel.detailDate
             dimensions: areaModel.detailDimensions
             onClose: areaModel.closeDetail()
         }
