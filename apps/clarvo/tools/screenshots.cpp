@@ -37,6 +37,7 @@ struct Shot {
   const char* select = nullptr;  ///< the photo whose card is open, by file name; the first when none
   bool done = false;             ///< after a real run in copy mode, with the thorough option on
   bool smallest = false;         ///< the window at its minimum size
+  bool cardEnd = false;          ///< the card scrolled to its end: what cleaning leaves
 };
 
 constexpr Shot kShots[] = {
@@ -50,10 +51,16 @@ constexpr Shot kShots[] = {
     {"running-dark-ja", "ja", "dark", true, true},
     {"about-light-de", "de", "light", false, false, Popup::about},
     {"languages-dark-ko", "ko", "dark", false, false, Popup::languages},
-    {"card-light-en", "en", "light", true, false, Popup::none, "burst-0093.jpg"},
-    {"card-dark-en", "en", "dark", true, false, Popup::none, "burst-0093.jpg"},
-    {"card-light-ja", "ja", "light", true, false, Popup::none, "burst-0093.jpg"},
-    {"card-dark-ja", "ja", "dark", true, false, Popup::none, "burst-0093.jpg"},
+    // The card of a camera photo with a GPS position, and of a phone's photo: what identifies them first.
+    {"card-light-en", "en", "light", true, false, Popup::none, "IMG_2041.jpg"},
+    {"card-dark-en", "en", "dark", true, false, Popup::none, "IMG_2041.jpg"},
+    {"card-light-ja", "ja", "light", true, false, Popup::none, "IMG_2041.jpg"},
+    {"card-dark-ja", "ja", "dark", true, false, Popup::none, "IMG_2041.jpg"},
+    {"card-phone-light-en", "en", "light", true, false, Popup::none, "PXL_20240517_093000.jpg"},
+    {"card-phone-dark-en", "en", "dark", true, false, Popup::none, "PXL_20240517_093000.jpg"},
+    {"card-phone-light-ja", "ja", "light", true, false, Popup::none, "PXL_20240517_093000.jpg"},
+    {"card-phone-dark-ja", "ja", "dark", true, false, Popup::none, "PXL_20240517_093000.jpg"},
+    {"card-leaves-light-en", "en", "light", true, false, Popup::none, "burst-0093.jpg", false, false, true},
     {"card-heic-light-en", "en", "light", true, false, Popup::none, "IMG_5120.heic"},
     {"card-webp-dark-en", "en", "dark", true, false, Popup::none, "market-stall.webp"},
     {"results-light-en", "en", "light", true, false, Popup::none, "", true},
@@ -62,6 +69,8 @@ constexpr Shot kShots[] = {
     {"results-dark-ja", "ja", "dark", true, false, Popup::none, "", true},
     {"minimum-light-de", "de", "light", false, false, Popup::none, nullptr, false, true},
     {"minimum-dark-ja", "ja", "dark", true, false, Popup::none, "", false, true},
+    {"minimum-card-phone-light-en", "en", "light", true, false, Popup::none, "PXL_20240517_093000.jpg", false, true},
+    {"minimum-card-dark-ja", "ja", "dark", true, false, Popup::none, "IMG_2041.jpg", false, true},
 };
 
 void settle(int ms) {
@@ -146,8 +155,8 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(menu, "open");
     }
     settle(900);  // the first frames, fonts and the theme's cross-fade
-    if (shot.select && *shot.select) {
-      // The card's lists end with the GPS position and what cleaning leaves: show that end.
+    if (shot.cardEnd) {
+      // The card's lists end with what cleaning leaves: show that end.
       if (auto* lists = running->window()->findChild<QObject*>(QStringLiteral("detailLists"))) {
         const double end = lists->property("contentHeight").toDouble() - lists->property("height").toDouble();
         lists->setProperty("contentY", end > 0 ? end : 0.0);
