@@ -11,6 +11,10 @@
 #include <string_view>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "heif_strip.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
@@ -578,6 +582,14 @@ std::string canonicalOr(const std::string& path) {
   }
 }
 
+/// The real name of the folder the last photo came from, so that the photos of one folder, the
+/// usual run, resolve it once and not once each.
+struct ResolvedFolder {
+  std::string folder;    ///< as the paths give it, with its trailing separator
+  std::string resolved;  ///< links followed and made absolute
+  bool known = false;
+};
+
 }  // namespace
 
 std::string copyCandidate(const std::string& path, std::int64_t k) {
@@ -604,6 +616,36 @@ std::string folderOf(const std::string& path) {
 
 namespace {
 
+/// A path that names a plain file, not a link, as its plan needs it: its size, and in place its real
+/// name, made of its folder's real name and its own (one lstat instead of resolving every part of
+/// the path again). False for anything else (a link, a missing file, a folder that cannot be
+/// resolved, Windows), which the general way then takes.
+bool planPlainFile(const std::string& path, StripMode mode, ResolvedFolder& last, std::int64_t& size,
+                   std::string& file) {
+#ifdef _WIN32
+  (void)path, (void)mode, (void)last, (void)size, (void)file;
+  return false;
+#else
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  size = static_cast<std::int64_t>(status.st_size);
+  if (mode != StripMode::inPlace) return true;
+  const auto [folder, name] = splitFolder(path);
+  if (!last.known || last.folder != folder) {
+    last.known = false;
+    last.folder = std::string(folder);
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(toFsPath(folderOf(path)), error);
+    if (error) return false;
+    last.resolved = fromFsPath(resolved);
+    if (last.resolved.empty() || last.resolved.back() != '/') last.resolved += '/';
+    last.known = true;
+  }
+  file = last.resolved + std::string(name);
+  return true;
+#endif
+}
+
 /// What a run learns of a path at its start, before any turn; the rest of its job is made when
 /// its batch comes, so that a long run holds only one batch of jobs.
 struct Planned {
@@ -626,10 +668,14 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
   // for a link later in the run (a batch may wait minutes) is then refused, not written into.
   // Photos of one folder usually come together, so the last mark is reused.
   std::string lastFolder;
+  ResolvedFolder resolvedFolder;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    plan[i].size = sizeOnDisk(paths[i]);
+    std::string file;
+    if (!planPlainFile(paths[i], mode, resolvedFolder, plan[i].size, file)) {
+      plan[i].size = sizeOnDisk(paths[i]);
+      if (mode == StripMode::inPlace) file = canonicalOr(paths[i]);
+    }
     progress.bytesTotal += plan[i].size;
-    std::string file = mode == StripMode::inPlace ? canonicalOr(paths[i]) : std::string();
     // In place the file a link names is replaced, in its own folder; a copy goes beside the path.
     std::string folder = folderOf(mode == StripMode::inPlace ? file : paths[i]);
     if (marks.empty() || folder != lastFolder) {
