@@ -12,10 +12,11 @@
 #   exiftool -all=              ExifTool, one process for the batch
 #   clarvo-cli strip --in-place and --copy, each cleaned file and its name on disk before it is reported
 #   clarvo-cli strip --in-place --thorough, which also walks every scan
-#   clarvo-cli strip --in-place --verify, which reads each written file back and proves it
+#   clarvo-cli strip --in-place --verify and --copy --verify, which read each written file back and
+#     prove it
 # then prints ratios measured in the same run against the goals (large set: in place at most 0.9x
 # the faster peer and 1.3x the floor; tiny set: in place at most 0.5x the faster peer, copy at most
-# 2x the floor; --verify at most 1.5x the default in place). The machine may be shared: a ratio is
+# 2x the floor; --verify at most 1.5x the default, in place and in copy mode). The machine may be shared: a ratio is
 # only as steady as the runs under it. Last, peak memory (RSS) of clarvo-cli inspect and
 # strip on a 4 GB photo and on hostile files: 8 MB of FF D0 markers, 1.3 GB of APP1 segments.
 # CLARVO_CLI=path/to/clarvo-cli skips building build/.
@@ -111,7 +112,7 @@ run_set() {
   files=$(find "$src" -type f ! -name .done | wc -l)
   mb=$(du -sm "$src" | cut -f1)
   echo "== $name: $files files, $mb MB, median of $repeats runs"
-  local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy t_thorough t_verify
+  local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy t_thorough t_verify t_verify_copy
   t_cp=$(measure "$src" bash -c copy_only)
   t_floor=$(measure "$src" bash -c copy_durable)
   t_exiv2=$(measure "$src" bash -c 'exiv2 rm ./*')
@@ -120,6 +121,7 @@ run_set() {
   t_copy=$(measure "$src" "$cli" strip --copy .)
   t_thorough=$(measure "$src" "$cli" strip --in-place --thorough .)
   t_verify=$(measure "$src" "$cli" strip --in-place --verify .)
+  t_verify_copy=$(measure "$src" "$cli" strip --copy --verify .)
   printf '  cp -r                        %7.2f s\n' "$t_cp"
   printf '  cp -r; sync -f (floor)       %7.2f s\n' "$t_floor"
   printf '  exiv2 rm                     %7.2f s\n' "$t_exiv2"
@@ -128,15 +130,18 @@ run_set() {
   printf '  clarvo-cli strip --copy      %7.2f s\n' "$t_copy"
   printf '  clarvo-cli strip --thorough  %7.2f s\n' "$t_thorough"
   printf '  clarvo-cli strip --verify    %7.2f s\n' "$t_verify"
+  printf '  clarvo-cli strip --copy --verify %5.2f s\n' "$t_verify_copy"
   local peer
   peer=$(min "$t_exiv2" "$t_exiftool")
   echo "  in-place / faster peer = $(ratio "$t_inplace" "$peer")   copy / faster peer = $(ratio "$t_copy" "$peer")"
   echo "  in-place / floor       = $(ratio "$t_inplace" "$t_floor")   copy / floor       = $(ratio "$t_copy" "$t_floor")"
   echo "  thorough / in-place    = $(ratio "$t_thorough" "$t_inplace")   verify / in-place  = $(ratio "$t_verify" "$t_inplace")"
+  echo "  verify copy / copy     = $(ratio "$t_verify_copy" "$t_copy")"
   goal "in place / faster peer" "$(ratio "$t_inplace" "$peer")" "$peer_target"
   [ -n "$floor_target" ] && goal "in place / floor" "$(ratio "$t_inplace" "$t_floor")" "$floor_target"
   [ -n "$copy_target" ] && goal "copy / floor" "$(ratio "$t_copy" "$t_floor")" "$copy_target"
   goal "verify / in place" "$(ratio "$t_verify" "$t_inplace")" 1.5
+  goal "verify / copy" "$(ratio "$t_verify_copy" "$t_copy")" 1.5
 }
 
 run_set "large" "$large" 0.9 1.3 ""
