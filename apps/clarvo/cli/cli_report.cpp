@@ -340,14 +340,16 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   return dumpLine(json);
 }
 
-std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
-                         const PhotoDetails& details) {
+std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata, const PhotoDetails& details,
+                         std::string_view unreadWords) {
   const AppStrings& words = appStringsFor(tolvar::TolvarLocale::en);
   std::string text = printable(path) + "\n";
+  if (!metadata) return text + "  unreadable: " + printable(unreadWords) + "\n";
+  if (metadata->unsupported) return text + "  not a JPEG, PNG, WebP, HEIC or AVIF it can read\n";
   std::vector<Cells> lines;
   for (const DetailItem& item : details.summary)
     lines.push_back({"  " + printable(item.label), printable(item.value)});
-  if (metadata && metadata->width && metadata->height)
+  if (metadata->width && metadata->height)
     lines.push_back({"  " + std::string(words.labelDimensions()),
                      std::to_string(*metadata->width) + " \u00D7 " + std::to_string(*metadata->height)});
   for (const DetailGroup& group : details.groups) {

@@ -32,8 +32,10 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& metada
                             const PhotoDetails* details = nullptr);
 
 /// One file's block for `inspect --details`: its name, the summary's lines, then "All details" by
-/// group; every line made safe for a terminal and ending in a newline.
-std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata, const PhotoDetails& details);
+/// group; for a file that could not be read (`metadata` absent) why, and for one that is no photo
+/// it can read, that. Every line made safe for a terminal and ending in a newline.
+std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata, const PhotoDetails& details,
+                         std::string_view unreadWords = {});
 
 /// `path`, `ok`, `removedBytes`, `output` (the file written: the path itself in place, the copy's
 /// name in copy mode; only when a file was written), `left` for a file that was handled (what it still

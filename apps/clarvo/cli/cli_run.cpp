@@ -191,15 +191,17 @@ int inspect(const Options& options, const std::vector<std::string>& files, std::
     std::optional<PhotoMetadata> metadata = analyzePhotoFile(path);
     std::optional<ResidualReport> residual = metadata ? residualOfFile(path) : std::nullopt;
     StripReason unread = StripReason::none;
+    std::string unreadWords;
     if (!metadata) {
       allRead = false;
       OpenFailure failure = openFailure(path);
       complain(console, path, failure.words);
       unread = failure.reason;
+      unreadWords = std::move(failure.words);
     }
     std::optional<PhotoDetails> details;
-    if (options.details && metadata) {
-      const std::optional<PhotoInventory> inventory = listPhotoMetadataFile(path);
+    if (options.details) {
+      const std::optional<PhotoInventory> inventory = metadata ? listPhotoMetadataFile(path) : std::nullopt;
       details = photoDetails(appStringsFor(tolvar::TolvarLocale::en), inventory.value_or(PhotoInventory{}));
     }
     if (options.json) {
@@ -210,7 +212,7 @@ int inspect(const Options& options, const std::vector<std::string>& files, std::
                   << '\n';
     } else if (options.details) {
       if (i > 0) console.out << '\n';
-      console.out << detailsBlock(path, metadata ? &*metadata : nullptr, details.value_or(PhotoDetails{}));
+      console.out << detailsBlock(path, metadata ? &*metadata : nullptr, *details, unreadWords);
     } else {
       rows.push_back({path, std::move(metadata), std::move(residual)});
     }

@@ -123,6 +123,13 @@ TEST(RunCli, InspectDetailsSaysWhatTheWindowsCardSays) {
   EXPECT_NE(std::find(out.begin(), out.end(), "  EXIF · Capture"), out.end());
   // A photo that carries nothing says so.
   EXPECT_EQ(out.back(), "  no metadata");
+  // A file that is no photo, or that cannot be read, says that instead.
+  const auto odd = run({"inspect", "--details", fixture("text.jpg").string(), "/nonexistent/photo.jpg"});
+  EXPECT_EQ(odd.status, kExitFailure);
+  EXPECT_EQ(lines(odd.out),
+            (std::vector<std::string>{fixture("text.jpg").string(),
+                                      "  not a JPEG, PNG, WebP, HEIC or AVIF it can read", "",
+                                      "/nonexistent/photo.jpg", "  unreadable: No such file or directory"}));
   // Only inspect reads details.
   EXPECT_EQ(run({"strip", "--details", photo}).status, kExitUsage);
 }
