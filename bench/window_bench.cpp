@@ -1,8 +1,8 @@
 // The window against a minimal Qt Quick Controls (Material) window, side by side in one run on the
 // same display: time until the window's centre pixel is drawn and RSS 4 s later (medians of 3, the
 // programs started in turn), then, in this process, the UI thread's longest block while 10,000
-// restored photos are analysed, the frame times while scrolling the whole list (thumbnails loading)
-// and the RSS after it.
+// restored photos are analysed, the frame times while scrolling the whole list (thumbnails loading),
+// the RSS after it, and the UI thread's longest block while the card of one photo after another opens.
 //
 // Usage (under an X display; bench/window-bench.sh sets it all up):
 //   clarvo-window-bench PHOTO_FOLDER CLARVO_BINARY       the comparison (drives the modes below)
@@ -318,6 +318,29 @@ int runInside(int argc, char** argv) {
   const double rss = rssMb(QCoreApplication::applicationPid());
   std::printf("RSS after scrolling through the list: %.1f MB = minimal window %+.1f MB (goal: <= +100 MB)\n",
               rss, rss - anchorRss);
+
+  // The card of one photo after another: its lists are read and worded on a worker, and only the
+  // lines themselves are made on the UI thread, which the same 5 ms timer watches.
+  QQuickItem* card = findItem(window->contentItem(), "detailCard");
+  QObject* detail = card ? card->property("detail").value<QObject*>() : nullptr;
+  if (!detail || photos.empty()) return 1;
+  constexpr std::size_t kCards = 50;
+  longestBlock = 0;
+  last = Clock::now();
+  tick.start(5);
+  QElapsedTimer opening;
+  opening.start();
+  for (std::size_t i = 0; i < kCards; ++i) {
+    controller.select(photos[i * photos.size() / kCards]);
+    while (detail->property("loading").toBool()) wait(2);
+    wait(16);  // a frame with the card drawn
+  }
+  const double perCard = static_cast<double>(opening.elapsed()) / kCards;
+  tick.stop();
+  std::printf(
+      "opening the card of %zu photos in turn: %.0f ms each with a frame, UI thread blocked at most "
+      "%.0f ms (goal: <= 50 ms)\n",
+      kCards, perCard, longestBlock);
   return 0;
 }
 
