@@ -5,7 +5,7 @@
 #   large  200 JPEGs of ~5 MB each with EXIF, GPS, XMP and a comment (~1 GB)
 #   tiny   2,000 small photos, half JPEG with EXIF and GPS, half PNG with text chunks
 # and times, on each set, every tool in place on a fresh copy of the folder with its files in the
-# page cache (median of the repeats):
+# page cache (median of the repeats; each round runs every tool once, in turn):
 #   cp -r                       the copy alone, nothing made durable
 #   cp -r; sync -f              the durable-copy floor
 #   exiv2 rm                    Exiv2, one process for the batch
@@ -113,15 +113,31 @@ run_set() {
   mb=$(du -sm "$src" | cut -f1)
   echo "== $name: $files files, $mb MB, median of $repeats runs"
   local t_cp t_floor t_exiv2 t_exiftool t_inplace t_copy t_thorough t_verify t_verify_copy
-  t_cp=$(measure "$src" bash -c copy_only)
-  t_floor=$(measure "$src" bash -c copy_durable)
-  t_exiv2=$(measure "$src" bash -c 'exiv2 rm ./*')
-  t_exiftool=$(measure "$src" exiftool -q -all= -overwrite_original .)
-  t_inplace=$(measure "$src" "$cli" strip --in-place .)
-  t_copy=$(measure "$src" "$cli" strip --copy .)
-  t_thorough=$(measure "$src" "$cli" strip --in-place --thorough .)
-  t_verify=$(measure "$src" "$cli" strip --in-place --verify .)
-  t_verify_copy=$(measure "$src" "$cli" strip --copy --verify .)
+  # Each round times every command once, in turn: what one command leaves the file system doing
+  # (a journal still writing out another's deletions) then weighs on all of them alike, not on
+  # whichever happens to come next in a row of five.
+  local -A samples=()
+  for _ in $(seq "$repeats"); do
+    samples[cp]+="$(time_on "$src" bash -c copy_only) "
+    samples[floor]+="$(time_on "$src" bash -c copy_durable) "
+    samples[exiv2]+="$(time_on "$src" bash -c 'exiv2 rm ./*') "
+    samples[exiftool]+="$(time_on "$src" exiftool -q -all= -overwrite_original .) "
+    samples[inplace]+="$(time_on "$src" "$cli" strip --in-place .) "
+    samples[copy]+="$(time_on "$src" "$cli" strip --copy .) "
+    samples[thorough]+="$(time_on "$src" "$cli" strip --in-place --thorough .) "
+    samples[verify]+="$(time_on "$src" "$cli" strip --in-place --verify .) "
+    samples[verify_copy]+="$(time_on "$src" "$cli" strip --copy --verify .) "
+  done
+  of() { printf '%s\n' ${samples[$1]} | median; }
+  t_cp=$(of cp)
+  t_floor=$(of floor)
+  t_exiv2=$(of exiv2)
+  t_exiftool=$(of exiftool)
+  t_inplace=$(of inplace)
+  t_copy=$(of copy)
+  t_thorough=$(of thorough)
+  t_verify=$(of verify)
+  t_verify_copy=$(of verify_copy)
   printf '  cp -r                        %7.2f s\n' "$t_cp"
   printf '  cp -r; sync -f (floor)       %7.2f s\n' "$t_floor"
   printf '  exiv2 rm                     %7.2f s\n' "$t_exiv2"
