@@ -839,6 +839,7 @@ std::future<std::vector<StripOutcome>> startRun(std::vector<std::string> paths, 
       std::launch::async, [paths = std::move(paths), mode, options, onFileDone = std::move(onFileDone),
                            onBytes = std::move(onBytes), keepDelivered] {
         detail::SystemFileOps ops;
+        // Twice the cores: a preparing thread mostly waits on the file system, and another fills that wait.
         const unsigned threads = std::clamp(std::thread::hardware_concurrency() * 2, 2u, detail::kMaxThreads);
         try {
           return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options, onBytes, keepDelivered);
