@@ -54,12 +54,6 @@ std::string decimal(const AppStrings& strings, double value, int decimals) {
   return text;
 }
 
-std::string replaced(std::string_view text, std::string_view mark, std::string_view by) {
-  std::string out(text);
-  if (const auto at = out.find(mark); at != std::string::npos) out.replace(at, mark.size(), by);
-  return out;
-}
-
 /// An exposure time as a photographer writes it: "1/125 s", "0.5 s" for a half second that is no
 /// simple fraction, "2 s".
 std::string exposureText(const AppStrings& strings, double seconds) {

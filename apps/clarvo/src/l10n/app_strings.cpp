@@ -251,13 +251,11 @@ std::string_view TableAppStrings::readingDetail() const {
   return table().readingDetail;
 }
 
-namespace {
 std::string replaced(std::string_view text, std::string_view mark, std::string_view value) {
   std::string out(text);
   if (const auto at = out.find(mark); at != std::string::npos) out.replace(at, mark.size(), value);
   return out;
 }
-}  // namespace
 
 std::string TableAppStrings::residualMaker(std::string_view segment) const {
   return replaced(table().residualMaker, "{segment}", segment);

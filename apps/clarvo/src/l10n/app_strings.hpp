@@ -261,6 +261,9 @@ CLARVO_DECLARE_APP_STRINGS(AppStringsTr)
 CLARVO_DECLARE_APP_STRINGS(AppStringsZh)
 #undef CLARVO_DECLARE_APP_STRINGS
 
+/// `text` with its first `mark` (such as "{size}") replaced by `value`.
+std::string replaced(std::string_view text, std::string_view mark, std::string_view value);
+
 /// The catalogue of `locale`; a value outside the sixteen languages gets English.
 const AppStrings& appStringsFor(tolvar::TolvarLocale locale);
 

@@ -514,16 +514,6 @@ bool ClvResultsArea::detailGps() const {
   return d && d->hasGps;
 }
 
-QString ClvResultsArea::detailCamera() const {
-  const auto* d = detail();
-  return d ? tolvar::toQString(cameraText(*d)) : QString();
-}
-
-QString ClvResultsArea::detailDate() const {
-  const auto* d = detail();
-  return d && d->dateTaken ? tolvar::toQString(*d->dateTaken) : QString();
-}
-
 QString ClvResultsArea::detailDimensions() const {
   const auto* d = detail();
   return d ? tolvar::toQString(dimensionsText(*d)) : QString();

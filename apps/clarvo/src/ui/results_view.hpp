@@ -160,9 +160,7 @@ class ClvResultsArea : public QObject {
   /// The card is shown while the selected photo has an analysis.
   Q_PROPERTY(bool detailVisible READ detailVisible NOTIFY changed)
   Q_PROPERTY(bool detailGps READ detailGps NOTIFY changed)
-  /// Empty texts hide their lines.
-  Q_PROPERTY(QString detailCamera READ detailCamera NOTIFY changed)
-  Q_PROPERTY(QString detailDate READ detailDate NOTIFY changed)
+  /// Empty hides its line; camera and moments come with the card's lists (PhotoDetailModel).
   Q_PROPERTY(QString detailDimensions READ detailDimensions NOTIFY changed)
 
  public:
@@ -178,8 +176,6 @@ class ClvResultsArea : public QObject {
   QString photosLine() const;
   bool detailVisible() const { return detail() != nullptr; }
   bool detailGps() const;
-  QString detailCamera() const;
-  QString detailDate() const;
   QString detailDimensions() const;
 
   /// The card's close button.
