@@ -88,7 +88,7 @@ TEST_F(DefaultLeft, EqualsTheLeftOfTheVerifiedFileForEveryFixtureAndOption) {
 /// Spoils what it copies, as a failing disk, driver or file system would.
 class SpoilingOps : public detail::SystemFileOps {
  public:
-  enum class Fault { flipsAByte, dropsAByte, addsAByte };
+  enum class Fault { flipsAByte, dropsAByte, addsAByte, changesAPictureByte };
   explicit SpoilingOps(Fault fault) : fault_(fault) {}
 
   StripReason copyRange(detail::FileHandle from, std::int64_t offset, std::int64_t length,
@@ -103,6 +103,14 @@ class SpoilingOps : public detail::SystemFileOps {
       if (::pread(to, &byte, 1, st.st_size - 1) != 1) return StripReason::writeFailed;
       byte ^= 0x20;
       if (::pwrite(to, &byte, 1, st.st_size - 1) != 1) return StripReason::writeFailed;
+    } else if (fault_ == Fault::changesAPictureByte && length > 1000) {
+      // Midway through scan data, and never a marker: every walk still passes, and only the
+      // comparison with the source can see it.
+      const off_t at = st.st_size - length / 2 - 1;
+      std::uint8_t byte = 0;
+      if (::pread(to, &byte, 1, at) != 1) return StripReason::writeFailed;
+      byte = byte == 0x11 ? 0x12 : 0x11;
+      if (::pwrite(to, &byte, 1, at) != 1) return StripReason::writeFailed;
     } else if (fault_ == Fault::addsAByte) {
       if (::write(to, "x", 1) != 1) return StripReason::writeFailed;
     }
@@ -116,25 +124,40 @@ class SpoilingOps : public detail::SystemFileOps {
 using Verify = Folder;
 
 TEST_F(Verify, ASpoiledWriteFailsThePhotoAndInPlaceKeepsTheOriginal) {
-  const Bytes original = fixture("camera.jpg");
-  for (const auto fault :
-       {SpoilingOps::Fault::flipsAByte, SpoilingOps::Fault::dropsAByte, SpoilingOps::Fault::addsAByte}) {
-    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + " " + stripModeName(mode));
-      const std::string photo = put("photo.jpg", original);
-      SpoilingOps ops(fault);
-      const StripOutcome outcome =
-          detail::stripOneWith(ops, photo, mode, StripOptions{.reportLeft = true, .verify = true});
-      EXPECT_EQ(outcome, (StripOutcome{photo, false, 0, StripReason::verificationFailed}));
-      EXPECT_EQ(read(photo), original);
-      EXPECT_EQ(fileCount(), 1u);  // no copy, no temporary file
+  // A camera photo is proved from one read of what was written; one past 8 MB a chunk at a time.
+  const Bytes large = JpegBuilder()
+                          .segment(0xE1, "Exif")
+                          .frame(8, 8)
+                          .segment(0xDA, testing::sosPayload())
+                          .raw(testing::entropyBytes(9 << 20))
+                          .markerOnly(0xD9)
+                          .build();
+  for (const Bytes& original : {fixture("camera.jpg"), large}) {
+    for (const auto fault : {SpoilingOps::Fault::flipsAByte, SpoilingOps::Fault::dropsAByte,
+                             SpoilingOps::Fault::addsAByte, SpoilingOps::Fault::changesAPictureByte}) {
+      for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+        SCOPED_TRACE(std::to_string(original.size()) + " bytes, " + std::to_string(static_cast<int>(fault)) +
+                     " " + stripModeName(mode));
+        const std::string photo = put("photo.jpg", original);
+        SpoilingOps ops(fault);
+        const StripOutcome outcome =
+            detail::stripOneWith(ops, photo, mode, StripOptions{.reportLeft = true, .verify = true});
+        EXPECT_EQ(outcome, (StripOutcome{photo, false, 0, StripReason::verificationFailed}));
+        EXPECT_EQ(read(photo), original);
+        EXPECT_EQ(fileCount(), 1u);  // no copy, no temporary file
+      }
     }
+    // Proved, an unspoiled write passes.
+    const std::string photo = put("photo.jpg", original);
+    const StripOutcome proved = StripOps::stripOne(photo, StripMode::copy, StripOptions{.verify = true});
+    EXPECT_TRUE(proved.ok) << stripReasonText(proved.reason);
+    EXPECT_EQ(read(proved.output), StripOps::stripByType(original));
+    fs::remove(proved.output);
+    // Unproved, the same spoiled write takes the photo's place.
+    SpoilingOps ops(SpoilingOps::Fault::flipsAByte);
+    EXPECT_TRUE(detail::stripOneWith(ops, photo, StripMode::inPlace).ok);
+    EXPECT_NE(read(photo), StripOps::stripByType(original));
   }
-  // Unproved, the same spoiled write takes the photo's place.
-  const std::string photo = put("photo.jpg", original);
-  SpoilingOps ops(SpoilingOps::Fault::flipsAByte);
-  EXPECT_TRUE(detail::stripOneWith(ops, photo, StripMode::inPlace).ok);
-  EXPECT_NE(read(photo), StripOps::stripByType(original));
 }
 
 /// The layout the strip would follow, with `change` applied to its ranges.

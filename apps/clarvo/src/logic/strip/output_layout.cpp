@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "heif.hpp"
 #include "heif_items.hpp"
@@ -22,6 +24,10 @@ constexpr int kCom = 0xFE;
 constexpr std::int64_t kCompareChunk = 1 << 20;
 // The walks of the proof step through whole scans: a larger window costs fewer reads.
 constexpr std::size_t kWalkReadAhead = 65536;
+// A cleaned file up to this size is read whole, once, for the whole proof: most phone photos.
+// Larger ones are read a chunk at a time, as often as the proof's steps need. Each preparing
+// thread keeps that much memory for it, so that a run on four stays well under 48 MB.
+constexpr std::int64_t kHeldWhole = 8 << 20;
 
 /// Where a span must start in the cleaned file.
 enum class Where {
@@ -85,21 +91,54 @@ class SpanChain {
   std::optional<std::int64_t> end_;
 };
 
-/// The cleaned file is the layout byte for byte, and ends where it ends.
-bool sameBytes(const OutputLayout& layout, const ReadAt& source, const ReadAt& written) {
-  Bytes mine(static_cast<std::size_t>(std::min(kCompareChunk, std::max<std::int64_t>(layout.size(), 1))));
-  Bytes theirs(mine.size());
+/// Memory a preparing thread keeps from one photo's proof to the next: fresh pages cost a fault
+/// and a clearing each, about as much as the read that then fills them.
+class Scratch {
+ public:
+  /// `count` bytes of undefined content; throws std::bad_alloc when they cannot be had.
+  std::span<std::uint8_t> take(std::size_t count) {
+    if (count > capacity_) {
+      bytes_.reset();
+      capacity_ = 0;
+      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+      capacity_ = count;
+    }
+    return {bytes_.get(), count};
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_ = 0;
+};
+
+thread_local Scratch tCompared;
+thread_local Scratch tWritten;
+
+/// The cleaned file is the layout byte for byte, and ends where it ends. `held`, when not empty,
+/// is the whole cleaned file already read; otherwise it is read a chunk at a time.
+bool sameBytes(const OutputLayout& layout, const ReadAt& source, const ReadAt& written, ByteSpan held) {
+  const auto chunk =
+      static_cast<std::size_t>(std::min(kCompareChunk, std::max<std::int64_t>(layout.size(), 1)));
+  const auto buffers = tCompared.take(held.empty() ? 2 * chunk : chunk);
+  const auto mine = buffers.first(chunk);
+  const auto theirs = held.empty() ? buffers.subspan(chunk) : std::span<std::uint8_t>();
   for (const auto& p : layout.pieces()) {
     for (std::int64_t done = 0; done < p.length;) {
-      const auto count = static_cast<std::size_t>(std::min(kCompareChunk, p.length - done));
-      const auto got = std::span(theirs).first(count);
-      if (!written(p.at + done, got)) return false;
+      const auto count =
+          static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(chunk), p.length - done));
+      ByteSpan got;
+      if (held.empty()) {
+        if (!written(p.at + done, theirs.first(count))) return false;
+        got = theirs.first(count);
+      } else {
+        got = held.subspan(static_cast<std::size_t>(p.at + done), count);
+      }
       if (p.from < 0) {
         const auto inserted =
             layout.insertedBytes().subspan(p.inserted + static_cast<std::size_t>(done), count);
         if (!std::equal(inserted.begin(), inserted.end(), got.begin())) return false;
       } else {
-        const auto want = std::span(mine).first(count);
+        const auto want = mine.first(count);
         if (!source(p.from + done, want)) return false;
         if (std::memcmp(want.data(), got.data(), count) != 0) return false;
       }
@@ -108,6 +147,20 @@ bool sameBytes(const OutputLayout& layout, const ReadAt& source, const ReadAt& w
   }
   std::uint8_t beyond = 0;
   return !written(layout.size(), std::span(&beyond, 1));
+}
+
+/// The whole cleaned file read into the thread's scratch, when it is small enough to hold: the
+/// comparison and the walks after it then read it once. Empty otherwise.
+std::optional<ByteSpan> heldWhole(const OutputLayout& layout, const ReadAt& written) {
+  if (layout.size() == 0 || layout.size() > kHeldWhole) return ByteSpan();
+  std::span<std::uint8_t> held;
+  try {
+    held = tWritten.take(static_cast<std::size_t>(layout.size()));
+  } catch (const std::bad_alloc&) {
+    return ByteSpan();  // compared a chunk at a time instead
+  }
+  if (!written(0, held)) return std::nullopt;
+  return held;
 }
 
 /// The scan data of the source's primary image (without the segments the thorough strip takes
@@ -282,9 +335,12 @@ std::optional<std::vector<ResidualItem>> leftThroughLayout(const OutputLayout& l
 bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_t sourceSize,
                    const ReadAt& written, const StripOptions& options, std::vector<ResidualItem>& left) {
   try {
-    if (!layout.whole() || !sameBytes(layout, source, written)) return false;
+    if (!layout.whole()) return false;
+    const auto held = heldWhole(layout, written);
+    if (!held || !sameBytes(layout, source, written, *held)) return false;
     ByteSource in = ByteSource::reader(source, sourceSize, kWalkReadAhead);
-    ByteSource out = ByteSource::reader(written, layout.size(), kWalkReadAhead);
+    ByteSource out = held->empty() ? ByteSource::reader(written, layout.size(), kWalkReadAhead)
+                                   : ByteSource::memory(*held);
     const auto format = detectPhotoFormat(in);
     if (!format) return false;
     bool carried = false;
