@@ -152,6 +152,8 @@ class FileOps {
   virtual void sweepLeftovers(const Folder& folder) = 0;
   /// How many files a batch may hold open at once.
   virtual std::size_t openFileBudget() { return kMaxBatchFiles; }
+  /// Makes room for `count` open files before a batch opens them one by one.
+  virtual void reserveHandles(std::size_t /*count*/) {}
 };
 
 /// The platform's own file calls.
@@ -182,6 +184,7 @@ class SystemFileOps : public FileOps {
   void close(FileHandle handle) override;
   void sweepLeftovers(const Folder& folder) override;
   std::size_t openFileBudget() override;
+  void reserveHandles(std::size_t count) override;
 
 #ifndef _WIN32
  protected:

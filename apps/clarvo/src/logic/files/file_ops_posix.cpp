@@ -669,6 +669,22 @@ std::size_t SystemFileOps::openFileBudget() {
   return limit.rlim_cur > kReserved ? static_cast<std::size_t>(limit.rlim_cur - kReserved) : 1;
 }
 
+void SystemFileOps::reserveHandles(std::size_t count) {
+  // The system grows a process's table of open files by doubling it, and each growth while
+  // threads share the table waits out a grace period of the kernel's (15 ms here): a batch of a
+  // thousand photos grew it four times, a quarter of its time on small photos. Grown once, up
+  // front, to what the batch will hold, it waits once.
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t highest = limit.rlim_cur == RLIM_INFINITY ? count : std::min<rlim_t>(count, limit.rlim_cur);
+  if (highest < 2) return;
+  const int any = ::open("/", O_PATH | O_CLOEXEC);
+  if (any < 0) return;
+  const int last = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(highest - 1));
+  if (last >= 0) ::close(last);
+  ::close(any);
+}
+
 void SystemFileOps::close(FileHandle handle) {
   if (handle >= 0) ::close(handle);
 }

@@ -34,6 +34,8 @@ constexpr std::int64_t kBatchBytes = 256LL * 1024 * 1024;
 // Preparing files is mostly waiting for the disk; a few threads keep it busy on any machine.
 constexpr unsigned kMaxThreads = 4;
 constexpr unsigned kReleaseThreads = 8;
+// Room in the table of open files for what the process holds besides a batch's files.
+constexpr std::size_t kOtherHandles = 256;
 #ifdef _WIN32
 // Windows does not let a name be taken over while a handle holds the file: sources close first.
 constexpr bool kKeepSourceUntilNamed = false;
@@ -698,6 +700,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
       (mode == StripMode::inPlace && kKeepSourceUntilNamed ? 2 : 1) + (kHoldsFolders ? 1 : 0);
   const std::size_t batchFiles =
       std::clamp<std::size_t>(ops.openFileBudget() / filesPerPhoto, 1, kMaxBatchFiles);
+  ops.reserveHandles(std::min(batchFiles, paths.size()) * filesPerPhoto + kOtherHandles);
   // One batch of jobs, made once and used again for every batch.
   std::vector<Job> jobs(std::min(batchFiles, paths.size()));
   // A file twice in one batch would be read before its first turn is written: the same path in
