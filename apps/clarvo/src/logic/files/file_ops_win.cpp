@@ -521,6 +521,8 @@ std::size_t SystemFileOps::openFileBudget() {
   return kMaxBatchFiles;  // handles are not counted against a small per-process limit here
 }
 
+void SystemFileOps::reserveHandles(std::size_t) {}  // nothing measured to gain here
+
 void SystemFileOps::sweepLeftovers(const Folder& where) {
   const std::string& folder = where.path;
   const std::wstring pattern = systemPath(joinPath(folder, "*"));
