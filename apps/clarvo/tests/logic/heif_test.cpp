@@ -110,6 +110,9 @@ struct LayoutCase {
   std::vector<std::uint32_t> removed = {2, 3};
 };
 
+// By name: printed as raw bytes, a case would carry its pointers into the test's listed name,
+// which then differs from one build to the next.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 class HeifLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(HeifLayouts, StripRemovesMetadataItemsAndKeepsEveryOtherByte) {
@@ -212,6 +215,7 @@ struct DamageCase {
   std::function<void(Bytes&)> damage;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 class HeifDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(HeifDamage, FileIsLeftAsItIs) {
@@ -324,6 +328,7 @@ struct XmpCase {
   bool kept;
 };
 
+void PrintTo(const XmpCase& c, std::ostream* os) { *os << c.name; }
 class HeifRenderingXmp : public ::testing::TestWithParam<XmpCase> {};
 
 TEST_P(HeifRenderingXmp, KeptOnlyWhenItRendersAnAuxiliaryPicture) {
