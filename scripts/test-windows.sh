@@ -28,7 +28,15 @@ lane() {
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   cmake --build "$CLARVO_WINDOWS_BUILD" -j "$(nproc)"
-  ctest --test-dir "$CLARVO_WINDOWS_BUILD" --output-on-failure -j "$(nproc)"
+  export CLARVO_WINE_RESTART_LOG="$PWD/$CLARVO_WINDOWS_BUILD/wine-restarts.log"
+  : >"$CLARVO_WINE_RESTART_LOG"
+  status=0
+  ctest --test-dir "$CLARVO_WINDOWS_BUILD" --output-on-failure -j "$(nproc)" || status=$?
+  if [ -s "$CLARVO_WINE_RESTART_LOG" ]; then
+    echo "== wine ended $(wc -l <"$CLARVO_WINE_RESTART_LOG") program start(s) before main; started again:"
+    cat "$CLARVO_WINE_RESTART_LOG"
+  fi
+  return "$status"
 }
 # xvfb-run is a POSIX shell script, which drops exported bash functions: re-enter this script instead.
 if [ "${1:-}" = --under-display ]; then
