@@ -298,7 +298,7 @@ TEST(HeifStrip, MdatHoldingOnlyMetadataGoesWhole) {
   expectCleaned(original, cleaned, {2, 3});
   const auto after = walk(cleaned);
   ASSERT_TRUE(after);
-  EXPECT_TRUE(std::ranges::none_of(after->boxes, [](const HeifBox& box) { return box.type == "mdat"; }));
+  EXPECT_TRUE(std::ranges::none_of(after->boxes, [](const BmffBox& box) { return box.type == "mdat"; }));
 }
 
 TEST(HeifStrip, ProofRejectsAnItemWhoseBytesMoved) {

@@ -7,12 +7,6 @@
 namespace clarvo {
 namespace {
 
-constexpr std::int64_t kBoxHeader = 8;       // size and type
-constexpr std::int64_t kLargeSizeField = 8;  // the 64-bit size after the type
-constexpr std::int64_t kUuidField = 16;      // a `uuid` box's own type
-constexpr std::int64_t kFullBoxField = 4;    // version and flags
-// Enough for any box header, the 64-bit size and a uuid included.
-constexpr std::size_t kMaxBoxHeader = 32;
 // A photo has a handful of top-level boxes; a file of millions of empty ones is not one.
 constexpr std::size_t kMaxTopLevelBoxes = 4096;
 // An `ftyp` box lists a few brands; one larger than a view is no photo's.
@@ -21,108 +15,18 @@ constexpr std::array<std::string_view, 10> kHeicBrands = {"heic", "heix", "heim"
                                                           "hevx", "mif1", "msf1", "mif2", "miaf"};
 constexpr std::array<std::string_view, 2> kAvifBrands = {"avif", "avis"};
 
-/// Big-endian reads that fail, once and for good, when the data ends.
-class Cursor {
- public:
-  Cursor(ByteSpan bytes, std::size_t pos, std::size_t end) : bytes_(bytes.first(end)), pos_(pos) {
-    ok_ = pos <= end;
-  }
-  std::uint64_t read(std::size_t count) {
-    if (!ok_ || count > bytes_.size() - pos_) {
-      ok_ = false;
-      return 0;
-    }
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < count; ++i) v = (v << 8) | bytes_[pos_ + i];
-    pos_ += count;
-    return v;
-  }
-  std::uint8_t u8() { return static_cast<std::uint8_t>(read(1)); }
-  std::uint16_t u16() { return static_cast<std::uint16_t>(read(2)); }
-  std::uint32_t u32() { return static_cast<std::uint32_t>(read(4)); }
-  std::string fourcc() {
-    std::string s;
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(u8()));
-    return s;
-  }
-  /// A zero-terminated string; one that runs to the end of the box is taken as it is.
-  std::string text() {
-    std::string s;
-    while (ok_ && pos_ < bytes_.size() && bytes_[pos_] != 0) s.push_back(static_cast<char>(bytes_[pos_++]));
-    if (pos_ < bytes_.size()) ++pos_;
-    return s;
-  }
-  bool ok() const { return ok_; }
-  std::size_t pos() const { return pos_; }
-  bool atEnd() const { return pos_ == bytes_.size(); }
-
- private:
-  ByteSpan bytes_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
-
-/// The header of the box whose first bytes are `head`, at `pos` of a container ending at `end`.
-std::optional<HeifBox> boxHeaderAt(ByteSpan head, std::int64_t pos, std::int64_t end) {
-  if (pos < 0 || pos > end || kBoxHeader > end - pos || std::ssize(head) < kBoxHeader) return std::nullopt;
-  Cursor c(head, 0, head.size());
-  HeifBox box;
-  box.offset = pos;
-  const std::uint64_t size32 = c.u32();
-  box.type = c.fourcc();
-  box.headerSize = kBoxHeader;
-  std::uint64_t size = size32;
-  if (size32 == 1) {
-    if (kBoxHeader + kLargeSizeField > end - pos) return std::nullopt;
-    size = c.read(kLargeSizeField);
-    if (!c.ok()) return std::nullopt;
-    box.headerSize += kLargeSizeField;
-    box.largeSize = true;
-  } else if (size32 == 0) {
-    size = static_cast<std::uint64_t>(end - pos);
-    box.toEnd = true;
-  }
-  if (box.type == "uuid") box.headerSize += kUuidField;
-  if (size > static_cast<std::uint64_t>(end - pos) || size < static_cast<std::uint64_t>(box.headerSize))
-    return std::nullopt;
-  box.size = static_cast<std::int64_t>(size);
-  return box;
-}
-
-/// The boxes filling [begin, end) of `bytes` exactly; absent when they do not.
-std::optional<std::vector<HeifBox>> childrenOf(ByteSpan bytes, std::int64_t begin, std::int64_t end) {
-  std::vector<HeifBox> boxes;
-  const ByteSpan container = bytes.first(static_cast<std::size_t>(end));
-  for (std::int64_t pos = begin; pos < end;) {
-    auto box = readHeifBoxHeader(container, static_cast<std::size_t>(pos));
-    if (!box) return std::nullopt;
-    pos += box->size;
-    boxes.push_back(std::move(*box));
-  }
-  return boxes;
-}
-
-/// A full box's payload cursor (after version and flags).
-Cursor fullBoxCursor(ByteSpan bytes, const HeifBox& box, int& version, std::uint32_t& flags) {
-  Cursor c(bytes, static_cast<std::size_t>(box.offset + box.headerSize),
-           static_cast<std::size_t>(box.offset + box.size));
-  version = c.u8();
-  flags = static_cast<std::uint32_t>(c.read(3));
-  return c;
-}
-
-bool parseIinf(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+bool parseIinf(ByteSpan bytes, const BmffBox& box, HeifMeta& meta) {
   std::uint32_t flags = 0;
-  Cursor c = fullBoxCursor(bytes, box, meta.iinfVersion, flags);
+  BmffCursor c = bmffFullBoxCursor(bytes, box, meta.iinfVersion, flags);
   const std::uint32_t count = meta.iinfVersion == 0 ? c.u16() : c.u32();
   if (!c.ok()) return false;
-  const auto children = childrenOf(bytes, static_cast<std::int64_t>(c.pos()), box.offset + box.size);
+  const auto children = bmffChildren(bytes, static_cast<std::int64_t>(c.pos()), box.offset + box.size);
   if (!children || children->size() != count) return false;
-  for (const HeifBox& infe : *children) {
+  for (const BmffBox& infe : *children) {
     if (infe.type != "infe") return false;
     int version = 0;
     std::uint32_t infeFlags = 0;
-    Cursor e = fullBoxCursor(bytes, infe, version, infeFlags);
+    BmffCursor e = bmffFullBoxCursor(bytes, infe, version, infeFlags);
     HeifItem item;
     item.offset = infe.offset;
     item.size = infe.size;
@@ -143,9 +47,9 @@ bool validFieldSize(int size) {
   return size == 0 || size == 4 || size == 8;
 }
 
-bool parseIloc(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+bool parseIloc(ByteSpan bytes, const BmffBox& box, HeifMeta& meta) {
   std::uint32_t flags = 0;
-  Cursor c = fullBoxCursor(bytes, box, meta.ilocVersion, flags);
+  BmffCursor c = bmffFullBoxCursor(bytes, box, meta.ilocVersion, flags);
   if (meta.ilocVersion > 2) return false;
   const std::uint8_t sizes = c.u8();
   const std::uint8_t more = c.u8();
@@ -180,16 +84,16 @@ bool parseIloc(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
   return c.ok() && c.atEnd();
 }
 
-bool parseIref(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+bool parseIref(ByteSpan bytes, const BmffBox& box, HeifMeta& meta) {
   std::uint32_t flags = 0;
-  Cursor c = fullBoxCursor(bytes, box, meta.irefVersion, flags);
+  BmffCursor c = bmffFullBoxCursor(bytes, box, meta.irefVersion, flags);
   if (!c.ok() || meta.irefVersion > 1) return false;
-  const auto children = childrenOf(bytes, static_cast<std::int64_t>(c.pos()), box.offset + box.size);
+  const auto children = bmffChildren(bytes, static_cast<std::int64_t>(c.pos()), box.offset + box.size);
   if (!children) return false;
   const std::size_t idSize = meta.irefVersion == 0 ? 2 : 4;
-  for (const HeifBox& child : *children) {
-    Cursor r(bytes, static_cast<std::size_t>(child.offset + child.headerSize),
-             static_cast<std::size_t>(child.offset + child.size));
+  for (const BmffBox& child : *children) {
+    BmffCursor r(bytes, static_cast<std::size_t>(child.offset + child.headerSize),
+                 static_cast<std::size_t>(child.offset + child.size));
     HeifReference ref;
     ref.type = child.type;
     ref.offset = child.offset;
@@ -204,10 +108,10 @@ bool parseIref(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
   return true;
 }
 
-bool parseIpma(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
+bool parseIpma(ByteSpan bytes, const BmffBox& box, HeifMeta& meta) {
   HeifPropertyMap map;
   map.box = box;
-  Cursor c = fullBoxCursor(bytes, box, map.version, map.flags);
+  BmffCursor c = bmffFullBoxCursor(bytes, box, map.version, map.flags);
   if (map.version > 1) return false;
   const std::uint32_t count = c.u32();
   for (std::uint32_t i = 0; i < count && c.ok(); ++i) {
@@ -236,14 +140,14 @@ bool parseIpma(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
   return true;
 }
 
-bool parseIprp(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
-  const auto children = childrenOf(bytes, box.offset + box.headerSize, box.offset + box.size);
+bool parseIprp(ByteSpan bytes, const BmffBox& box, HeifMeta& meta) {
+  const auto children = bmffChildren(bytes, box.offset + box.headerSize, box.offset + box.size);
   if (!children) return false;
-  for (const HeifBox& child : *children) {
+  for (const BmffBox& child : *children) {
     if (child.type == "ipco") {
       if (meta.ipco) return false;
       meta.ipco = child;
-      auto properties = childrenOf(bytes, child.offset + child.headerSize, child.offset + child.size);
+      auto properties = bmffChildren(bytes, child.offset + child.headerSize, child.offset + child.size);
       if (!properties) return false;
       meta.properties = std::move(*properties);
     } else if (child.type == "ipma") {
@@ -255,7 +159,7 @@ bool parseIprp(ByteSpan bytes, const HeifBox& box, HeifMeta& meta) {
 
 /// Sets `slot` to `box` the first time; a second box of a kind the file may hold once is a
 /// contradiction.
-bool once(std::optional<HeifBox>& slot, const HeifBox& box) {
+bool once(std::optional<BmffBox>& slot, const BmffBox& box) {
   if (slot) return false;
   slot = box;
   return true;
@@ -271,20 +175,6 @@ bool hasBrand(ByteSpan ftyp, std::span<const std::string_view> brands) {
   for (std::size_t at = 16; at + 4 <= ftyp.size(); at += 4)
     if (is(at)) return true;
   return false;
-}
-
-/// Reads `count` bytes at `offset` of the source into `out`, a view at a time.
-bool readInto(ByteSource& source, std::int64_t offset, std::int64_t count, Bytes& out) {
-  out.clear();
-  out.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t done = 0; done < count;) {
-    const auto step = static_cast<std::size_t>(std::min<std::int64_t>(count - done, ByteSource::kMaxView));
-    const auto part = source.view(offset + done, step);
-    if (!part) return false;
-    out.insert(out.end(), part->begin(), part->end());
-    done += static_cast<std::int64_t>(step);
-  }
-  return true;
 }
 
 /// The file's own rules beyond each box: items and locations unique, every located byte inside
@@ -337,14 +227,8 @@ const HeifLocation* HeifMeta::location(std::uint32_t id) const {
   return lookUp(locationIndex, locations, id);
 }
 
-std::optional<HeifBox> readHeifBoxHeader(ByteSpan bytes, std::size_t pos) {
-  if (pos > bytes.size()) return std::nullopt;
-  const ByteSpan head = bytes.subspan(pos, std::min(kMaxBoxHeader, bytes.size() - pos));
-  return boxHeaderAt(head, static_cast<std::int64_t>(pos), std::ssize(bytes));
-}
-
 std::optional<HeifBrand> heifBrandOf(ByteSpan start) {
-  const auto box = readHeifBoxHeader(start, 0);
+  const auto box = readBmffBoxHeader(start, 0);
   if (!box || box->type != "ftyp" || box->largeSize || box->size < 16) return std::nullopt;
   const ByteSpan ftyp = start.first(static_cast<std::size_t>(box->size));
   if (hasBrand(ftyp, kAvifBrands)) return HeifBrand::avif;
@@ -353,21 +237,21 @@ std::optional<HeifBrand> heifBrandOf(ByteSpan start) {
 }
 
 std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes) {
-  const auto box = readHeifBoxHeader(bytes, 0);
+  const auto box = readBmffBoxHeader(bytes, 0);
   if (!box || box->type != "meta" || box->size != std::ssize(bytes)) return std::nullopt;
-  if (kFullBoxField > box->size - box->headerSize) return std::nullopt;
-  auto children = childrenOf(bytes, box->headerSize + kFullBoxField, box->size);
+  if (kBmffFullBoxField > box->size - box->headerSize) return std::nullopt;
+  auto children = bmffChildren(bytes, box->headerSize + kBmffFullBoxField, box->size);
   if (!children) return std::nullopt;
   HeifMeta meta;
   meta.children = std::move(*children);
-  std::optional<HeifBox> hdlr, pitm;
-  for (const HeifBox& child : meta.children) {
+  std::optional<BmffBox> hdlr, pitm;
+  for (const BmffBox& child : meta.children) {
     bool ok = true;
     if (child.type == "hdlr") {
       ok = once(hdlr, child);
       int version = 0;
       std::uint32_t flags = 0;
-      Cursor c = fullBoxCursor(bytes, child, version, flags);
+      BmffCursor c = bmffFullBoxCursor(bytes, child, version, flags);
       c.u32();  // pre_defined
       meta.handler = c.fourcc();
       ok = ok && c.ok();
@@ -375,7 +259,7 @@ std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes) {
       ok = once(pitm, child);
       int version = 0;
       std::uint32_t flags = 0;
-      Cursor c = fullBoxCursor(bytes, child, version, flags);
+      BmffCursor c = bmffFullBoxCursor(bytes, child, version, flags);
       meta.primary = version == 0 ? c.u16() : c.u32();
       ok = ok && c.ok();
     } else if (child.type == "iinf") {
@@ -399,13 +283,13 @@ std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes) {
 WalkStatus readHeifFile(ByteSource& source, HeifFile& out) {
   const auto failed = [&] { return source.readFailed() ? WalkStatus::readFailed : WalkStatus::absent; };
   const std::int64_t n = source.size();
-  if (n < kBoxHeader) return WalkStatus::absent;
+  if (n < kBmffBoxHeader) return WalkStatus::absent;
   HeifFile file;
   file.fileSize = n;
   {
-    const auto head = source.view(0, kBoxHeader);
+    const auto head = source.view(0, kBmffBoxHeader);
     if (!head) return failed();
-    const auto ftyp = boxHeaderAt(*head, 0, n);
+    const auto ftyp = bmffBoxHeaderAt(*head, 0, n);
     if (!ftyp || ftyp->type != "ftyp" || ftyp->size > kMaxFtyp) return WalkStatus::absent;
     const auto whole = source.view(0, static_cast<std::size_t>(ftyp->size));
     if (!whole) return failed();
@@ -416,9 +300,9 @@ WalkStatus readHeifFile(ByteSource& source, HeifFile& out) {
   std::optional<std::size_t> meta;
   for (std::int64_t pos = 0; pos < n;) {
     if (file.boxes.size() >= kMaxTopLevelBoxes) return WalkStatus::absent;
-    const auto head = source.viewUpTo(pos, kMaxBoxHeader);
+    const auto head = source.viewUpTo(pos, kBmffMaxBoxHeader);
     if (!head) return failed();
-    auto box = boxHeaderAt(*head, pos, n);
+    auto box = bmffBoxHeaderAt(*head, pos, n);
     if (!box) return WalkStatus::absent;
     if (box->type == "meta") {
       if (meta) return WalkStatus::absent;
@@ -429,9 +313,9 @@ WalkStatus readHeifFile(ByteSource& source, HeifFile& out) {
   }
   if (!meta) return WalkStatus::absent;
   file.metaIndex = *meta;
-  const HeifBox& metaBox = file.boxes[*meta];
+  const BmffBox& metaBox = file.boxes[*meta];
   if (metaBox.size > kMaxHeifMetaBytes) return WalkStatus::absent;
-  if (!readInto(source, metaBox.offset, metaBox.size, file.metaBytes)) return failed();
+  if (!readBmffBytes(source, metaBox.offset, metaBox.size, file.metaBytes)) return failed();
   auto parsed = parseHeifMeta(file.metaBytes);
   if (!parsed || parsed->handler != "pict") return WalkStatus::absent;
   file.meta = std::move(*parsed);
@@ -442,7 +326,7 @@ WalkStatus readHeifFile(ByteSource& source, HeifFile& out) {
 
 std::optional<HeifRange> heifIdatPayload(const HeifFile& file) {
   if (!file.meta.idat) return std::nullopt;
-  const HeifBox& idat = *file.meta.idat;
+  const BmffBox& idat = *file.meta.idat;
   return HeifRange{file.metaBox().offset + idat.offset + idat.headerSize, idat.size - idat.headerSize};
 }
 
@@ -480,7 +364,7 @@ std::optional<Bytes> readHeifItem(const HeifFile& file, ByteSource& source, std:
   Bytes out, part;
   out.reserve(static_cast<std::size_t>(total));
   for (const HeifRange& r : *ranges) {
-    if (!readInto(source, r.offset, r.length, part)) return std::nullopt;
+    if (!readBmffBytes(source, r.offset, r.length, part)) return std::nullopt;
     out.insert(out.end(), part.begin(), part.end());
   }
   return out;

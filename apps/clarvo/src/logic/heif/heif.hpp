@@ -10,22 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bmff_box.hpp"
 #include "byte_source.hpp"
 #include "jpeg.hpp"  // WalkStatus
 
 namespace clarvo {
-
-/// A box as its header describes it; `offset` counts from the start of the buffer or file walked.
-struct HeifBox {
-  std::string type;  ///< the four type bytes as characters, unvalidated
-  std::int64_t offset = 0;
-  std::int64_t headerSize = 0;  ///< 8, 16 with a 64-bit size, +16 for a `uuid` box
-  std::int64_t size = 0;        ///< the whole box, header included
-  bool toEnd = false;           ///< the size field was 0: the box runs to the end of what holds it
-  bool largeSize = false;       ///< the size was written in the 64-bit field
-
-  friend bool operator==(const HeifBox&, const HeifBox&) = default;
-};
 
 enum class HeifBrand { heic, avif };
 
@@ -76,7 +65,7 @@ struct HeifItemProperties {
 };
 
 struct HeifPropertyMap {
-  HeifBox box;  ///< in the meta buffer
+  BmffBox box;  ///< in the meta buffer
   int version = 0;
   std::uint32_t flags = 0;
   std::vector<HeifItemProperties> entries;
@@ -86,27 +75,27 @@ struct HeifPropertyMap {
 struct HeifMeta {
   std::string handler;  ///< "pict" for an image file
   std::optional<std::uint32_t> primary;
-  std::vector<HeifBox> children;  ///< the meta box's own children, in order
+  std::vector<BmffBox> children;  ///< the meta box's own children, in order
   // iinf
-  std::optional<HeifBox> iinf;
+  std::optional<BmffBox> iinf;
   int iinfVersion = 0;
   std::vector<HeifItem> items;
   // iloc
-  std::optional<HeifBox> iloc;
+  std::optional<BmffBox> iloc;
   int ilocVersion = 0;
   int offsetSize = 0, lengthSize = 0, baseOffsetSize = 0, indexSize = 0;
   std::vector<HeifLocation> locations;
   // iref
-  std::optional<HeifBox> iref;
+  std::optional<BmffBox> iref;
   int irefVersion = 0;
   std::vector<HeifReference> references;
   // iprp: ipco's properties in order (index 1 is the first), and every ipma
-  std::optional<HeifBox> iprp;
-  std::optional<HeifBox> ipco;
-  std::vector<HeifBox> properties;
+  std::optional<BmffBox> iprp;
+  std::optional<BmffBox> ipco;
+  std::vector<BmffBox> properties;
   std::vector<HeifPropertyMap> propertyMaps;
   // idat
-  std::optional<HeifBox> idat;
+  std::optional<BmffBox> idat;
 
   /// Found through indexes sorted by ID: a hostile file may list hundreds of thousands of items.
   const HeifItem* item(std::uint32_t id) const;
@@ -119,13 +108,13 @@ struct HeifMeta {
 /// A HEIF file's top level and its parsed meta box.
 struct HeifFile {
   HeifBrand brand = HeifBrand::heic;
-  std::vector<HeifBox> boxes;  ///< top-level boxes in file order, in file offsets
+  std::vector<BmffBox> boxes;  ///< top-level boxes in file order, in file offsets
   std::size_t metaIndex = 0;   ///< which of `boxes` is the meta box
   Bytes metaBytes;             ///< the meta box, header included
   HeifMeta meta;
   std::int64_t fileSize = 0;
 
-  const HeifBox& metaBox() const { return boxes[metaIndex]; }
+  const BmffBox& metaBox() const { return boxes[metaIndex]; }
 };
 
 /// The largest meta box read: a 200-megapixel grid of tiles describes itself in well under a
@@ -142,9 +131,6 @@ WalkStatus readHeifFile(ByteSource& source, HeifFile& out);
 
 /// Parses a meta box held in `bytes` (header included); absent when it contradicts itself.
 std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes);
-
-/// Reads one box header at `pos` of `bytes`, which hold a container ending at `bytes.size()`.
-std::optional<HeifBox> readHeifBoxHeader(ByteSpan bytes, std::size_t pos);
 
 /// Where an item's bytes lie in the file: absolute ranges in order, lengths resolved. Absent for
 /// items whose bytes are not in this file (other data references, construction through other

@@ -7,8 +7,6 @@
 namespace clarvo {
 namespace {
 
-constexpr std::int64_t kFullBoxField = 4;  // version and flags
-
 std::uint64_t bigEndian(ByteSpan bytes) {
   std::uint64_t v = 0;
   for (const std::uint8_t b : bytes) v = (v << 8) | b;
@@ -95,11 +93,11 @@ std::vector<HeifLeftover> heifLeftovers(const HeifFile& file, ByteSource& source
   const auto known = [](std::span<const std::string_view> list, std::string_view type) {
     return std::ranges::find(list, type) != list.end();
   };
-  for (const HeifBox& box : file.boxes)
+  for (const BmffBox& box : file.boxes)
     if (!known(kKnownTopLevelBoxes, box.type))
       out.push_back({false, printable(box.type), box.offset, box.size});
   const std::int64_t metaAt = file.metaBox().offset;
-  for (const HeifBox& box : file.meta.children)
+  for (const BmffBox& box : file.meta.children)
     if (!known(kKnownMetaBoxes, box.type))
       out.push_back({false, printable(box.type), metaAt + box.offset, box.size});
   const auto placed = [&](const HeifItem& item, bool rendering, std::string name) {
@@ -162,11 +160,11 @@ HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
         if (e.itemId != *meta.primary) continue;
         for (const HeifAssociation& a : e.associations) {
           if (a.property == 0 || s.width) continue;
-          const HeifBox& p = meta.properties[a.property - 1];
+          const BmffBox& p = meta.properties[a.property - 1];
           if (p.type != "ispe" || p.size - p.headerSize < kIspePayload) continue;
           const auto ispe =
               ByteSpan(file.metaBytes)
-                  .subspan(static_cast<std::size_t>(p.offset + p.headerSize + kFullBoxField), 8);
+                  .subspan(static_cast<std::size_t>(p.offset + p.headerSize + kBmffFullBoxField), 8);
           s.width = static_cast<std::int64_t>(bigEndian(ispe.first(4)));
           s.height = static_cast<std::int64_t>(bigEndian(ispe.subspan(4)));
         }

@@ -138,7 +138,7 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
   if (was.primary != now.primary || was.handler != now.handler) return false;
   // Top-level boxes: the same, in order; only an mdat that held nothing but metadata may go.
   std::size_t k = 0;
-  for (const HeifBox& box : source.boxes) {
+  for (const BmffBox& box : source.boxes) {
     if (k < cleaned.boxes.size() && cleaned.boxes[k].type == box.type) {
       ++k;
     } else if (box.type != "mdat") {

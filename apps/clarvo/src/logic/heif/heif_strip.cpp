@@ -9,8 +9,6 @@
 namespace clarvo {
 namespace {
 
-constexpr std::int64_t kFullBoxField = 4;
-
 using IdSet = std::set<std::uint32_t>;
 
 struct Range {
@@ -38,34 +36,6 @@ bool overlaps(const std::vector<Range>& sorted, Range r) {
   // The first range ending after r begins is the only one that can reach into it.
   const auto it = std::ranges::upper_bound(sorted, r.begin, {}, &Range::end);
   return it != sorted.end() && it->begin < r.end && r.begin < r.end;
-}
-
-void putBE(Bytes& out, std::uint64_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void setBE(Bytes& out, std::size_t at, std::uint64_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i)
-    out[at + static_cast<std::size_t>(bytes - 1 - i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void putBytes(Bytes& out, ByteSpan bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-/// Starts a box whose size is filled in by closeBox.
-std::size_t openBox(Bytes& out, std::string_view type) {
-  const std::size_t at = out.size();
-  putBE(out, 0, 4);
-  out.insert(out.end(), type.begin(), type.end());
-  return at;
-}
-
-bool closeBox(Bytes& out, std::size_t at) {
-  const std::size_t size = out.size() - at;
-  if (size > std::numeric_limits<std::uint32_t>::max()) return false;
-  setBE(out, at, size, 4);
-  return true;
 }
 
 bool fits(std::uint64_t v, int bytes) {
@@ -116,9 +86,9 @@ class MetaWriter {
   /// `locations` holds the new values of every kept location in iloc order (empty: as they were).
   std::optional<Bytes> write(const std::vector<NewLocation>& locations) const {
     Bytes out;
-    const std::size_t at = openBox(out, "meta");
-    putBytes(out, span(file_.metaBox().headerSize, kFullBoxField));
-    for (const HeifBox& child : meta_.children) {
+    const std::size_t at = openBmffBox(out, "meta");
+    putBmffBytes(out, span(file_.metaBox().headerSize, kBmffFullBoxField));
+    for (const BmffBox& child : meta_.children) {
       if (child.type == "iinf") {
         writeIinf(out, child);
       } else if (child.type == "iloc") {
@@ -128,14 +98,14 @@ class MetaWriter {
       } else if (child.type == "iprp") {
         writeIprp(out, child);
       } else if (child.type == "idat") {
-        const std::size_t box = openBox(out, "idat");
-        putBytes(out, idat_);
-        if (!closeBox(out, box)) return std::nullopt;
+        const std::size_t box = openBmffBox(out, "idat");
+        putBmffBytes(out, idat_);
+        if (!closeBmffBox(out, box)) return std::nullopt;
       } else {
-        putBytes(out, span(child.offset, child.size));
+        putBmffBytes(out, span(child.offset, child.size));
       }
     }
-    if (!closeBox(out, at)) return std::nullopt;
+    if (!closeBmffBox(out, at)) return std::nullopt;
     return out;
   }
 
@@ -143,50 +113,52 @@ class MetaWriter {
   ByteSpan span(std::int64_t offset, std::int64_t size) const {
     return ByteSpan(bytes_).subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
   }
-  ByteSpan fullBoxField(const HeifBox& box) const { return span(box.offset + box.headerSize, kFullBoxField); }
+  ByteSpan fullBoxField(const BmffBox& box) const {
+    return span(box.offset + box.headerSize, kBmffFullBoxField);
+  }
 
-  void writeIinf(Bytes& out, const HeifBox& box) const {
-    const std::size_t at = openBox(out, "iinf");
-    putBytes(out, fullBoxField(box));
+  void writeIinf(Bytes& out, const BmffBox& box) const {
+    const std::size_t at = openBmffBox(out, "iinf");
+    putBmffBytes(out, fullBoxField(box));
     std::vector<const HeifItem*> kept;
     for (const HeifItem& item : meta_.items)
       if (!removed_.contains(item.id)) kept.push_back(&item);
-    putBE(out, kept.size(), meta_.iinfVersion == 0 ? 2 : 4);
-    for (const HeifItem* item : kept) putBytes(out, span(item->offset, item->size));
-    closeBox(out, at);
+    putBmffBE(out, kept.size(), meta_.iinfVersion == 0 ? 2 : 4);
+    for (const HeifItem* item : kept) putBmffBytes(out, span(item->offset, item->size));
+    closeBmffBox(out, at);
   }
 
-  bool writeIloc(Bytes& out, const HeifBox& box, const std::vector<NewLocation>& locations) const {
-    const std::size_t at = openBox(out, "iloc");
-    putBytes(out, fullBoxField(box));
-    putBE(out, static_cast<std::uint64_t>(meta_.offsetSize << 4 | meta_.lengthSize), 1);
-    putBE(out, static_cast<std::uint64_t>(meta_.baseOffsetSize << 4 | meta_.indexSize), 1);
+  bool writeIloc(Bytes& out, const BmffBox& box, const std::vector<NewLocation>& locations) const {
+    const std::size_t at = openBmffBox(out, "iloc");
+    putBmffBytes(out, fullBoxField(box));
+    putBmffBE(out, static_cast<std::uint64_t>(meta_.offsetSize << 4 | meta_.lengthSize), 1);
+    putBmffBE(out, static_cast<std::uint64_t>(meta_.baseOffsetSize << 4 | meta_.indexSize), 1);
     const int idSize = meta_.ilocVersion < 2 ? 2 : 4;
     std::size_t kept = 0;
     for (const HeifLocation& loc : meta_.locations) kept += !removed_.contains(loc.itemId);
-    putBE(out, kept, idSize);
+    putBmffBE(out, kept, idSize);
     std::size_t k = 0;
     for (const HeifLocation& loc : meta_.locations) {
       if (removed_.contains(loc.itemId)) continue;
       const NewLocation now = locations.empty() ? NewLocation{loc.baseOffset, loc.extents} : locations[k];
       ++k;
-      putBE(out, loc.itemId, idSize);
-      if (meta_.ilocVersion >= 1) putBE(out, static_cast<std::uint64_t>(loc.constructionMethod), 2);
-      putBE(out, loc.dataReferenceIndex, 2);
-      putBE(out, now.baseOffset, meta_.baseOffsetSize);
-      putBE(out, now.extents.size(), 2);
+      putBmffBE(out, loc.itemId, idSize);
+      if (meta_.ilocVersion >= 1) putBmffBE(out, static_cast<std::uint64_t>(loc.constructionMethod), 2);
+      putBmffBE(out, loc.dataReferenceIndex, 2);
+      putBmffBE(out, now.baseOffset, meta_.baseOffsetSize);
+      putBmffBE(out, now.extents.size(), 2);
       for (const HeifExtent& e : now.extents) {
-        if (meta_.ilocVersion >= 1) putBE(out, e.index, meta_.indexSize);
-        putBE(out, e.offset, meta_.offsetSize);
-        putBE(out, e.length, meta_.lengthSize);
+        if (meta_.ilocVersion >= 1) putBmffBE(out, e.index, meta_.indexSize);
+        putBmffBE(out, e.offset, meta_.offsetSize);
+        putBmffBE(out, e.length, meta_.lengthSize);
       }
     }
-    return closeBox(out, at);
+    return closeBmffBox(out, at);
   }
 
-  void writeIref(Bytes& out, const HeifBox& box) const {
-    const std::size_t at = openBox(out, "iref");
-    putBytes(out, fullBoxField(box));
+  void writeIref(Bytes& out, const BmffBox& box) const {
+    const std::size_t at = openBmffBox(out, "iref");
+    putBmffBytes(out, fullBoxField(box));
     const int idSize = meta_.irefVersion == 0 ? 2 : 4;
     for (const HeifReference& ref : meta_.references) {
       if (removed_.contains(ref.from)) continue;
@@ -195,26 +167,26 @@ class MetaWriter {
                            [&](std::uint32_t id) { return !removed_.contains(id); });
       if (to.empty()) continue;  // a reference to nothing is no reference
       if (to.size() == ref.to.size()) {
-        putBytes(out, span(ref.offset, ref.size));
+        putBmffBytes(out, span(ref.offset, ref.size));
         continue;
       }
-      const std::size_t r = openBox(out, ref.type);
-      putBE(out, ref.from, idSize);
-      putBE(out, to.size(), 2);
-      for (const std::uint32_t id : to) putBE(out, id, idSize);
-      closeBox(out, r);
+      const std::size_t r = openBmffBox(out, ref.type);
+      putBmffBE(out, ref.from, idSize);
+      putBmffBE(out, to.size(), 2);
+      for (const std::uint32_t id : to) putBmffBE(out, id, idSize);
+      closeBmffBox(out, r);
     }
-    closeBox(out, at);
+    closeBmffBox(out, at);
   }
 
-  void writeIprp(Bytes& out, const HeifBox& box) const {
-    const std::size_t at = openBox(out, "iprp");
+  void writeIprp(Bytes& out, const BmffBox& box) const {
+    const std::size_t at = openBmffBox(out, "iprp");
     std::size_t maps = 0;
     const auto children = [&] {
-      std::vector<HeifBox> list;
+      std::vector<BmffBox> list;
       for (std::int64_t pos = box.offset + box.headerSize; pos < box.offset + box.size;) {
         const auto child =
-            readHeifBoxHeader(ByteSpan(bytes_).first(static_cast<std::size_t>(box.offset + box.size)),
+            readBmffBoxHeader(ByteSpan(bytes_).first(static_cast<std::size_t>(box.offset + box.size)),
                               static_cast<std::size_t>(pos));
         if (!child) break;  // the walk already checked it
         list.push_back(*child);
@@ -222,22 +194,22 @@ class MetaWriter {
       }
       return list;
     }();
-    for (const HeifBox& child : children) {
+    for (const BmffBox& child : children) {
       if (child.type != "ipma" || maps >= meta_.propertyMaps.size()) {
-        putBytes(out, span(child.offset, child.size));
+        putBmffBytes(out, span(child.offset, child.size));
         continue;
       }
       const HeifPropertyMap& map = meta_.propertyMaps[maps++];
-      const std::size_t m = openBox(out, "ipma");
-      putBytes(out, fullBoxField(child));
+      const std::size_t m = openBmffBox(out, "ipma");
+      putBmffBytes(out, fullBoxField(child));
       std::size_t kept = 0;
       for (const HeifItemProperties& e : map.entries) kept += !removed_.contains(e.itemId);
-      putBE(out, kept, 4);
+      putBmffBE(out, kept, 4);
       for (const HeifItemProperties& e : map.entries)
-        if (!removed_.contains(e.itemId)) putBytes(out, span(e.offset, e.size));
-      closeBox(out, m);
+        if (!removed_.contains(e.itemId)) putBmffBytes(out, span(e.offset, e.size));
+      closeBmffBox(out, m);
     }
-    closeBox(out, at);
+    closeBmffBox(out, at);
   }
 
   const HeifFile& file_;
@@ -344,7 +316,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
   for (const Range& r : idatKept)
     if (overlaps(idatGone, r)) return std::nullopt;
   for (const Range& r : fileGone) {
-    const bool inMdat = std::ranges::any_of(file.boxes, [&](const HeifBox& b) {
+    const bool inMdat = std::ranges::any_of(file.boxes, [&](const BmffBox& b) {
       return b.type == "mdat" && r.begin >= b.offset + b.headerSize && r.end <= b.offset + b.size;
     });
     if (!inMdat) return std::nullopt;
@@ -366,7 +338,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
 
   // The layout, with the meta box at its new size; its offsets are written once the layout is known.
   std::size_t metaOwn = 0;
-  for (const HeifBox& box : file.boxes) {
+  for (const BmffBox& box : file.boxes) {
     if (box.type == "meta") {
       metaOwn = list.own(plan.own, *sizedMeta);
       continue;
@@ -385,11 +357,11 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
     Bytes header;
     const std::int64_t newSize = box.size - goneBytes;
     if (box.largeSize) {
-      putBE(header, 1, 4);
+      putBmffBE(header, 1, 4);
       header.insert(header.end(), {'m', 'd', 'a', 't'});
-      putBE(header, static_cast<std::uint64_t>(newSize), 8);
+      putBmffBE(header, static_cast<std::uint64_t>(newSize), 8);
     } else {
-      putBE(header, box.toEnd ? 0 : static_cast<std::uint64_t>(newSize), 4);
+      putBmffBE(header, box.toEnd ? 0 : static_cast<std::uint64_t>(newSize), 4);
       header.insert(header.end(), {'m', 'd', 'a', 't'});
     }
     list.own(plan.own, header);
