@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <sstream>
 
@@ -305,6 +306,41 @@ TEST(Analysis, HeifExifOffsetIsHonouredAndCheckedBeforeUse) {
     EXPECT_FALSE(m.unsupported) << c.name;
     EXPECT_EQ(m.cameraMake, c.read ? std::optional<std::string>("Acme") : std::nullopt) << c.name;
     EXPECT_EQ(m.hasGps, c.read) << c.name;
+  }
+}
+
+TEST(AnalysisOfHeif, MetadataItemsAreReadWhereverTheFileKeepsThem) {
+  const Bytes exif = [] {
+    const Bytes payload =
+        exifPayload({asciiEntry(0x010F, "Acme")}, {}, {testing::gpsVersion(), testing::gpsLatitude()});
+    Bytes item = {0, 0, 0, 0};
+    item.insert(item.end(), payload.begin() + 6, payload.end());
+    return item;
+  }();
+  struct Case {
+    const char* name;
+    std::function<void(testing::HeifBuilder&)> change;
+  };
+  const Case cases[] = {
+      {"ThroughADataReferenceToThisFile",
+       [](testing::HeifBuilder& b) {
+         b.dataReferences = {{}};
+         for (auto& item : b.items) item.dataReference = 1;
+       }},
+      {"XmpInAnInfeOfVersion1", [](testing::HeifBuilder& b) { b.items[2].infeVersion = 1; }},
+      {"XmpInAnInfeOfVersion0", [](testing::HeifBuilder& b) { b.items[2].infeVersion = 0; }},
+  };
+  for (const Case& c : cases) {
+    testing::HeifBuilder b;
+    b.items = {{1, "hvc1", "", bytesOf("PICTURE")},
+               {2, "Exif", "", exif},
+               {3, "mime", "application/rdf+xml", bytesOf("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>")}};
+    b.references = {{"cdsc", 2, {1}}, {"cdsc", 3, {1}}};
+    c.change(b);
+    const PhotoMetadata m = analyzePhotoBytes(b.build());
+    EXPECT_EQ(m.cameraMake, std::optional<std::string>("Acme")) << c.name;
+    EXPECT_TRUE(m.hasGps) << c.name;
+    EXPECT_TRUE(m.hasXmp) << c.name;
   }
 }
 

@@ -16,9 +16,17 @@ struct HeifItemSpec {
   std::string type;         // "hvc1", "Exif", "mime", ...
   std::string contentType;  // of a mime item
   Bytes data;
-  int method = 0;               // 0: in mdat; 1: in idat
-  int extents = 1;              // the data split into this many extents
-  std::int64_t offsetBias = 0;  // added to the offsets written: points the entry elsewhere
+  int method = 0;                   // 0: in mdat; 1: in idat
+  int extents = 1;                  // the data split into this many extents
+  std::int64_t offsetBias = 0;      // added to the offsets written: points the entry elsewhere
+  std::uint16_t dataReference = 0;  // 0: this file; else 1-based, into the builder's dref entries
+  int infeVersion = -1;             // -1: the builder's
+};
+
+struct HeifDataReferenceSpec {
+  std::string type = "url ";
+  std::uint32_t flags = 1;  // 1: the data is in this file; else `location` names another
+  std::string location;
 };
 
 struct HeifReferenceSpec {
@@ -49,7 +57,8 @@ class HeifBuilder {
   std::vector<HeifReferenceSpec> references;
   std::vector<Bytes> propertyBoxes;
   std::vector<HeifPropertySpec> associations;
-  Bytes trailer;  // bytes after the last box
+  std::vector<HeifDataReferenceSpec> dataReferences;  // none: no dinf box
+  Bytes trailer;                                      // bytes after the last box
 
   Bytes build() const {
     const Bytes probe = meta(0);
@@ -123,15 +132,24 @@ class HeifBuilder {
     put(iinf, items.size(), 2);
     for (const auto& item : items) {
       Bytes e;
-      put(e, item.id, infeVersion == 3 ? 4 : 2);
+      const int version = item.infeVersion >= 0 ? item.infeVersion : infeVersion;
+      put(e, item.id, version == 3 ? 4 : 2);
       put(e, 0, 2);
-      put(e, item.type);
-      put(e, 0, 1);  // name
-      if (item.type == "mime") {
+      if (version < 2) {
+        // No type: a name, then the content type and its encoding.
+        put(e, 0, 1);
         put(e, item.contentType);
         put(e, 0, 1);
+        put(e, 0, 1);
+      } else {
+        put(e, item.type);
+        put(e, 0, 1);  // name
+        if (item.type == "mime") {
+          put(e, item.contentType);
+          put(e, 0, 1);
+        }
       }
-      const Bytes infe = fullBox("infe", infeVersion, 0, e);
+      const Bytes infe = fullBox("infe", version, 0, e);
       iinf.insert(iinf.end(), infe.begin(), infe.end());
     }
     Bytes idat;
@@ -150,7 +168,7 @@ class HeifBuilder {
       }
       put(iloc, item.id, idSize);
       if (ilocVersion >= 1) put(iloc, static_cast<std::uint64_t>(item.method), 2);
-      put(iloc, 0, 2);
+      put(iloc, item.dataReference, 2);
       const std::int64_t base = baseOffsetSize > 0 ? start : 0;
       put(iloc, static_cast<std::uint64_t>(base), baseOffsetSize);
       put(iloc, static_cast<std::uint64_t>(item.extents), 2);
@@ -184,11 +202,25 @@ class HeifBuilder {
     const Bytes ipmaBox = fullBox("ipma", ipmaVersion, static_cast<std::uint32_t>(ipmaFlags), ipma);
     iprp.insert(iprp.end(), ipmaBox.begin(), ipmaBox.end());
 
+    Bytes dref;
+    put(dref, dataReferences.size(), 4);
+    for (const auto& r : dataReferences) {
+      Bytes location;
+      if (!r.location.empty()) {
+        put(location, r.location);
+        put(location, 0, 1);
+      }
+      const Bytes entry = fullBox(r.type, 0, r.flags, location);
+      dref.insert(dref.end(), entry.begin(), entry.end());
+    }
+    const Bytes dinf = dataReferences.empty() ? Bytes{} : box("dinf", fullBox("dref", 0, 0, dref));
+
     Bytes children;
-    for (const Bytes& b : {fullBox("hdlr", 0, 0, hdlr), fullBox("pitm", ilocVersion == 2 ? 1 : 0, 0, pitm),
-                           fullBox("iinf", 0, 0, iinf), fullBox("iloc", ilocVersion, 0, iloc),
-                           references.empty() ? Bytes{} : fullBox("iref", irefVersion, 0, iref),
-                           box("iprp", iprp), idat.empty() ? Bytes{} : box("idat", idat)})
+    for (const Bytes& b :
+         {fullBox("hdlr", 0, 0, hdlr), dinf, fullBox("pitm", ilocVersion == 2 ? 1 : 0, 0, pitm),
+          fullBox("iinf", 0, 0, iinf), fullBox("iloc", ilocVersion, 0, iloc),
+          references.empty() ? Bytes{} : fullBox("iref", irefVersion, 0, iref), box("iprp", iprp),
+          idat.empty() ? Bytes{} : box("idat", idat)})
       children.insert(children.end(), b.begin(), b.end());
     return fullBox("meta", 0, 0, children);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 
@@ -90,6 +91,8 @@ void expectCleaned(const Bytes& original, const Bytes& cleaned, const std::vecto
     EXPECT_EQ(after->meta.item(item.id) == nullptr, gone) << "item " << item.id;
     EXPECT_EQ(after->meta.location(item.id) == nullptr, gone || !before->meta.location(item.id));
     if (!gone) {
+      // Every test item has bytes: found nowhere, they would compare equal and prove nothing.
+      EXPECT_FALSE(itemBytes(*before, original, item.id).empty()) << item.id;
       EXPECT_EQ(itemBytes(*after, cleaned, item.id), itemBytes(*before, original, item.id)) << item.id;
     }
   }
@@ -112,7 +115,9 @@ struct LayoutCase {
 
 // By name: printed as raw bytes, a case would carry its pointers into the test's listed name,
 // which then differs from one build to the next.
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 class HeifLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(HeifLayouts, StripRemovesMetadataItemsAndKeepsEveryOtherByte) {
@@ -204,6 +209,25 @@ const LayoutCase kLayouts[] = {
        b.items.push_back({6, "hvc1", "", bytesOf("THUMB")});
        b.references = {{"dimg", 5, {1, 4}}, {"cdsc", 2, {5}}, {"cdsc", 3, {5}}, {"thmb", 6, {5}}};
      }},
+    {"XmpInAnInfeOfVersion1", [](HeifBuilder& b) { b.items[2].infeVersion = 1; }},
+    {"XmpInAnInfeOfVersion0", [](HeifBuilder& b) { b.items[2].infeVersion = 0; }},
+    {"EveryItemThroughADataReferenceToThisFile",
+     [](HeifBuilder& b) {
+       b.dataReferences = {{}};
+       for (auto& item : b.items) item.dataReference = 1;
+     }},
+    {"MetadataThroughADataReferenceToThisFile",
+     [](HeifBuilder& b) {
+       b.dataReferences = {{"url ", 1, ""}, {"urn ", 1, ""}};
+       b.items[1].dataReference = 1;
+       b.items[2].dataReference = 2;
+     }},
+    {"DataReferenceToThisFileInIdat",
+     [](HeifBuilder& b) {
+       b.dataReferences = {{}};
+       b.items[0].dataReference = b.items[1].dataReference = 1;
+       b.items[1].method = 1;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeifLayouts, ::testing::ValuesIn(kLayouts),
@@ -215,7 +239,9 @@ struct DamageCase {
   std::function<void(Bytes&)> damage;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 class HeifDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(HeifDamage, FileIsLeftAsItIs) {
@@ -270,6 +296,33 @@ const DamageCase kDamage[] = {
     {"TwoEntriesForOneItem", [](HeifBuilder& b) { b.items[2].id = 2; }, {}},
     {"UnknownIlocFieldSize", {}, [](Bytes& b) { b[findBox(b, "iloc") + 12] = 0x44 | 0x20; }},
     {"NoFtyp", {}, [](Bytes& b) { b[4] = 'x'; }},
+    // Bytes a shorter meta box might move or not: which, this file cannot tell.
+    {"PictureInAnotherFile",
+     [](HeifBuilder& b) {
+       b.dataReferences = {{"url ", 0, "http://example.com/p.hevc"}};
+       b.items[0].dataReference = 1;
+     },
+     {}},
+    {"MetadataInAnotherFile",
+     [](HeifBuilder& b) {
+       b.dataReferences = {{}, {"url ", 0, "file:///elsewhere"}};
+       b.items[0].dataReference = 1;
+       b.items[1].dataReference = 2;
+     },
+     {}},
+    {"DataReferenceToNoEntry",
+     [](HeifBuilder& b) {
+       b.dataReferences = {{}};
+       b.items[0].dataReference = 2;
+     },
+     {}},
+    {"DataReferenceWithoutDinf", [](HeifBuilder& b) { b.items[0].dataReference = 1; }, {}},
+    {"DataReferenceOfUnknownKind",
+     [](HeifBuilder& b) {
+       b.dataReferences = {{"imdt", 1, ""}};
+       b.items[0].dataReference = 1;
+     },
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeifDamage, ::testing::ValuesIn(kDamage),
@@ -321,6 +374,68 @@ TEST(HeifStrip, ProofRejectsAnItemWhoseBytesMoved) {
                                read, std::vector<std::uint32_t>{}));
 }
 
+/// The 32-bit big-endian `from` in bytes [begin, end) of `bytes` replaced by `to`; false when not there once.
+bool replaceField(Bytes& bytes, std::size_t begin, std::size_t end, std::uint32_t from, std::uint32_t to) {
+  const std::array<std::uint8_t, 4> was = {
+      static_cast<std::uint8_t>(from >> 24), static_cast<std::uint8_t>(from >> 16),
+      static_cast<std::uint8_t>(from >> 8), static_cast<std::uint8_t>(from)};
+  const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(begin);
+  const auto last = bytes.begin() + static_cast<std::ptrdiff_t>(end);
+  const auto at = std::search(first, last, was.begin(), was.end());
+  if (at == last || std::search(at + 1, last, was.begin(), was.end()) != last) return false;
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(to >> (24 - 8 * i));
+  return true;
+}
+
+TEST(HeifStrip, ProofReadsItemsWhereTheCleanedDataReferencesPlaceThem) {
+  HeifBuilder b = photo();
+  b.dataReferences = {{}};
+  for (auto& item : b.items) item.dataReference = 1;
+  const Bytes original = b.build();
+  const auto before = walk(original);
+  ASSERT_TRUE(before);
+  ByteSource source = ByteSource::memory(original);
+  const auto plan = planHeifStrip(*before, source);
+  ASSERT_TRUE(plan);
+  const ReadAt read = [&](std::int64_t offset, std::span<std::uint8_t> out) {
+    std::copy_n(original.begin() + offset, out.size(), out.begin());
+    return true;
+  };
+  const auto cleanedWith = [&](const Bytes& own) {
+    Bytes out(static_cast<std::size_t>(plan->size));
+    EXPECT_TRUE(readHeifPieces(plan->pieces, own, read, 0, out));
+    return out;
+  };
+  const auto proved = [&](const Bytes& own) {
+    const auto after = walk(cleanedWith(own));
+    return after && heifItemsCarried(*before, *after, plan->pieces, own, read, plan->removed);
+  };
+  ASSERT_TRUE(proved(plan->own));
+  // The meta box is the plan's own bytes (the first piece after ftyp).
+  const auto at = walk(cleanedWith(plan->own));
+  ASSERT_TRUE(at);
+  const auto metaAt = static_cast<std::size_t>(at->metaBox().offset);
+  const auto ilocAt = metaAt + static_cast<std::size_t>(at->meta.iloc->offset);
+  const auto ilocEnd = ilocAt + static_cast<std::size_t>(at->meta.iloc->size);
+  const std::size_t ownMeta =
+      std::ranges::find_if(plan->pieces, [](const HeifPiece& p) { return p.from < 0; })->own;
+  // The picture left at its old offset, as if its data reference were another file's.
+  Bytes stale = plan->own;
+  const auto oldAt = static_cast<std::uint32_t>(before->meta.location(1)->extents[0].offset);
+  const auto newAt = static_cast<std::uint32_t>(at->meta.location(1)->extents[0].offset);
+  ASSERT_NE(oldAt, newAt);
+  ASSERT_TRUE(replaceField(stale, ownMeta + ilocAt - metaAt, ownMeta + ilocEnd - metaAt, newAt, oldAt));
+  EXPECT_FALSE(proved(stale));
+  // The entry turned into another file's: the bytes are no longer where a decoder reads.
+  Bytes elsewhere = plan->own;
+  const auto dinfAt = ownMeta + static_cast<std::size_t>(at->meta.dinf->offset);
+  // dinf header 8, dref header 8 and version/flags 4, its count 4, then the entry: size, type, version,
+  // flags.
+  ASSERT_EQ(elsewhere[dinfAt + 35], 1);
+  elsewhere[dinfAt + 35] = 0;
+  EXPECT_FALSE(proved(elsewhere));
+}
+
 struct XmpCase {
   const char* name;
   std::string namespaces;
@@ -328,7 +443,9 @@ struct XmpCase {
   bool kept;
 };
 
-void PrintTo(const XmpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const XmpCase& c, std::ostream* os) {
+  *os << c.name;
+}
 class HeifRenderingXmp : public ::testing::TestWithParam<XmpCase> {};
 
 TEST_P(HeifRenderingXmp, KeptOnlyWhenItRendersAnAuxiliaryPicture) {

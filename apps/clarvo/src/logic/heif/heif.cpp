@@ -36,11 +36,41 @@ bool parseIinf(ByteSpan bytes, const BmffBox& box, HeifMeta& meta) {
       item.type = e.fourcc();
       e.text();  // name
       if (item.type == "mime") item.contentType = e.text();
+    } else {
+      // Versions 0 and 1 type every item by its content: a name, the content type, then an
+      // optional encoding (and in version 1 an extension) that says nothing of what it is.
+      e.text();
+      item.contentType = e.text();
     }
     if (!e.ok()) return false;
     meta.items.push_back(std::move(item));
   }
   return true;
+}
+
+/// The entries of `dinf`'s `dref`. A decoder that finds no such entry reads no such item, so an
+/// unreadable table is kept as no entries: items naming one are then not in this file.
+void parseDinf(ByteSpan bytes, const BmffBox& box, HeifMeta& meta) {
+  const auto children = bmffChildren(bytes, box.offset + box.headerSize, box.offset + box.size);
+  if (!children) return;
+  const auto dref = std::ranges::find(*children, std::string("dref"), &BmffBox::type);
+  if (dref == children->end()) return;
+  int version = 0;
+  std::uint32_t flags = 0;
+  BmffCursor c = bmffFullBoxCursor(bytes, *dref, version, flags);
+  const std::uint32_t count = c.u32();
+  if (!c.ok()) return;
+  const auto entries = bmffChildren(bytes, static_cast<std::int64_t>(c.pos()), dref->offset + dref->size);
+  if (!entries || entries->size() != count) return;
+  std::vector<HeifDataReference> out;
+  for (const BmffBox& entry : *entries) {
+    HeifDataReference ref{entry.type, 0};
+    int entryVersion = 0;
+    BmffCursor e = bmffFullBoxCursor(bytes, entry, entryVersion, ref.flags);
+    if (!e.ok()) return;
+    out.push_back(std::move(ref));
+  }
+  meta.dataReferences = std::move(out);
 }
 
 bool validFieldSize(int size) {
@@ -186,7 +216,7 @@ bool consistent(const HeifFile& file) {
   };
   if (!unique(file.meta.itemIndex) || !unique(file.meta.locationIndex)) return false;
   for (const HeifLocation& loc : file.meta.locations) {
-    const bool here = loc.dataReferenceIndex == 0 && loc.constructionMethod <= 1;
+    const bool here = heifLocationHere(file.meta, loc) && loc.constructionMethod <= 1;
     if (loc.constructionMethod > 2) return false;
     if (here && !heifItemRanges(file, loc)) return false;
   }
@@ -272,6 +302,9 @@ std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes) {
       ok = once(meta.iprp, child) && parseIprp(bytes, child, meta);
     } else if (child.type == "idat") {
       ok = once(meta.idat, child);
+    } else if (child.type == "dinf") {
+      ok = once(meta.dinf, child);
+      if (ok) parseDinf(bytes, child, meta);
     }
     if (!ok) return std::nullopt;
   }
@@ -330,8 +363,13 @@ std::optional<HeifRange> heifIdatPayload(const HeifFile& file) {
   return HeifRange{file.metaBox().offset + idat.offset + idat.headerSize, idat.size - idat.headerSize};
 }
 
+bool heifLocationHere(const HeifMeta& meta, const HeifLocation& location) {
+  const std::size_t index = location.dataReferenceIndex;
+  return index == 0 || (index <= meta.dataReferences.size() && meta.dataReferences[index - 1].here());
+}
+
 std::optional<std::vector<HeifRange>> heifItemRanges(const HeifFile& file, const HeifLocation& location) {
-  if (location.dataReferenceIndex != 0 || location.constructionMethod > 1) return std::nullopt;
+  if (!heifLocationHere(file.meta, location) || location.constructionMethod > 1) return std::nullopt;
   HeifRange within{0, file.fileSize};
   if (location.constructionMethod == 1) {
     const auto idat = heifIdatPayload(file);

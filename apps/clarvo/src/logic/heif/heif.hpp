@@ -33,11 +33,21 @@ struct HeifLocation {
   std::vector<HeifExtent> extents;
 };
 
-/// One `infe` entry (versions 2 and 3 carry a type; earlier ones read as type "").
+/// One entry of `dref`: where the bytes of items naming it lie.
+struct HeifDataReference {
+  std::string type;  ///< "url ", "urn ", ...
+  std::uint32_t flags = 0;
+
+  /// Flag 1 says the data is in this very file.
+  bool here() const { return (type == "url " || type == "urn ") && (flags & 1) != 0; }
+};
+
+/// One `infe` entry (versions 2 and 3 carry a type; earlier ones read as type "" and give their
+/// content type).
 struct HeifItem {
   std::uint32_t id = 0;
-  std::string type;         ///< "hvc1", "av01", "grid", "Exif", "mime", ...
-  std::string contentType;  ///< of a `mime` item
+  std::string type;         ///< "hvc1", "av01", "grid", "Exif", "mime", ...; "" before version 2
+  std::string contentType;  ///< of a `mime` item, and of every item before version 2
   std::int64_t offset = 0;  ///< the infe box, in the meta buffer
   std::int64_t size = 0;
 };
@@ -96,6 +106,9 @@ struct HeifMeta {
   std::vector<HeifPropertyMap> propertyMaps;
   // idat
   std::optional<BmffBox> idat;
+  // dinf: the entries of its dref, in order (index 1 is the first); empty when unreadable
+  std::optional<BmffBox> dinf;
+  std::vector<HeifDataReference> dataReferences;
 
   /// Found through indexes sorted by ID: a hostile file may list hundreds of thousands of items.
   const HeifItem* item(std::uint32_t id) const;
@@ -132,9 +145,14 @@ WalkStatus readHeifFile(ByteSource& source, HeifFile& out);
 /// Parses a meta box held in `bytes` (header included); absent when it contradicts itself.
 std::optional<HeifMeta> parseHeifMeta(ByteSpan bytes);
 
+/// The entry's bytes are in this file by its data reference: index 0, or a `dref` entry flagged
+/// as this file. Says nothing of construction through other items.
+bool heifLocationHere(const HeifMeta& meta, const HeifLocation& location);
+
 /// Where an item's bytes lie in the file: absolute ranges in order, lengths resolved. Absent for
-/// items whose bytes are not in this file (other data references, construction through other
-/// items) or that point outside it. `idatOffset` is where idat's payload starts in the file.
+/// items whose bytes are not in this file (other data references, references to no entry,
+/// construction through other items) or that point outside it. `idatOffset` is where idat's payload starts in
+/// the file.
 struct HeifRange {
   std::int64_t offset = 0;
   std::int64_t length = 0;

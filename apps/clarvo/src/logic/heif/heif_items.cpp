@@ -50,7 +50,8 @@ bool isHeifExifItem(const HeifItem& item) {
 }
 
 bool isHeifXmpItem(const HeifItem& item) {
-  return item.type == "mime" && item.contentType == kXmpContentType;
+  // An entry before version 2 has no type: its content type alone says what it is.
+  return (item.type == "mime" || item.type.empty()) && item.contentType == kXmpContentType;
 }
 
 bool isRenderingOnlyXmp(std::string_view xmp) {
@@ -112,7 +113,10 @@ std::vector<HeifLeftover> heifLeftovers(const HeifFile& file, ByteSource& source
   const HeifMetadataItems metadata = heifMetadataItems(file, source);
   for (const HeifItem& item : file.meta.items) {
     if (isHeifExifItem(item) || isHeifXmpItem(item) || known(kPictureItems, item.type)) continue;
-    placed(item, false, printable(item.contentType.empty() ? item.type : item.type + " " + item.contentType));
+    const std::string name = item.contentType.empty() ? item.type
+                             : item.type.empty()      ? item.contentType
+                                                      : item.type + " " + item.contentType;
+    placed(item, false, printable(name));
   }
   for (const std::uint32_t id : metadata.keptRenderingXmp)
     if (const HeifItem* item = file.meta.item(id)) placed(*item, true, "XMP");

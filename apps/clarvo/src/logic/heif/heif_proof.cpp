@@ -184,6 +184,11 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
   }
   for (const HeifReference& ref : now.references) found.push_back({ref.type, ref.from, ref.to});
   if (expected != found) return false;
+  // Data references: the same table, so an entry unchanged names the same file.
+  if (was.dinf.has_value() != now.dinf.has_value() ||
+      (was.dinf && !std::ranges::equal(metaSpan(source, was.dinf->offset, was.dinf->size),
+                                       metaSpan(cleaned, now.dinf->offset, now.dinf->size))))
+    return false;
   // Locations and bytes.
   std::size_t keptLocations = 0;
   std::int64_t budget = kMaxComparedBytes;
@@ -194,9 +199,10 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
     if (!moved || moved->constructionMethod != loc.constructionMethod ||
         moved->dataReferenceIndex != loc.dataReferenceIndex || moved->extents.size() != loc.extents.size())
       return false;
-    const auto before = heifItemRanges(source, loc);
-    if (!before) {
-      // Bytes in another file or made of other items: the entry itself must be unchanged.
+    const bool elsewhere = loc.constructionMethod <= 1 && !heifLocationHere(was, loc);
+    if (elsewhere && heifLocationHere(now, *moved)) return false;
+    if (loc.constructionMethod == 2 || elsewhere) {
+      // Made of other items, or in another file: the entry itself must be unchanged.
       if (moved->baseOffset != loc.baseOffset) return false;
       for (std::size_t i = 0; i < loc.extents.size(); ++i)
         if (moved->extents[i].offset != loc.extents[i].offset ||
@@ -205,8 +211,11 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
           return false;
       continue;
     }
+    // Where a decoder reads each kept item, by the cleaned file's own iloc and dref: bytes it
+    // cannot find in the file are never proved carried.
+    const auto before = heifItemRanges(source, loc);
     const auto after = heifItemRanges(cleaned, *moved);
-    if (!after || !sameItemBytes(*before, *after, pieces, own, readSource, budget)) return false;
+    if (!before || !after || !sameItemBytes(*before, *after, pieces, own, readSource, budget)) return false;
   }
   return keptLocations == now.locations.size();
 }

@@ -294,6 +294,10 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
   const IdSet removed(plan.removed.begin(), plan.removed.end());
   const HeifMeta& meta = file.meta;
   if (meta.primary && removed.contains(*meta.primary)) return std::nullopt;
+  // Bytes in another file, or behind a reference to no entry, cannot be told from this file's
+  // own: which of them a shorter meta box moves is unknown, so such a file is left as it is.
+  for (const HeifLocation& loc : meta.locations)
+    if (loc.constructionMethod <= 1 && !heifLocationHere(meta, loc)) return std::nullopt;
 
   // What goes: file ranges (each inside an mdat's payload) and idat ranges (in payload offsets).
   const auto idat = heifIdatPayload(file);
