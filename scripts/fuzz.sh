@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in build-fuzz (clang, ASan + UBSan) and runs each for a while with
-# the real-file fixtures as seed corpus: ./scripts/fuzz.sh [seconds per target, default 60].
+# the real-file fixtures and the hand-made seeds as seed corpus: ./scripts/fuzz.sh [seconds per target, default 60].
 # A finding is saved in apps/clarvo/fuzz/crashers/, where the normal test run replays it for good.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,7 +24,7 @@ for target in jpeg png webp heif analysis stream inventory; do
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"
   if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build-fuzz/bin/fuzz_$target "$corpus" apps/clarvo/tests/fixtures "$crashers" \
+    build-fuzz/bin/fuzz_$target "$corpus" apps/clarvo/tests/fixtures apps/clarvo/fuzz/seeds "$crashers" \
       -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$crashers/$target-" -print_final_stats=1 2>build-fuzz/fuzz_$target.log; then
     status=1

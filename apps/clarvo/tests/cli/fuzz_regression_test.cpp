@@ -1,4 +1,4 @@
-// Replays every saved fuzzer finding and every fixture through the fuzzers' checks.
+// Replays every saved fuzzer finding, every seed and every fixture through the fuzzers' checks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> inputs() {
   std::vector<fs::path> files;
-  for (const char* dir : {CLARVO_CRASHER_DIR, CLARVO_FIXTURE_DIR}) {
+  for (const char* dir : {CLARVO_CRASHER_DIR, CLARVO_SEED_DIR, CLARVO_FIXTURE_DIR}) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       const auto ext = entry.path().extension();
       if (entry.is_regular_file() && ext != ".md" && ext != ".sh") files.push_back(entry.path());
