@@ -33,6 +33,11 @@ struct CountForms {
 /// `text` with every "{n}" replaced by `n` in plain ASCII digits, without grouping.
 std::string fillCount(std::string_view text, std::int64_t n);
 
+/// What a row says when replacing a photo met another program's newer save.
+struct ReplacingWords {
+  std::string_view failNewerKept;
+};
+
 /// One language's texts. The four badge names that every language shares are not here.
 struct AppStringTable {
   PluralRule pluralRule;
@@ -131,6 +136,8 @@ struct AppStringTable {
 
   // How the detail card reads a photo's metadata.
   DetailWords details;
+
+  ReplacingWords replacing;
 };
 
 }  // namespace clarvo

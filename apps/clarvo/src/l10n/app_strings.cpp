@@ -379,6 +379,9 @@ std::string_view TableAppStrings::failReadOnlyDisk() const {
 std::string_view TableAppStrings::failMountPoint() const {
   return table().failMountPoint;
 }
+std::string_view TableAppStrings::failNewerKept() const {
+  return table().replacing.failNewerKept;
+}
 std::string_view TableAppStrings::decimalSeparator() const {
   return table().decimalSeparator;
 }
@@ -485,7 +488,7 @@ AppStringKeys appStringKeys() {
 }
 
 AppStringKeys appStringMoreKeys() {
-  static constexpr std::array<AppStringTextKey, 46> texts = {{
+  static constexpr std::array<AppStringTextKey, 47> texts = {{
       {"optionThorough", &AppStrings::optionThorough},
       {"optionKeepOrientation", &AppStrings::optionKeepOrientation},
       {"showInFolder", &AppStrings::showInFolder},
@@ -532,6 +535,7 @@ AppStringKeys appStringMoreKeys() {
       {"failVerify", &AppStrings::failVerify},
       {"failReadOnlyDisk", &AppStrings::failReadOnlyDisk},
       {"failMountPoint", &AppStrings::failMountPoint},
+      {"failNewerKept", &AppStrings::failNewerKept},
   }};
   return {texts, {}};
 }

@@ -121,6 +121,8 @@ class AppStrings {
   virtual std::string_view failVerify() const = 0;
   virtual std::string_view failReadOnlyDisk() const = 0;
   virtual std::string_view failMountPoint() const = 0;
+  /// In place: another program saved a newer version under the name as it was replaced; that is kept.
+  virtual std::string_view failNewerKept() const = 0;
   /// The decimal mark of numbers in the language ("2.8", "2,8").
   virtual std::string_view decimalSeparator() const = 0;
   /// The words the detail card decodes values with.
@@ -226,6 +228,7 @@ class TableAppStrings : public AppStrings {
   std::string_view failVerify() const override;
   std::string_view failReadOnlyDisk() const override;
   std::string_view failMountPoint() const override;
+  std::string_view failNewerKept() const override;
   std::string_view decimalSeparator() const override;
   const DetailWords& detailWords() const override;
 

@@ -146,6 +146,10 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Nad hladinou moře",
             .belowSeaLevel = "Pod hladinou moře",
         },
+    .replacing =
+        {
+            .failNewerKept = "Během čištění ho změnil jiný program — vaše novější verze zůstala zachována",
+        },
 };
 
 }  // namespace

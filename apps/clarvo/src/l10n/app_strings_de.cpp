@@ -148,6 +148,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Über dem Meeresspiegel",
             .belowSeaLevel = "Unter dem Meeresspiegel",
         },
+    .replacing =
+        {
+            .failNewerKept = "Während der Bereinigung von einem anderen Programm geändert — Ihre neuere "
+                             "Version bleibt erhalten",
+        },
 };
 
 }  // namespace

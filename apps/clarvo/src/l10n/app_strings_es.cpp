@@ -146,6 +146,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Sobre el nivel del mar",
             .belowSeaLevel = "Bajo el nivel del mar",
         },
+    .replacing =
+        {
+            .failNewerKept =
+                "Otro programa lo cambió durante la limpieza — se conserva tu versión más reciente",
+        },
 };
 
 }  // namespace

@@ -148,6 +148,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Au-dessus du niveau de la mer",
             .belowSeaLevel = "Sous le niveau de la mer",
         },
+    .replacing =
+        {
+            .failNewerKept = "Modifié par un autre programme pendant le nettoyage — votre version plus "
+                             "récente est conservée",
+        },
 };
 
 }  // namespace

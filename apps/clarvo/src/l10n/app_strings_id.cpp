@@ -141,6 +141,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Di atas permukaan laut",
             .belowSeaLevel = "Di bawah permukaan laut",
         },
+    .replacing =
+        {
+            .failNewerKept =
+                "Diubah oleh program lain saat dibersihkan — versi Anda yang lebih baru tetap disimpan",
+        },
 };
 
 }  // namespace

@@ -147,6 +147,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Sopra il livello del mare",
             .belowSeaLevel = "Sotto il livello del mare",
         },
+    .replacing =
+        {
+            .failNewerKept = "Modificato da un altro programma durante la pulizia — la tua versione più "
+                             "recente è conservata",
+        },
 };
 
 }  // namespace

@@ -141,6 +141,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "海面より上",
             .belowSeaLevel = "海面より下",
         },
+    .replacing =
+        {
+            .failNewerKept =
+                "クリーニング中に別のプログラムが変更しました — 新しいバージョンはそのまま残しています",
+        },
 };
 
 }  // namespace

@@ -140,6 +140,10 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "해수면 위",
             .belowSeaLevel = "해수면 아래",
         },
+    .replacing =
+        {
+            .failNewerKept = "정리 중 다른 프로그램이 변경함 — 더 새로운 버전은 그대로 유지됨",
+        },
 };
 
 }  // namespace

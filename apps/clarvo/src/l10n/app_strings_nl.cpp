@@ -147,6 +147,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Boven zeeniveau",
             .belowSeaLevel = "Onder zeeniveau",
         },
+    .replacing =
+        {
+            .failNewerKept = "Tijdens het opschonen door een ander programma gewijzigd — je nieuwere versie "
+                             "blijft bewaard",
+        },
 };
 
 }  // namespace

@@ -148,6 +148,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Nad poziomem morza",
             .belowSeaLevel = "Poniżej poziomu morza",
         },
+    .replacing =
+        {
+            .failNewerKept =
+                "Zmieniony przez inny program podczas czyszczenia — Twoja nowsza wersja została zachowana",
+        },
 };
 
 }  // namespace

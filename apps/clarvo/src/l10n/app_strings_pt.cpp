@@ -146,6 +146,11 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Acima do nível do mar",
             .belowSeaLevel = "Abaixo do nível do mar",
         },
+    .replacing =
+        {
+            .failNewerKept =
+                "Alterado por outro programa durante a limpeza — sua versão mais recente foi mantida",
+        },
 };
 
 }  // namespace

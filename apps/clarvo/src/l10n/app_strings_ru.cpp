@@ -149,6 +149,10 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Выше уровня моря",
             .belowSeaLevel = "Ниже уровня моря",
         },
+    .replacing =
+        {
+            .failNewerKept = "Изменён другой программой во время очистки — ваша более новая версия сохранена",
+        },
 };
 
 }  // namespace

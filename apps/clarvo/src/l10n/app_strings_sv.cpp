@@ -140,6 +140,10 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Över havsnivån",
             .belowSeaLevel = "Under havsnivån",
         },
+    .replacing =
+        {
+            .failNewerKept = "Ändrades av ett annat program under rensningen — din nyare version behålls",
+        },
 };
 
 }  // namespace

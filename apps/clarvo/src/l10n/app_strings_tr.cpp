@@ -145,6 +145,10 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Deniz seviyesinin üzerinde",
             .belowSeaLevel = "Deniz seviyesinin altında",
         },
+    .replacing =
+        {
+            .failNewerKept = "Temizleme sırasında başka bir program değiştirdi — daha yeni sürümünüz korundu",
+        },
 };
 
 }  // namespace

@@ -137,6 +137,10 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "海平面以上",
             .belowSeaLevel = "海平面以下",
         },
+    .replacing =
+        {
+            .failNewerKept = "清理期间被其他程序修改——已保留您的较新版本",
+        },
 };
 
 }  // namespace

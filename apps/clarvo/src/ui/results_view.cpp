@@ -135,6 +135,8 @@ std::string_view failureText(const AppStrings& strings, StripReason reason) {
       return strings.failWrite();
     case StripReason::verificationFailed:
       return strings.failVerify();
+    case StripReason::newerVersionKept:
+      return strings.failNewerKept();
     case StripReason::none:
     case StripReason::notAReadablePhoto:
     case StripReason::symbolicLink:

@@ -85,7 +85,7 @@ TEST(ManualPage, DescribesEveryJsonField) {
 TEST(ManualPage, NamesEveryReason) {
   const std::string page = manualSections();
   for (int reason = static_cast<int>(StripReason::notAReadablePhoto);
-       reason <= static_cast<int>(StripReason::verificationFailed); ++reason) {
+       reason <= static_cast<int>(StripReason::newerVersionKept); ++reason) {
     const std::string text = stripReasonText(static_cast<StripReason>(reason));
     EXPECT_NE(page.find(".B " + text + "\n"), std::string::npos) << "reason " << text;
   }

@@ -489,9 +489,60 @@ TEST_F(StripFiles, AWriterThatComesJustBeforeTheRenameKeepsThePhotoWithWhatItWro
       std::jthread([&] { std::ofstream(photo, std::ios::binary | std::ios::app) << "tail"; }).join();
     };
     EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
-              (StripOutcome{photo, false, 0, StripReason::changedWhileCleaning}));
+              (StripOutcome{photo, false, 0, StripReason::newerVersionKept}));
     EXPECT_EQ(read(photo), written);
     EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});
+  }
+}
+
+TEST_F(StripFiles, WhatAnotherProgramPutsUnderTheNameAsItIsReplacedStaysThere) {
+  const Bytes meta = jpegWithMetadata();
+  const Bytes newer = JpegBuilder().segment(0xFE, "saved by an editor").frame(8, 8).scan().build();
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> put;  // replaces the photo's name
+    std::function<void(const std::string&)> check;
+  } cases[] = {
+      {"a newer save by rename",
+       [&](const std::string& photo) {
+         std::ofstream(photo + ".part", std::ios::binary)
+             .write(reinterpret_cast<const char*>(newer.data()), std::ssize(newer));
+         fs::rename(photo + ".part", photo);
+       },
+       [&](const std::string& photo) { EXPECT_EQ(read(photo), newer); }},
+      {"a folder",
+       [](const std::string& photo) {
+         fs::remove(photo);
+         fs::create_directory(photo);
+       },
+       [](const std::string& photo) { EXPECT_TRUE(fs::is_directory(fs::symlink_status(photo))); }},
+      {"a link",
+       [](const std::string& photo) {
+         fs::remove(photo);
+         fs::create_symlink("elsewhere.jpg", photo);
+       },
+       [](const std::string& photo) { EXPECT_EQ(fs::read_symlink(photo), "elsewhere.jpg"); }},
+      {"a FIFO",
+       [](const std::string& photo) {
+         fs::remove(photo);
+         ASSERT_EQ(::mkfifo(photo.c_str(), 0600), 0);
+       },
+       [](const std::string& photo) { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(photo))); }},
+  };
+  for (const auto& c : cases) {
+    for (HookedOps ops : {HookedOps(), HookedOps::named()}) {
+      SCOPED_TRACE(c.name);
+      const std::string photo = put("photo.jpg", meta);
+      ops.before = [&](Step step) {
+        // After the last check, in the instant before the names are exchanged.
+        if (step == Step::publish) c.put(photo);
+      };
+      EXPECT_EQ(detail::stripOneWith(ops, photo, StripMode::inPlace),
+                (StripOutcome{photo, false, 0, StripReason::newerVersionKept}));
+      c.check(photo);
+      EXPECT_EQ(names(), std::vector<std::string>{"photo.jpg"});  // nothing hidden beside it
+      fs::remove_all(photo);
+    }
   }
 }
 

@@ -187,7 +187,8 @@ TEST(FailureText, EveryFailureSaysWhyInEveryLanguage) {
                                   StripReason::mountPoint,
                                   StripReason::readFailed,
                                   StripReason::writeFailed,
-                                  StripReason::verificationFailed};
+                                  StripReason::verificationFailed,
+                                  StripReason::newerVersionKept};
   for (TolvarLocale locale : tolvar::kTolvarLocales)
     for (StripReason reason : failures)
       EXPECT_FALSE(failureText(appStringsFor(locale), reason).empty())

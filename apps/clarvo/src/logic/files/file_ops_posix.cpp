@@ -94,6 +94,26 @@ std::variant<std::string, int> linkUnnamed(int fd, int folder) {
   return EEXIST;
 }
 
+/// True when `name` in `folder` is, itself and not through a link, the regular file open as `fd`.
+/// The open file is asked again rather than its identity when opened: an overlay gives a hard-linked
+/// file of its lower layer a new inode once a rename copies it up, open handles included.
+bool namesOpenFile(int folder, const std::string& name, int fd) {
+  struct stat held {
+  }, named{};
+  return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+/// True when `name` in `folder` is the source read, with the size and modification time it had.
+bool namesSourceAsRead(int folder, const std::string& name, const SourceFile& source) {
+  struct stat named {};
+  return namesOpenFile(folder, name, source.handle) &&
+         ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         static_cast<std::int64_t>(named.st_size) == source.identity.size &&
+         named.st_mtim.tv_sec == source.identity.modifySeconds &&
+         named.st_mtim.tv_nsec == source.identity.modifyNanos;
+}
+
 /// Fills `out` from `offset`; false when the bytes are gone (the file shrank) or unreadable.
 bool readFullyAt(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
@@ -571,11 +591,17 @@ StripReason SystemFileOps::replace(TempFile& temp, const SourceFile& target) {
       if (errno != EINVAL && errno != ENOSYS) return reasonOf(errno);
       return replaceByRename(temp, target);  // a file system without the exchange
     }
-    if (writerCameSince(target)) {
-      // Swapped back: the photo, with what the writer added, under its own name again; the
-      // cleaned file under the temporary one, for the caller to discard.
-      ::renameat2(folder, temp.name.c_str(), target.folder.handle, target.name.c_str(), RENAME_EXCHANGE);
-      return StripReason::changedWhileCleaning;
+    // What came out is removed only when it is the photo read, unchanged: another program may
+    // have saved a newer version under the name (by rename) since the last check, or put a
+    // folder, a link or a FIFO there.
+    if (!namesSourceAsRead(folder, temp.name, target) || writerCameSince(target)) {
+      // Swapped back: whatever was under the photo's name is there again, and the cleaned file
+      // under the temporary name, for the caller to discard.
+      if (::renameat2(folder, temp.name.c_str(), target.folder.handle, target.name.c_str(),
+                      RENAME_EXCHANGE) != 0 ||
+          !namesOpenFile(folder, temp.name, temp.handle))
+        temp.name.clear();  // that name no longer holds our file: it is not ours to remove
+      return StripReason::newerVersionKept;
     }
     ::unlinkat(folder, temp.name.c_str(), 0);
     temp.name.clear();

@@ -808,6 +808,8 @@ const char* stripReasonText(StripReason reason) {
       return "the cleaned file could not be written";
     case StripReason::verificationFailed:
       return "verification failed";
+    case StripReason::newerVersionKept:
+      return "changed while cleaning: your newer version is kept";
   }
   return "the cleaned file could not be written";
 }

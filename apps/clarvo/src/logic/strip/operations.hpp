@@ -42,6 +42,8 @@ enum class StripReason {
   readFailed,
   writeFailed,
   verificationFailed,  ///< the written file is not what the strip meant to write (StripOptions::verify)
+  newerVersionKept,    ///< in place: another program put something new under the name as it was
+                       ///< replaced; that stays, the cleaned file goes
 };
 
 /// Plain-English text of a reason for developers and the command line; empty for `none`.
