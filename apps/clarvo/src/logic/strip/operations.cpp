@@ -77,8 +77,9 @@ struct Job {
   std::string target;  ///< the file replaced (in place, links followed), or the path (copy)
   std::string file;    ///< in place: the file the path names, links followed, to batch by
   std::int64_t size = 0;
-  /// Its folder as the run found it at the start, or why it could not be found.
-  Result<FolderMark> folder = StripReason::notFound;
+  /// Its folder as the run found it at the start, or why it could not be found: the run's own
+  /// mark, not a copy, so that a job is made without memory.
+  const Result<FolderMark>* folder = nullptr;
   std::optional<StripOutcome> outcome;  ///< set once the file is done with, whatever the result
   std::optional<SourceFile> source;
   std::optional<TempFile> temp;  ///< a cleaned file waiting for its flush and its name
@@ -203,6 +204,7 @@ const StripReason* failureOf(const Result<T>& result) {
 /// holding its finished, unflushed temporary file.
 void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const StripOptions& options,
              ByteProgress& progress) {
+  if (job.outcome) return;  // already ended as its batch was made
   try {
     job.target = job.path;
     if (mode == StripMode::inPlace) {
@@ -211,8 +213,9 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       if (const auto* reason = failureOf(target)) return fail(ops, job, *reason);
       job.target = std::get<std::string>(std::move(target));
     }
-    if (const auto* reason = failureOf(job.folder)) return fail(ops, job, *reason);
-    auto opened = ops.openSource(job.target, std::get<FolderMark>(job.folder), mode);
+    if (!job.folder) return fail(ops, job, StripReason::notFound);
+    if (const auto* reason = failureOf(*job.folder)) return fail(ops, job, *reason);
+    auto opened = ops.openSource(job.target, std::get<FolderMark>(*job.folder), mode);
     if (const auto* reason = failureOf(opened)) return fail(ops, job, *reason);
     job.source = std::get<SourceFile>(std::move(opened));
     const FileHandle in = job.source->handle;
@@ -658,7 +661,7 @@ struct Planned {
 
 }  // namespace
 
-std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
+std::vector<StripOutcome> stripAllWith(FileOps& ops, std::vector<std::string>&& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads,
                                        const StripOptions& options, const StripBytesHandler& onBytes,
                                        bool keepDelivered) {
@@ -723,12 +726,9 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
       Job& job = batch[k];
       const std::size_t i = start + k;
       job.size = plan[i].size;
-      try {
-        job.folder = marks[plan[i].folder];
-        job.path = paths[i];
-      } catch (...) {
-        job.outcome = StripOutcome{{}, false, 0, StripReason::outOfMemory};  // left as it was
-      }
+      job.folder = &marks[plan[i].folder];
+      // Handed over, not copied: a photo's row names it even when no memory is left.
+      job.path = std::move(paths[i]);
     }
     runBatch(ops, batch, {mode, threads, options, sweeper, byteProgress});
     for (Job& job : batch) {
@@ -757,6 +757,14 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::stri
     start = end;
   }
   return outcomes;
+}
+
+std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
+                                       const StripProgressHandler& onFileDone, unsigned threads,
+                                       const StripOptions& options, const StripBytesHandler& onBytes,
+                                       bool keepDelivered) {
+  std::vector<std::string> own = paths;
+  return stripAllWith(ops, std::move(own), mode, onFileDone, threads, options, onBytes, keepDelivered);
 }
 
 StripOutcome stripOneWith(FileOps& ops, const std::string& path, StripMode mode,
@@ -842,14 +850,17 @@ std::future<std::vector<StripOutcome>> startRun(std::vector<std::string> paths, 
   // The worker owns its paths; nothing it touches is shared with the caller.
   return std::async(
       std::launch::async, [paths = std::move(paths), mode, options, onFileDone = std::move(onFileDone),
-                           onBytes = std::move(onBytes), keepDelivered] {
+                           onBytes = std::move(onBytes), keepDelivered]() mutable {
         detail::SystemFileOps ops;
         // Twice the cores: a preparing thread mostly waits on the file system, and another fills that wait.
         const unsigned threads = std::clamp(std::thread::hardware_concurrency() * 2, 2u, detail::kMaxThreads);
         try {
-          return detail::stripAllWith(ops, paths, mode, onFileDone, threads, options, onBytes, keepDelivered);
+          // Each path moves into its row as its turn comes.
+          return detail::stripAllWith(ops, std::move(paths), mode, onFileDone, threads, options, onBytes,
+                                      keepDelivered);
         } catch (...) {
-          // Only looking up the paths before any turn can throw (out of memory): no file was touched.
+          // Only looking up the paths before any turn can throw (out of memory): no file was touched,
+          // and no path was handed over yet.
           std::vector<StripOutcome> outcomes;
           for (const auto& path : paths) outcomes.push_back({path, false, 0, StripReason::outOfMemory});
           return outcomes;

@@ -21,6 +21,13 @@ std::string folderOf(const std::string& path);
 /// A whole run with every file call going through `ops`; `threads` prepare files side by side.
 /// Without `keepDelivered`, only the outcomes `onFileDone` did not take are returned: the first it
 /// threw on and every later one (see StripOps::stripStreamed).
+/// Each path moves into its outcome as its turn comes, so that a row names its photo even with no
+/// memory left; only looking the paths up before any turn may throw, and then none has moved.
+std::vector<StripOutcome> stripAllWith(FileOps& ops, std::vector<std::string>&& paths, StripMode mode,
+                                       const StripProgressHandler& onFileDone, unsigned threads,
+                                       const StripOptions& options = {},
+                                       const StripBytesHandler& onBytes = {}, bool keepDelivered = true);
+/// The same on a copy of `paths`.
 std::vector<StripOutcome> stripAllWith(FileOps& ops, const std::vector<std::string>& paths, StripMode mode,
                                        const StripProgressHandler& onFileDone, unsigned threads,
                                        const StripOptions& options = {},
