@@ -225,19 +225,39 @@ TEST_F(StripFiles, APhotoWhoseNameFillsTheFolderLimitIsCleanedInPlace) {
             (StripOutcome{copySource, false, 0, StripReason::nameTooLong}));
 }
 
+bool leasesWork(const std::string& path);
+
 TEST_F(StripFiles, LeftoverTemporaryFilesAreRemovedOnceNobodyHoldsThem) {
-  const std::string leftover = put(".AAAAAAAAAAAA.tolvar_tmp", Bytes(100, 1));
-  const std::string held = put(".BBBBBBBBBBBB.tolvar_tmp", Bytes(100, 2));
-  const std::string lookalike = put("photo.jpg.tolvar_tmp", Bytes(100, 3));
-  const int holder = ::open(held.c_str(), O_RDONLY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // as a run still writing it would
-  const std::string photo = put("photo.jpg", jpegWithMetadata());
-  EXPECT_TRUE(StripOps::stripOne(photo, StripMode::inPlace).ok);
-  ::close(holder);
-  EXPECT_FALSE(fs::exists(leftover));
-  EXPECT_TRUE(fs::exists(held));
-  EXPECT_TRUE(fs::exists(lookalike));
+  // A photo with metadata and one without: a run sweeps the folders it reads in, writing or not.
+  for (const Bytes& photoBytes : {jpegWithMetadata(), stripJpegMetadata(jpegWithMetadata())}) {
+    for (const StripMode mode : {StripMode::inPlace, StripMode::copy}) {
+      SCOPED_TRACE(std::string(stripModeName(mode)) +
+                   (photoBytes == jpegWithMetadata() ? " dirty" : " clean"));
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      const std::string leftover = put(".AAAAAAAAAAAA.tolvar_tmp", Bytes(100, 1));
+      const std::string locked = put(".BBBBBBBBBBBB.tolvar_tmp", Bytes(100, 2));
+      const std::string open = put(".CCCCCCCCCCCC.tolvar_tmp", Bytes(100, 3));
+      const std::string lookalike = put("photo.jpg.tolvar_tmp", Bytes(100, 4));
+      fs::create_directory(dir_ / ".DDDDDDDDDDDD.tolvar_tmp");
+      fs::create_symlink("photo.jpg", dir_ / ".EEEEEEEEEEEE.tolvar_tmp");
+      const int holder = ::open(locked.c_str(), O_RDONLY);
+      ASSERT_GE(holder, 0);
+      ASSERT_EQ(::flock(holder, LOCK_EX), 0);             // as a run still writing it would
+      const int viewer = ::open(open.c_str(), O_RDONLY);  // open in another program, without a lock
+      ASSERT_GE(viewer, 0);
+      const std::string photo = put("photo.jpg", photoBytes);
+      EXPECT_TRUE(StripOps::stripOne(photo, mode).ok);
+      ::close(holder);
+      ::close(viewer);
+      EXPECT_FALSE(fs::exists(leftover));
+      EXPECT_TRUE(fs::exists(locked));
+      EXPECT_TRUE(fs::exists(open) || !leasesWork(open));
+      EXPECT_TRUE(fs::exists(lookalike));
+      EXPECT_TRUE(fs::is_directory(dir_ / ".DDDDDDDDDDDD.tolvar_tmp"));
+      EXPECT_TRUE(fs::is_symlink(dir_ / ".EEEEEEEEEEEE.tolvar_tmp"));
+    }
+  }
 }
 
 TEST_F(StripFiles, ACopyTakesTheSourcePermissionBitsButNoSetIdBits) {

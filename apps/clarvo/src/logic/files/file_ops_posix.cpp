@@ -197,6 +197,17 @@ std::optional<int> leaseSignal() {
   return chosen;
 }
 
+/// True unless another open file (of any process, this one's included) is known to hold the file
+/// open as `fd`: a write lease is refused while one does. Where the file system gives no leases,
+/// the lock its writer holds is all that tells. The lease, once had, is held until `fd` closes;
+/// an opener meanwhile is let through at once by the handler of its signal.
+bool aloneWith(int fd) {
+  const auto signal = leaseSignal();
+  if (!signal || ::fcntl(fd, F_SETSIG, *signal) != 0) return false;
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return true;
+  return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
+}
+
 /// The permission bits an ACL gives the owning group, from its stored form; absent when the ACL
 /// cannot be read.
 std::optional<mode_t> aclGroupBits(const std::uint8_t* acl, std::size_t size) {
@@ -734,9 +745,10 @@ void SystemFileOps::sweepLeftovers(const Folder& folder) {
     if (fd < 0) continue;
     struct stat held {
     }, named{};
-    // Only our own regular files, and only when no running writer holds them.
+    // Only our own regular files, and only when no running writer holds them and nobody else has
+    // them open (an image viewer shown one): a write lease is given only to the file's one opener.
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && aloneWith(fd) &&
         ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
         named.st_dev == held.st_dev) {
       ::unlinkat(dirFd, entry->d_name, 0);

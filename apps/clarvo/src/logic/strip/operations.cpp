@@ -218,6 +218,9 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     auto opened = ops.openSource(job.target, std::get<FolderMark>(*job.folder), mode);
     if (const auto* reason = failureOf(opened)) return fail(ops, job, *reason);
     job.source = std::get<SourceFile>(std::move(opened));
+    // Every folder a run reads a photo in, whether or not it writes there: a run killed between
+    // the exchange and the removal left the original there under a temporary name.
+    sweeper.once(job.source->folder);
     const FileHandle in = job.source->handle;
     const ReadAt read = [&ops, in](std::int64_t offset, std::span<std::uint8_t> out) {
       return ops.readAt(in, offset, out);
@@ -247,7 +250,6 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     }
 
     const Folder& folder = job.source->folder;
-    sweeper.once(folder);
     auto created = ops.createTemp(folder);
     if (const auto* reason = failureOf(created)) return fail(ops, job, *reason);
     job.temp = std::get<TempFile>(std::move(created));
