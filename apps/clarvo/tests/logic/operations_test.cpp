@@ -19,6 +19,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "fixtures.hpp"
@@ -1003,11 +1004,49 @@ TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   EXPECT_EQ(read(other), meta);
   // The other two still share the old file.
   EXPECT_EQ(StripOps::stripOne(other, StripMode::inPlace).otherNames, 1);
-  // Both names of one file in one run: the second to be replaced leaves none behind.
-  const std::string twin = put("twin.jpg", meta);
-  ASSERT_EQ(::link(twin.c_str(), (dir_ / "twin2.jpg").c_str()), 0);
-  const auto both = run({twin, (dir_ / "twin2.jpg").string()}, StripMode::inPlace);
-  EXPECT_EQ(both.at(0).otherNames + both.at(1).otherNames, 1);
+  // Several names of one file in one run: only the names the run leaves alone hold it at its end,
+  // in one batch or in batches of one photo.
+  const struct {
+    const char* name;
+    std::vector<std::string> inRun;  // names of one file, in the run's order
+    int outside;                     // its names the run leaves alone
+    std::vector<std::int64_t> otherNames;
+  } cases[] = {
+      {"every name", {"t1.jpg", "t2.jpg"}, 0, {0, 0}},
+      {"two of three", {"t1.jpg", "t2.jpg"}, 1, {1, 1}},
+      {"one name twice", {"t1.jpg", "t1.jpg"}, 1, {1, 0}},
+      {"every name, one twice", {"t1.jpg", "t2.jpg", "t1.jpg"}, 0, {0, 0, 0}},
+  };
+  class OneAtATime : public HookedOps {
+   public:
+    std::size_t openFileBudget() override { return 3; }
+  };
+  for (const auto& c : cases) {
+    for (const bool oneAtATime : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (oneAtATime ? ", batches of one" : ""));
+      const std::string first = put("t1.jpg", meta);
+      std::set<std::string> names = {"t1.jpg"};
+      for (const std::string& name : c.inRun)
+        if (names.insert(name).second) {
+          ASSERT_EQ(::link(first.c_str(), (dir_ / name).c_str()), 0);
+        }
+      for (int k = 0; k < c.outside; ++k)
+        ASSERT_EQ(::link(first.c_str(), (dir_ / ("out" + std::to_string(k) + ".jpg")).c_str()), 0);
+      std::vector<std::string> paths;
+      for (const std::string& name : c.inRun) paths.push_back((dir_ / name).string());
+      OneAtATime small;
+      HookedOps whole;
+      HookedOps& ops = oneAtATime ? small : whole;
+      const auto outcomes = detail::stripAllWith(ops, paths, StripMode::inPlace, {}, 1);
+      ASSERT_EQ(outcomes.size(), c.otherNames.size());
+      for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        EXPECT_TRUE(outcomes[i].ok) << i;
+        EXPECT_EQ(outcomes[i].otherNames, c.otherNames[i]) << i;
+      }
+      for (const std::string& name : names) fs::remove(dir_ / name);
+      for (int k = 0; k < c.outside; ++k) fs::remove(dir_ / ("out" + std::to_string(k) + ".jpg"));
+    }
+  }
   // Nothing removed: every name holds the same clean photo, nothing to say.
   ASSERT_EQ(::link(photo.c_str(), (dir_ / "fourth.jpg").c_str()), 0);
   EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, 0}));

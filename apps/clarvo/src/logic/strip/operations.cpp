@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -89,6 +90,9 @@ struct Job {
   std::int64_t counted = 0;        ///< bytes of it reported as done while it was written
   PhotoFormat format = PhotoFormat::other;
   bool named = false;  ///< the cleaned file has taken its name: the job is cleaned, whatever comes after
+  /// In place: other names of its file that later turns of the run clean, and so hold nothing of
+  /// the old file once the run is done.
+  std::int64_t namesCleanedLater = 0;
 };
 
 /// Progress within files still being written, for a large file that takes a while.
@@ -178,7 +182,7 @@ void finishNamed(FileOps& ops, Job& job, StripMode mode) {
   StripOutcome outcome{std::move(job.path),  true, job.removed, StripReason::none, std::move(job.left),
                        std::move(job.output)};
   if (mode == StripMode::inPlace && job.temp) {
-    outcome.otherNames = std::max<std::int64_t>(job.temp->otherNames, 0);
+    outcome.otherNames = std::max<std::int64_t>(job.temp->otherNames - job.namesCleanedLater, 0);
     outcome.ownerChanged = job.temp->ownerChanged;
   }
   finish(ops, job, std::move(outcome));
@@ -627,15 +631,25 @@ namespace {
 /// name, made of its folder's real name and its own (one lstat instead of resolving every part of
 /// the path again). False for anything else (a link, a missing file, a folder that cannot be
 /// resolved, Windows), which the general way then takes.
+/// A file with more than one name, as a run's start finds it.
+struct LinkedFile {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::size_t index = 0;  ///< of the path
+};
+
 bool planPlainFile(const std::string& path, StripMode mode, ResolvedFolder& last, std::int64_t& size,
-                   std::string& file) {
+                   std::string& file, std::optional<LinkedFile>& linked) {
 #ifdef _WIN32
-  (void)path, (void)mode, (void)last, (void)size, (void)file;
+  (void)path, (void)mode, (void)last, (void)size, (void)file, (void)linked;
   return false;
 #else
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   size = static_cast<std::int64_t>(status.st_size);
+  if (status.st_nlink > 1)
+    linked =
+        LinkedFile{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), 0};
   if (mode != StripMode::inPlace) return true;
   const auto [folder, name] = splitFolder(path);
   if (!last.known || last.folder != folder) {
@@ -659,7 +673,33 @@ struct Planned {
   std::int64_t size = 0;
   std::size_t folder = 0;  ///< its folder's mark among the run's marks
   std::string file;        ///< in place: the file it names, links followed, where that is another name
+  std::int64_t namesCleanedLater = 0;  ///< see Job
 };
+
+/// For each in-place path naming a file of several names: how many other names of that file come
+/// later in the run. The note on a photo's other names is about those the run leaves alone; a
+/// name cleaned in a later turn no longer holds the old file when the run ends.
+void countNamesCleanedLater(std::vector<LinkedFile>& linked, const std::vector<std::string>& paths,
+                            std::vector<Planned>& plan) {
+  const auto nameOf = [&](std::size_t i) -> const std::string& {
+    return plan[i].file.empty() ? paths[i] : plan[i].file;
+  };
+  std::ranges::sort(linked, {}, [](const LinkedFile& f) { return std::tie(f.device, f.inode, f.index); });
+  for (std::size_t begin = 0; begin < linked.size();) {
+    std::size_t end = begin;
+    while (end < linked.size() && linked[end].device == linked[begin].device &&
+           linked[end].inode == linked[begin].inode)
+      ++end;
+    // The names of later turns, each once (a name given twice is cleaned once), but its own.
+    std::set<std::string_view> later;
+    for (std::size_t a = end; a-- > begin;) {
+      const std::string& name = nameOf(linked[a].index);
+      plan[linked[a].index].namesCleanedLater = std::ssize(later) - (later.contains(name) ? 1 : 0);
+      later.insert(name);
+    }
+    begin = end;
+  }
+}
 
 }  // namespace
 
@@ -676,9 +716,11 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, std::vector<std::string>&& 
   // Photos of one folder usually come together, so the last mark is reused.
   std::string lastFolder;
   ResolvedFolder resolvedFolder;
+  std::vector<LinkedFile> linked;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     std::string file;
-    if (!planPlainFile(paths[i], mode, resolvedFolder, plan[i].size, file)) {
+    std::optional<LinkedFile> several;
+    if (!planPlainFile(paths[i], mode, resolvedFolder, plan[i].size, file, several)) {
       plan[i].size = sizeOnDisk(paths[i]);
       if (mode == StripMode::inPlace) file = canonicalOr(paths[i]);
     }
@@ -691,7 +733,12 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, std::vector<std::string>&& 
     }
     plan[i].folder = marks.size() - 1;
     if (file != paths[i]) plan[i].file = std::move(file);
+    if (several && mode == StripMode::inPlace) {
+      several->index = i;
+      linked.push_back(*several);
+    }
   }
+  countNamesCleanedLater(linked, paths, plan);
   const auto batchName = [&](std::size_t i) -> const std::string& {
     return plan[i].file.empty() ? paths[i] : plan[i].file;
   };
@@ -729,6 +776,7 @@ std::vector<StripOutcome> stripAllWith(FileOps& ops, std::vector<std::string>&& 
       const std::size_t i = start + k;
       job.size = plan[i].size;
       job.folder = &marks[plan[i].folder];
+      job.namesCleanedLater = plan[i].namesCleanedLater;
       // Handed over, not copied: a photo's row names it even when no memory is left.
       job.path = std::move(paths[i]);
     }
