@@ -1052,6 +1052,46 @@ TEST_F(StripFiles, AHardLinkedPhotoSaysHowManyOtherNamesStillHoldTheMetadata) {
   EXPECT_EQ(StripOps::stripOne(photo, StripMode::inPlace), (StripOutcome{photo, true, 0}));
 }
 
+TEST_F(StripFiles, AFileInASetGroupIdFolderNeverGivesItsGroupMoreThanThePhotoDid) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  constexpr gid_t kFolderGroup = 4322, kPhotoGroup = 4323;  // groups nobody is not in
+  const Bytes meta = jpegWithMetadata();
+  const struct {
+    StripMode mode;
+    bool asRoot;
+    mode_t photoMode;
+    gid_t group;  // the written file's
+    mode_t written;
+  } cases[] = {
+      // Root may give the photo's group back; nobody may not, and the folder's group gets what others had.
+      {StripMode::copy, true, 0640, kPhotoGroup, 0640},
+      {StripMode::copy, false, 0640, kFolderGroup, 0600},
+      {StripMode::copy, false, 0664, kFolderGroup, 0644},
+      {StripMode::inPlace, false, 0660, kFolderGroup, 0600},
+      {StripMode::inPlace, true, 0640, kPhotoGroup, 0640},
+  };
+  ASSERT_EQ(::chown(dir_.c_str(), kNobody, kFolderGroup), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 02775), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << stripModeName(c.mode) << (c.asRoot ? " as root " : " as nobody ")
+                                      << std::oct << c.photoMode);
+    const std::string photo = put("photo.jpg", meta);
+    ASSERT_EQ(::chown(photo.c_str(), kNobody, kPhotoGroup), 0);
+    ASSERT_EQ(::chmod(photo.c_str(), c.photoMode), 0);
+    const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), aMinuteAgo, 0), 0);
+    const auto clean = [&] { return StripOps::stripOne(photo, c.mode).ok ? 0 : 1; };
+    EXPECT_EQ(c.asRoot ? clean() : asNobody(clean), 0);
+    const std::string written = c.mode == StripMode::copy ? (dir_ / "photo_clean.jpg").string() : photo;
+    struct stat st {};
+    ASSERT_EQ(::stat(written.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, c.group);
+    EXPECT_EQ(st.st_mode & 07777, c.written) << std::oct << (st.st_mode & 07777);
+    fs::remove(written);
+    fs::remove(photo);
+  }
+}
+
 TEST_F(StripFiles, AReplacedPhotoThatCannotKeepItsOwnerSaysSo) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a photo to another user";
   const Bytes meta = jpegWithMetadata();

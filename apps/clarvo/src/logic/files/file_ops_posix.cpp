@@ -197,6 +197,13 @@ std::optional<int> leaseSignal() {
   return chosen;
 }
 
+/// `mode` with the group given no more than others have: for a file whose group is not its
+/// source's, whose members could read the source only as anyone could.
+mode_t withinOthers(mode_t mode) {
+  const mode_t others = mode & S_IRWXO;
+  return (mode & ~static_cast<mode_t>(S_IRWXG)) | (mode & S_IRWXG & (others << 3));
+}
+
 /// True unless another open file (of any process, this one's included) is known to hold the file
 /// open as `fd`: a write lease is refused while one does. Where the file system gives no leases,
 /// the lock its writer holds is all that tells. The lease, once had, is held until `fd` closes;
@@ -493,17 +500,25 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
   const FileStamp& s = from.stamp;
   const timespec times[2] = {{static_cast<time_t>(s.accessSeconds), static_cast<long>(s.accessNanos)},
                              {static_cast<time_t>(s.modifySeconds), static_cast<long>(s.modifyNanos)}};
+  struct stat now {};
+  if (::fstat(to, &now) != 0) return reasonOf(errno);
   if (kind == StampKind::copy) {
     // The copy is as private as its source, ACL included, but set-id bits never travel with a
     // copy. Its dates are the photo's, which is what photo libraries sort by.
     auto mode = static_cast<mode_t>(s.mode & kAccessBits);
+    // A folder's set-group-ID bit gives a new file the folder's group: the photo's own group is
+    // given back where the user may, else the other group gets no more than anyone had.
+    if (now.st_gid != s.group && ::fchown(to, static_cast<uid_t>(-1), s.group) == 0 && ::fstat(to, &now) != 0)
+      return reasonOf(errno);
+    const bool otherGroup = now.st_gid != s.group;
+    if (otherGroup) mode = withinOthers(mode);
     if (::fchmod(to, mode) != 0) return reasonOf(errno);
     if (const StripReason carried = carryAcl(from.handle, to, mode, setAcl); carried != StripReason::none)
       return carried;
+    // An ACL's group bits are its mask, which bounds the owning group's entry too.
+    if (otherGroup && ::fchmod(to, withinOthers(mode)) != 0) return reasonOf(errno);
     return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
   }
-  struct stat now {};
-  if (::fstat(to, &now) != 0) return reasonOf(errno);
   // Owner and group as far as this process may give them (all of it when run by root).
   if (now.st_uid != s.owner || now.st_gid != s.group) {
     // Failing that, the group alone; what could not be given is read back just below.
@@ -515,12 +530,14 @@ StripReason SystemFileOps::applyStamp(TempFile& temp, const SourceFile& from, St
   auto mode = static_cast<mode_t>(s.mode);
   // A set-id bit is only safe on the owner or group it was set for.
   if (now.st_uid != s.owner) mode &= ~static_cast<mode_t>(S_ISUID);
-  if (now.st_gid != s.group) mode &= ~static_cast<mode_t>(S_ISGID);
+  const bool otherGroup = now.st_gid != s.group;
+  if (otherGroup) mode = withinOthers(mode & ~static_cast<mode_t>(S_ISGID));
   if (::fchmod(to, mode) != 0) return reasonOf(errno);
 
   // The access ACL, if the source has one; without it the group bits would mean something else.
   if (const StripReason carried = carryAcl(from.handle, to, mode, setAcl); carried != StripReason::none)
     return carried;
+  if (otherGroup && ::fchmod(to, withinOthers(mode)) != 0) return reasonOf(errno);
   return ::futimens(to, times) == 0 ? StripReason::none : reasonOf(errno);
 }
 
