@@ -1,5 +1,7 @@
 #include "cli_report.hpp"
 
+#include "cli_table.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -101,49 +103,6 @@ std::string dumpLine(const Json& json) {
     i += length;
   }
   return safe;
-}
-
-// Columns are measured in code points so that accented names line up.
-std::size_t displayWidth(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-using Cells = std::vector<std::string>;
-
-/// Writes an aligned table, the cells of row `i` made by `cellsOf(i)` each time they are needed:
-/// once to measure the columns and once to write them, so that a long table is never held whole.
-template <typename CellsOf>
-void writeTable(std::ostream& out, const Cells& header, std::size_t count, const CellsOf& cellsOf,
-                std::size_t firstColumnCap) {
-  std::vector<std::size_t> widths(header.size(), 0);
-  auto measure = [&](const Cells& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], displayWidth(cells[i]));
-  };
-  measure(header);
-  for (std::size_t row = 0; row < count; ++row) measure(cellsOf(row));
-  widths[0] = std::min(widths[0], std::max(firstColumnCap, displayWidth(header[0])));
-
-  auto emit = [&](const Cells& cells) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) line += kColumnGap;
-      line += cells[i];
-      const std::size_t width = displayWidth(cells[i]);
-      if (i + 1 < cells.size() && width < widths[i]) line.append(widths[i] - width, ' ');
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out << line << '\n';
-  };
-  emit(header);
-  for (std::size_t row = 0; row < count; ++row) emit(cellsOf(row));
-}
-
-std::string renderTable(const Cells& header, const std::vector<Cells>& rows, std::size_t firstColumnCap) {
-  std::ostringstream text;
-  writeTable(
-      text, header, rows.size(), [&](std::size_t i) -> const Cells& { return rows[i]; }, firstColumnCap);
-  return text.str();
 }
 
 std::string kindsOf(const PhotoMetadata& m) {
@@ -466,40 +425,48 @@ std::string problemJsonLine(const PathProblem& problem) {
   return dumpLine(json);
 }
 
-std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUnread) {
-  std::vector<Cells> cells;
-  std::size_t withMetadata = 0, clean = 0, unsupported = 0, unreadable = 0;
-  std::int64_t metadataBytes = 0;
-  for (const InspectRow& row : rows) {
-    const std::string path = printable(row.path);
-    if (!row.metadata) {
-      ++unreadable;
-      cells.push_back({path, "unreadable", "-", "-", "-", "-", "-", "-"});
-      continue;
-    }
-    const PhotoMetadata& m = *row.metadata;
-    if (m.unsupported) {
-      ++unsupported;
-      cells.push_back({path, "unsupported", "-", "-", "-", "-", "-",
-                       row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
-      continue;
-    }
-    (m.metadataBytes > 0 ? withMetadata : clean) += 1;
-    metadataBytes += m.metadataBytes;
-    cells.push_back({path, typeOf(m.format), sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
-                     cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
-                     row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
+InspectTableWriter::InspectTableWriter()
+    : rows_(std::make_unique<TableRows>(
+          Cells{"FILE", "TYPE", "SIZE", "METADATA", "BYTES", "CAMERA", "TAKEN", "STRIP LEAVES"},
+          kMaxPathColumn)) {}
+
+InspectTableWriter::~InspectTableWriter() = default;
+
+void InspectTableWriter::add(const InspectRow& row) {
+  const std::string path = printable(row.path);
+  if (!row.metadata) {
+    rows_->add({path, "unreadable", "-", "-", "-", "-", "-", "-"});
+    ++unreadable_;
+    return;
   }
-  std::string text =
-      rows.empty()
-          ? std::string()
-          : renderTable({"FILE", "TYPE", "SIZE", "METADATA", "BYTES", "CAMERA", "TAKEN", "STRIP LEAVES"},
-                        cells, kMaxPathColumn);
-  text += plural(rows.size(), "file", "files") + ": " + std::to_string(withMetadata) + " with metadata (" +
-          plural(static_cast<std::size_t>(metadataBytes), "byte", "bytes") + "), " + std::to_string(clean) +
-          " without, " + std::to_string(unsupported) + " not a JPEG, PNG, WebP, HEIC or AVIF, " +
-          std::to_string(unreadable) + " unreadable" + unreadFolders(foldersUnread) + "\n";
-  return text;
+  const PhotoMetadata& m = *row.metadata;
+  if (m.unsupported) {
+    rows_->add({path, "unsupported", "-", "-", "-", "-", "-",
+                row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
+    ++unsupported_;
+    return;
+  }
+  rows_->add({path, typeOf(m.format), sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes), cameraOf(m),
+              m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
+              row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
+  (m.metadataBytes > 0 ? withMetadata_ : clean_) += 1;
+  metadataBytes_ += m.metadataBytes;
+}
+
+void InspectTableWriter::write(std::ostream& out, std::size_t foldersUnread) {
+  if (rows_->size() > 0) rows_->write(out);
+  out << plural(rows_->size(), "file", "files") << ": " << withMetadata_ << " with metadata ("
+      << plural(static_cast<std::size_t>(metadataBytes_), "byte", "bytes") << "), " << clean_ << " without, "
+      << unsupported_ << " not a JPEG, PNG, WebP, HEIC or AVIF, " << unreadable_ << " unreadable"
+      << unreadFolders(foldersUnread) << "\n";
+}
+
+std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUnread) {
+  InspectTableWriter table;
+  for (const InspectRow& row : rows) table.add(row);
+  std::ostringstream text;
+  table.write(text, foldersUnread);
+  return text.str();
 }
 
 namespace {
@@ -527,47 +494,52 @@ Cells stripCells(const StripOutcome& o) {
           o.output.empty() ? std::string(kAbsent) : printable(fileNameOf(o.output))};
 }
 
-std::string stripSummary(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread) {
-  std::size_t cleaned = 0, unchanged = 0, skipped = 0, failed = 0, linked = 0;
-  std::int64_t removed = 0;
-  for (const StripOutcome& o : rows) {
-    if (!o.ok) {
-      ++failed;
-    } else if (o.removedBytes > 0) {
-      ++cleaned;
-      removed += o.removedBytes;
-      if (o.otherNames > 0) ++linked;
-    } else if (isSkipReason(o.reason)) {
-      ++skipped;
-    } else {
-      ++unchanged;
-    }
+}  // namespace
+
+StripTableWriter::StripTableWriter(StripMode mode)
+    : rows_(
+          std::make_unique<TableRows>(Cells{"FILE", "REMOVED", "RESULT", "LEFT", "WRITTEN"}, kMaxPathColumn)),
+      mode_(mode) {}
+
+StripTableWriter::~StripTableWriter() = default;
+
+void StripTableWriter::add(const StripOutcome& o) {
+  rows_->add(stripCells(o));
+  if (!o.ok) {
+    ++failed_;
+  } else if (o.removedBytes > 0) {
+    ++cleaned_;
+    removed_ += o.removedBytes;
+    if (o.otherNames > 0) ++linked_;
+  } else if (isSkipReason(o.reason)) {
+    ++skipped_;
+  } else {
+    ++unchanged_;
   }
-  std::string text = plural(rows.size(), "file", "files") + ": " + std::to_string(cleaned) + " cleaned (" +
-                     plural(static_cast<std::size_t>(removed), "byte", "bytes") + " removed), " +
-                     std::to_string(unchanged) + " without metadata, " + std::to_string(skipped) +
-                     " skipped, " + std::to_string(failed) + " failed";
-  if (cleaned > 0) {
-    text += mode == StripMode::copy ? "; cleaned copies written beside the originals as NAME_clean.EXT"
-                                    : "; originals replaced";
-  }
-  if (linked > 0) {
-    text += "; " + plural(linked, "photo has", "photos have") +
-            " other names (hard links) that still hold the metadata";
-  }
-  return text + unreadFolders(foldersUnread) + '\n';
 }
 
-}  // namespace
+void StripTableWriter::write(std::ostream& out, std::size_t foldersUnread) {
+  if (rows_->size() > 0) rows_->write(out);
+  std::string text = plural(rows_->size(), "file", "files") + ": " + std::to_string(cleaned_) + " cleaned (" +
+                     plural(static_cast<std::size_t>(removed_), "byte", "bytes") + " removed), " +
+                     std::to_string(unchanged_) + " without metadata, " + std::to_string(skipped_) +
+                     " skipped, " + std::to_string(failed_) + " failed";
+  if (cleaned_ > 0) {
+    text += mode_ == StripMode::copy ? "; cleaned copies written beside the originals as NAME_clean.EXT"
+                                     : "; originals replaced";
+  }
+  if (linked_ > 0) {
+    text += "; " + plural(linked_, "photo has", "photos have") +
+            " other names (hard links) that still hold the metadata";
+  }
+  out << text << unreadFolders(foldersUnread) << '\n';
+}
 
 void writeStripTable(std::ostream& out, std::span<const StripOutcome> rows, StripMode mode,
                      std::size_t foldersUnread) {
-  if (!rows.empty()) {
-    writeTable(
-        out, {"FILE", "REMOVED", "RESULT", "LEFT", "WRITTEN"}, rows.size(),
-        [&](std::size_t i) { return stripCells(rows[i]); }, kMaxPathColumn);
-  }
-  out << stripSummary(rows, mode, foldersUnread);
+  StripTableWriter table(mode);
+  for (const StripOutcome& o : rows) table.add(o);
+  table.write(out, foldersUnread);
 }
 
 std::string stripTable(std::span<const StripOutcome> rows, StripMode mode, std::size_t foldersUnread) {

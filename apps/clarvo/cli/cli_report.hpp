@@ -1,6 +1,8 @@
 #pragma once
 /// What clarvo-cli prints: one JSON line per file, or a table with a one-line summary.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -55,6 +57,40 @@ std::string problemJsonLine(const PathProblem& problem);
 
 /// A short label per item, joined by commas ("APP3,image+GPS,after end"); "-" for none.
 std::string residualLabels(std::span<const ResidualItem> items);
+
+class TableRows;
+
+/// The inspect table built a row at a time: rows wait in a temporary file, not in memory, so a run
+/// over 100,000 photos holds one at a time; `write` gives what inspectTable gives.
+class InspectTableWriter {
+ public:
+  InspectTableWriter();
+  ~InspectTableWriter();
+  /// Throws std::bad_alloc when neither the temporary file nor memory can take the row.
+  void add(const InspectRow& row);
+  void write(std::ostream& out, std::size_t foldersUnread = 0);
+
+ private:
+  std::unique_ptr<TableRows> rows_;
+  std::size_t withMetadata_ = 0, clean_ = 0, unsupported_ = 0, unreadable_ = 0;
+  std::int64_t metadataBytes_ = 0;
+};
+
+/// The strip table built a row at a time, as the inspect table above; `write` gives what
+/// writeStripTable gives.
+class StripTableWriter {
+ public:
+  explicit StripTableWriter(StripMode mode);
+  ~StripTableWriter();
+  void add(const StripOutcome& outcome);
+  void write(std::ostream& out, std::size_t foldersUnread = 0);
+
+ private:
+  std::unique_ptr<TableRows> rows_;
+  StripMode mode_;
+  std::size_t cleaned_ = 0, unchanged_ = 0, skipped_ = 0, failed_ = 0, linked_ = 0;
+  std::int64_t removed_ = 0;
+};
 
 /// An aligned table, one row per file, then a summary line that also counts the folders that
 /// could not be read; every line ends in a newline.

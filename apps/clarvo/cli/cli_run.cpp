@@ -183,7 +183,8 @@ class Progress {
 int inspect(const Options& options, const std::vector<std::string>& files, std::size_t foldersUnread,
             const Console& console) {
   bool allRead = true;
-  std::vector<InspectRow> rows;
+  // Rows wait in a temporary file, not in memory: 100,000 photos hold one row at a time.
+  InspectTableWriter table;
   Progress progress(console);
   for (std::size_t i = 0; i < files.size(); ++i) {
     progress.show("inspected " + std::to_string(i) + " of " + std::to_string(files.size()) + " files");
@@ -214,10 +215,13 @@ int inspect(const Options& options, const std::vector<std::string>& files, std::
       if (i > 0) console.out << '\n';
       console.out << detailsBlock(path, metadata ? &*metadata : nullptr, *details, unreadWords);
     } else {
-      rows.push_back({path, std::move(metadata), std::move(residual)});
+      table.add({path, std::move(metadata), std::move(residual)});
     }
   }
-  if (!options.json && !options.details) console.out << inspectTable(rows, foldersUnread);
+  if (!options.json && !options.details) {
+    progress.clear();
+    table.write(console.out, foldersUnread);
+  }
   console.out << std::flush;
   return allRead ? kExitOk : kExitFailure;
 }
@@ -262,7 +266,8 @@ class StripTracker {
 int strip(const Options& options, ExpandedPaths expanded, const Console& console) {
   const std::size_t foldersUnread = expanded.problems.size();
   bool allOk = true;
-  std::vector<StripOutcome> rows;
+  // The table's rows wait in a temporary file, not in memory (see InspectTableWriter).
+  StripTableWriter table(options.mode);
   // Links met inside folders get their row in their place, and are never opened.
   const std::set<std::string> links(expanded.links.begin(), expanded.links.end());
   std::vector<std::string> files;
@@ -295,7 +300,7 @@ int strip(const Options& options, ExpandedPaths expanded, const Console& console
         progress.clear();
         console.out << stripJsonLine(outcome) << '\n' << std::flush;
       } else {
-        rows.push_back(outcome);
+        table.add(outcome);
       }
     } catch (...) {
       // Out of memory: the row still goes out, plainer, in its place.
@@ -368,9 +373,10 @@ int strip(const Options& options, ExpandedPaths expanded, const Console& console
   progress.clear();
   if (!options.json) {
     try {
-      writeStripTable(console.out, rows, options.mode, foldersUnread);
+      table.write(console.out, foldersUnread);
     } catch (...) {
-      for (const StripOutcome& row : rows) writeRowWithoutMemory(console.out, row, false);
+      console.err << kProgramName << ": out of memory: the table is cut short\n";
+      allOk = false;
     }
   }
   console.out << std::flush;
