@@ -518,16 +518,17 @@ void StripTableWriter::add(const StripOutcome& o) {
   }
 }
 
-void StripTableWriter::write(std::ostream& out, std::size_t foldersUnread) {
+void StripTableWriter::write(std::ostream& out, std::size_t foldersUnread, std::size_t withoutRow) {
   if (rows_->size() > 0) rows_->write(out);
-  std::string text = plural(rows_->size(), "file", "files") + ": " + std::to_string(cleaned_) + " cleaned (" +
-                     plural(static_cast<std::size_t>(removed_), "byte", "bytes") + " removed), " +
-                     std::to_string(unchanged_) + " without metadata, " + std::to_string(skipped_) +
-                     " skipped, " + std::to_string(failed_) + " failed";
+  std::string text = plural(rows_->size() + withoutRow, "file", "files") + ": " + std::to_string(cleaned_) +
+                     " cleaned (" + plural(static_cast<std::size_t>(removed_), "byte", "bytes") +
+                     " removed), " + std::to_string(unchanged_) + " without metadata, " +
+                     std::to_string(skipped_) + " skipped, " + std::to_string(failed_) + " failed";
   if (cleaned_ > 0) {
     text += mode_ == StripMode::copy ? "; cleaned copies written beside the originals as NAME_clean.EXT"
                                      : "; originals replaced";
   }
+  if (withoutRow > 0) text += ", " + std::to_string(withoutRow) + " without a row (out of memory)";
   if (linked_ > 0) {
     text += "; " + plural(linked_, "photo has", "photos have") +
             " other names (hard links) that still hold the metadata";

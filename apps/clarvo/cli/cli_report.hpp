@@ -83,7 +83,8 @@ class StripTableWriter {
   explicit StripTableWriter(StripMode mode);
   ~StripTableWriter();
   void add(const StripOutcome& outcome);
-  void write(std::ostream& out, std::size_t foldersUnread = 0);
+  /// `withoutRow`: files of the run whose outcome there was no memory to keep; counted too.
+  void write(std::ostream& out, std::size_t foldersUnread = 0, std::size_t withoutRow = 0);
 
  private:
   std::unique_ptr<TableRows> rows_;

@@ -373,7 +373,7 @@ int strip(const Options& options, ExpandedPaths expanded, const Console& console
   progress.clear();
   if (!options.json) {
     try {
-      table.write(console.out, foldersUnread);
+      table.write(console.out, foldersUnread, fileCount - std::min(filesReported, fileCount));
     } catch (...) {
       console.err << kProgramName << ": out of memory: the table is cut short\n";
       allOk = false;

@@ -153,6 +153,7 @@ int main() {
 
 #else
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -192,6 +193,13 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
+#ifdef __GLIBC__
+  // Each thread's own heap reserves 64 MB of address space up front: under a limit on address
+  // space (ulimit -v) those reservations, not the photos, ran the run out of memory, and rows were
+  // lost. One heap shared by the few threads of a run costs nothing measurable.
+  struct rlimit space {};
+  if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 1);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   int status = clarvo::cli::runCli(args, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
   // The last of the report may only fail once the file is closed (a network file system); a write

@@ -507,6 +507,30 @@ TEST(StripReport, OtherNamesAndAChangedOwnerAreSaidInJsonInTheTableAndInTheSumma
       "1 photo has other names (hard links) that still hold the metadata");
 }
 
+TEST(StripReport, ATableBuiltRowByRowIsAlignedOverAllItsRowsAndCountsRowsTheRunCouldNotKeep) {
+  // In the folder TMPDIR names, or the system's own where that one cannot take them.
+  for (const char* tmpdir : {"", "/nonexistent-folder"}) {
+    SCOPED_TRACE(tmpdir);
+    if (*tmpdir) ::setenv("TMPDIR", tmpdir, 1);
+    StripTableWriter table(StripMode::copy);
+    std::vector<StripOutcome> rows;
+    for (int i = 0; i < 3000; ++i) {
+      rows.push_back({std::string(static_cast<std::size_t>(i % 7), 'x') + std::to_string(i) + ".jpg",
+                      i % 5 != 0, i % 3, i % 5 == 0 ? StripReason::noSpace : StripReason::none});
+      table.add(rows.back());
+    }
+    std::ostringstream text;
+    table.write(text, 0, 2);
+    const auto written = lines(text.str());
+    const auto whole = lines(stripTable(rows, StripMode::copy));
+    ASSERT_EQ(written.size(), whole.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end() - 1, whole.begin()));
+    EXPECT_EQ(written.back().rfind("3002 files: ", 0), 0u) << written.back();
+    EXPECT_NE(written.back().find(", 2 without a row (out of memory)"), std::string::npos) << written.back();
+    ::unsetenv("TMPDIR");
+  }
+}
+
 TEST(StripReport, ARowWrittenWithoutMemoryIsTheSameJsonLessWhatIsLeftAndAPlainTableLine) {
   StripOutcome cleaned{"a \"quoted\" \\ \xC2\x9B.jpg", true, 10, StripReason::none, {}, "a_clean.jpg"};
   cleaned.otherNames = 1;
