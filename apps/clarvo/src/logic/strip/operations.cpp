@@ -627,10 +627,6 @@ std::string folderOf(const std::string& path) {
 
 namespace {
 
-/// A path that names a plain file, not a link, as its plan needs it: its size, and in place its real
-/// name, made of its folder's real name and its own (one lstat instead of resolving every part of
-/// the path again). False for anything else (a link, a missing file, a folder that cannot be
-/// resolved, Windows), which the general way then takes.
 /// A file with more than one name, as a run's start finds it.
 struct LinkedFile {
   std::uint64_t device = 0;
@@ -638,6 +634,10 @@ struct LinkedFile {
   std::size_t index = 0;  ///< of the path
 };
 
+/// A path that names a plain file, not a link, as its plan needs it: its size, and in place its real
+/// name, made of its folder's real name and its own (one lstat instead of resolving every part of
+/// the path again). False for anything else (a link, a missing file, a folder that cannot be
+/// resolved, Windows), which the general way then takes. `linked` is set for a file of several names.
 bool planPlainFile(const std::string& path, StripMode mode, ResolvedFolder& last, std::int64_t& size,
                    std::string& file, std::optional<LinkedFile>& linked) {
 #ifdef _WIN32
