@@ -34,14 +34,14 @@ qt_version=${qt_version%%+*}
 prefix="${CLARVO_MINGW_QT_PREFIX:-/opt/clarvo-mingw-qt-$qt_version}"
 
 # Only the modules and features the program uses: no SQL, XML, printing, D-Bus, test library or
-# Vulkan; Qt Quick without its debugger, profiler, designer hooks, particles, network access or
-# the Controls styles other than Material and Basic.
+# Vulkan (Direct2D stays: Qt 6.4 builds its DirectWrite font database only with it); Qt Quick
+# without its debugger, profiler, designer hooks, particles, network access or the Controls styles
+# other than Material and Basic.
 qtbase_options=(
   -release -opengl desktop -nomake examples -nomake tests
   -no-dbus -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype
   -qt-doubleconversion -no-zstd -no-pkg-config -no-openssl -no-feature-tabletevent
   -no-feature-sql -no-feature-xml -no-feature-printsupport -no-feature-testlib -no-feature-vulkan
-  -no-feature-direct2d
 )
 qtdeclarative_options=(
   -no-feature-qml-debug -no-feature-qml-profiler -no-feature-qml-preview -no-feature-quick-designer
@@ -59,7 +59,7 @@ stamp="$prefix/share/clarvo/qt.build"
 want=$(
   for m in "${modules[@]}"; do echo "$m ${src_name[$m]} ${src_version[$m]}"; done
   echo "qtbase ${qtbase_options[*]}"
-  echo "qtdeclarative ${qtdeclarative_options[*]}"
+  echo "qtdeclarative ${qtdeclarative_options[*]} styles: Material Basic"
   echo "qtimageformats ${qtimageformats_options[*]}"
 )
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
@@ -76,6 +76,7 @@ for m in "${modules[@]}"; do clarvo_deb_src "${src_name[$m]}" "${src_version[$m]
 work="${CLARVO_QT_WORK:-${TMPDIR:-/var/tmp}/clarvo-mingw-qt}"
 rm -rf "$work"
 mkdir -p "$work/logs"
+kept_logs="${TMPDIR:-/tmp}/clarvo-mingw-qt-logs"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 for m in "${modules[@]}"; do
@@ -84,6 +85,10 @@ for m in "${modules[@]}"; do
   mv "$(find . -maxdepth 1 -type d -name "${src_name[$m]}-*" | head -n 1)" "$m-src"
 done
 rm -f ./*.tar.* ./*.dsc
+# Qt 6.4 builds every Controls style whatever the style features say: keep Material (the program's)
+# and Basic (its base), drop Fusion, Imagine, Universal and the native Windows style.
+sed -i -E '/add_subdirectory\((fusion|imagine|universal|windows)\)/d' qtdeclarative-src/src/quickcontrols2/CMakeLists.txt
+sed -i '/add_subdirectory(quicknativestyle)/d' qtdeclarative-src/src/CMakeLists.txt
 
 if command -v ccache >/dev/null; then
   export CCACHE_DIR="${CCACHE_DIR:-$root/build-cache/ccache}"
@@ -118,8 +123,11 @@ step() {
   shift
   local start=$SECONDS
   if ! "$@" >"$work/logs/$name.log" 2>&1; then
-    tail -n 60 "$work/logs/$name.log" >&2
-    echo "setup: building Qt for $host failed at $name" >&2
+    # The failing commands and their errors, not the pages of warnings before them.
+    grep -E -A 12 '^FAILED:|error:|Error|ERROR' "$work/logs/$name.log" | head -n 120 >&2 ||
+      tail -n 60 "$work/logs/$name.log" >&2
+    mkdir -p "$kept_logs" && cp "$work/logs/$name.log" "$kept_logs/"
+    echo "setup: building Qt for $host failed at $name (log: $kept_logs/$name.log)" >&2
     exit 1
   fi
   echo "setup: Qt $name $((SECONDS - start)) s" >&2

@@ -88,16 +88,13 @@ for lang in cs de es fr id it ja ko nl pl pt ru sv tr zh; do
   done
 done
 
-# Licences: the program's, its notices, and the statements of what ships beside it (Qt, the
-# compiler's runtime, the libraries built in).
+# Licences: the program's, and its notices, which hold the statement of everything that ships
+# beside it (Qt, the compiler's runtime, the libraries built in) and the licences they refer to.
 mkdir -p "$out/licenses"
 cp LICENSE "$out/licenses/LICENSE.txt"
-notices=$(find "$build" -path '*/licenses/THIRD-PARTY-NOTICES.md' -print -quit)
-[ -z "$notices" ] || cp "$notices" "$out/licenses/THIRD-PARTY-NOTICES.md"
-for pkg in libqt6core6 libqt6qml6 qt6-image-formats-plugins libexif12 libwebp7 mingw-w64-common gcc-mingw-w64-base; do
-  [ -f "/usr/share/doc/$pkg/copyright" ] && cp "/usr/share/doc/$pkg/copyright" "$out/licenses/$pkg.copyright.txt"
-done
-for l in LGPL-3 GPL-3 GPL-2; do cp "/usr/share/common-licenses/$l" "$out/licenses/$l.txt"; done
+notices="$build/apps/clarvo/src/ui/licenses/THIRD-PARTY-NOTICES.md"
+[ -f "$notices" ] || { echo "no $notices" >&2; exit 1; }
+cp "$notices" "$out/licenses/THIRD-PARTY-NOTICES.md"
 
 # The zip: the folder itself, dates as the build's.
 find "$out" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-0}" {} +

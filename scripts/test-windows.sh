@@ -23,6 +23,13 @@ lane() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+  # Real fonts, as on Windows: the prefix has none of its own beyond wine's few. The program's
+  # families (Noto Sans, Noto Sans CJK) from Debian's packages.
+  fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  for f in /usr/share/fonts/truetype/noto/NotoSans-{Regular,Bold,Italic}.ttf \
+    /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc; do
+    if [ -f "$f" ] && [ ! -f "$fonts/$(basename "$f")" ]; then cp "$f" "$fonts/"; fi
+  done
   wineserver -p >/dev/null 2>&1
   wine cmd.exe /c exit 0 >/dev/null 2>&1 || true  # brings up wine's services once, before any test
   # No window manager runs on the virtual display: with wine's windows managed, hiding or destroying

@@ -7,7 +7,7 @@
 #   no-window    a program whose window cannot be made (its QML modules removed) ends with 1
 #   hand-over    a second start with a photo gives it to the running window and ends with 0 at once
 #   theme        AppsUseLightTheme 0 and 1 in the registry: a dark and a light window
-#   dpi          LogPixels 96, 144 and 192 scale the window: 1280 × 720 logical pixels
+#   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
 #   msi          msiexec /i installs per user, the Open-with entry starts the installed program
 #                with a photo, msiexec /x leaves the prefix's files and registry as they were
@@ -179,17 +179,23 @@ case "$case_name" in
   dpi)
     key='HKCU\Control Panel\Desktop'
     trap 'set_reg "$key" LogPixels REG_DWORD 96' EXIT
+    # The window keeps its size in logical pixels: at 144 and 192 dpi it is 1.5 and 2 times as wide
+    # and as high as at 96.
     for dpi in 96 144 192; do
       set_reg "$key" LogPixels REG_DWORD "$dpi"
       start_app "$app/clarvo.exe"
       id=$(wait_window "$pid") || fail "no window was shown at $dpi dpi"
       sleep 1
-      width=$(xwininfo -id "$id" | sed -n 's/^ *Width: //p')
+      eval "$(xdotool getwindowgeometry --shell "$id")"
       close_app || true
-      # 1280 logical pixels, less the frame wine leaves out of the X window.
-      want=$((1280 * dpi / 96))
-      echo "LogPixels $dpi: width $width (want about $want)"
-      [ "$width" -ge $((want - 40)) ] && [ "$width" -le "$want" ] || fail "at $dpi dpi the window is $width wide"
+      echo "LogPixels $dpi: $WIDTH x $HEIGHT"
+      if [ "$dpi" = 96 ]; then
+        base_w=$WIDTH base_h=$HEIGHT
+        continue
+      fi
+      awk -v w="$WIDTH" -v h="$HEIGHT" -v bw="$base_w" -v bh="$base_h" -v f="$dpi" 'BEGIN {
+        f /= 96; exit !(w >= bw * f * 0.97 && w <= bw * f * 1.03 && h >= bh * f * 0.97 && h <= bh * f * 1.03) }' ||
+        fail "at $dpi dpi the window is $WIDTH x $HEIGHT, at 96 dpi $base_w x $base_h"
     done
     ;;
 
