@@ -23,3 +23,13 @@ set(CLARVO_MINGW_PREFIX /opt/clarvo-mingw CACHE PATH "Where the set-up installs 
 list(APPEND CMAKE_FIND_ROOT_PATH ${CLARVO_MINGW_PREFIX})
 set(ENV{PKG_CONFIG_LIBDIR} ${CLARVO_MINGW_PREFIX}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+# Qt for Windows built by the set-up (scripts/mingw-qt.sh): set by the lane when it is there, for
+# clarvo.exe (CLARVO_WINDOWS_QT). Its build tools (moc, rcc, the QML compilers) are the build
+# machine's Qt of the same version.
+set(CLARVO_MINGW_QT_PREFIX "" CACHE PATH "Qt built for mingw-w64 (empty: none)")
+if(CLARVO_MINGW_QT_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${CLARVO_MINGW_QT_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${CLARVO_MINGW_QT_PREFIX})
+  set(QT_HOST_PATH /usr CACHE PATH "The build machine's Qt")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "The build machine's Qt packages")
+endif()

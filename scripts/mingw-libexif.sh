@@ -17,22 +17,8 @@ echo "setup: building libexif $version for $host into $prefix" >&2
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-# apt-get source needs a deb-src entry: the machine's own Debian sources with the type changed, so
-# the source comes from the same mirror and suites as the binary packages.
-if ! apt-cache showsrc libexif 2>/dev/null | grep -qx "Version: $version"; then
-  list=/etc/apt/sources.list.d/clarvo-deb-src.sources
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-      "${sudo_cmd[@]}" tee "$list" >/dev/null
-  else
-    # One-line sources: the mirror of the first bookworm entry, else Debian's own.
-    mirror=$(sed -n -E 's/^deb +(\[[^]]*\] +)?([^ ]+) +bookworm +.*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
-    printf '%s\n' 'Types: deb-src' "URIs: ${mirror:-http://deb.debian.org/debian}" 'Suites: bookworm' \
-      'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-      "${sudo_cmd[@]}" tee "$list" >/dev/null
-  fi
-  "${sudo_cmd[@]}" apt-get update -qq
-fi
+. "$(dirname "$0")/deb-src.sh"
+clarvo_deb_src libexif "$version"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -57,6 +57,9 @@ test_packages=(
   # Windows lane; the autotools and dpkg-dev build libexif for it from Debian's source package
   g++-mingw-w64-x86-64-posix wine wine64
   make autoconf automake libtool gettext autopoint
+  # Qt for Windows built from Debian's sources (its shaders are compiled by the host's tools), and
+  # the zip and the installer of the Windows program
+  qt6-shadertools-dev qt6-shader-baker zip wixl msitools
 )
 
 packages=("${run_packages[@]}")
@@ -76,5 +79,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Debian has no mingw-w64 build of libexif: make one from its source package (skipped when built).
-[ "$what" = run ] || bash "$(dirname "$0")/mingw-libexif.sh"
+# Debian has no mingw-w64 build of libexif, libwebp or Qt: make them from their source packages
+# (each skipped when already built).
+if [ "$what" = test ]; then
+  bash "$(dirname "$0")/mingw-libexif.sh"
+  bash "$(dirname "$0")/mingw-libwebp.sh"
+  bash "$(dirname "$0")/mingw-qt.sh"
+fi

@@ -17,9 +17,7 @@
 #include "state/qt_text.hpp"
 #include "state/scope.hpp"
 
-#ifndef _WIN32
 #include "single_instance.hpp"
-#endif
 
 // The QML modules are static libraries: their plugins are imported here, where the program links them.
 Q_IMPORT_QML_PLUGIN(TolvarPlugin)
@@ -85,7 +83,6 @@ std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::stri
   ClvController& controller = app->scope()->read(clvProvider);
   const auto paths = argumentPaths(arguments);
   if (!paths.empty()) controller.addFilesInBackground(expandDroppedPaths(paths));
-#ifndef _WIN32
   if (!instance::primarySocket().empty()) {
     auto* server = new instance::InstanceServer(&app->engine());
     QPointer<QQuickWindow> window = app->window();
@@ -93,19 +90,12 @@ std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::stri
                      [&controller, window](const std::vector<std::string>& received) {
                        // Sent as absolute paths; folders stand for their photos, as when dropped.
                        if (!received.empty()) controller.addFilesInBackground(expandDroppedPaths(received));
-                       if (window) {
-                         if (window->windowState() & Qt::WindowMinimized)
-                           window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-                         window->show();
-                         window->raise();
-                         window->requestActivate();
-                       }
+                       if (window) instance::bringToFront(window);
                      });
     if (!server->listen(instance::primarySocket()))
       std::fprintf(stderr, "Clarvo: later starts cannot reach this window (%s).\n",
                    instance::primarySocket().c_str());
   }
-#endif
   return app;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 /// One window per desktop session: the first `clarvo` of a session holds a lock and listens on a
-/// local socket; a later `clarvo FILE…` in the same session hands its files to it and ends. The
-/// socket and the lock live in a folder only the user can enter ($XDG_RUNTIME_DIR/clarvo, else
-/// /tmp/clarvo-UID), named after the session, and the listener checks the peer's user id as well.
-#ifndef _WIN32
+/// local socket; a later `clarvo FILE…` in the same session hands its files to it and ends.
+/// Linux: the socket and the lock live in a folder only the user can enter ($XDG_RUNTIME_DIR/clarvo,
+/// else /tmp/clarvo-UID), named after the session, and the listener checks the peer's user id as
+/// well. Windows: the lock is a mutex of the logon session's own namespace and the socket a named
+/// pipe named after the user and the session, open to that user alone.
 
 #include <chrono>
 #include <memory>
@@ -15,18 +16,22 @@
 #include <QObject>
 
 class QLocalServer;
+class QWindow;
 class QLocalSocket;
 
 namespace clarvo::instance {
 
+#ifndef _WIN32
 /// The user's private folder for the lock and the socket, made when missing. Absent when it cannot
 /// be made or is not a folder owned by this user that nobody else may enter (then every start opens
 /// its own window).
 std::optional<std::string> privateFolder();
+#endif
 
-/// The graphical session this process belongs to, as a short file name part: its display (Wayland,
-/// else X without the screen number), else its session bus, else one name for every start without
-/// a desktop. Two displays of one user get two windows; two starts on one display share one.
+/// The graphical session this process belongs to, as a short file name part. Linux: its display
+/// (Wayland, else X without the screen number), else its session bus, else one name for every start
+/// without a desktop. Two displays of one user get two windows; two starts on one display share
+/// one. Windows: the user's SID and the Terminal Services session number.
 std::string sessionKey();
 
 /// What a hand-over carries: each path followed by a NUL, then one more NUL.
@@ -47,6 +52,9 @@ Role claim(const std::vector<std::string>& paths,
 /// The socket this process should listen on; empty unless claim() made it the primary.
 const std::string& primarySocket();
 
+/// Shows the window (restored when minimised) in front of the others, after a hand-over.
+void bringToFront(QWindow* window);
+
 /// The first instance's listener: accepts hand-overs from processes of the same user.
 class InstanceServer : public QObject {
   Q_OBJECT
@@ -66,5 +74,3 @@ class InstanceServer : public QObject {
 };
 
 }  // namespace clarvo::instance
-
-#endif

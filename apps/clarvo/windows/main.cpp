@@ -1,7 +1,12 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine_window.hpp"
+#include "hand_over.hpp"
 #include "host_utils.hpp"
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
@@ -12,7 +17,14 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  EngineWindow window(EngineStartupSettingsFromDataFolder(L"data", CommandLineArguments()));
+  std::vector<std::string> arguments = CommandLineArguments();
+  // A window of this program already open in the session takes the photos; this start ends.
+  if (HandOverToRunningWindow(arguments)) {
+    CoUninitialize();
+    return EXIT_SUCCESS;
+  }
+
+  EngineWindow window(EngineStartupSettingsFromDataFolder(L"data", std::move(arguments)));
   if (!window.Create(L"clarvo", {10, 10}, {1280, 720})) return EXIT_FAILURE;
   window.SetQuitOnClose(true);
 

@@ -1,8 +1,9 @@
 #pragma once
-/// The "add photos" dialog on Linux desktops: the XDG desktop portal's FileChooser where a portal is
+/// The "add photos" dialog. On Linux desktops: the XDG desktop portal's FileChooser where a portal is
 /// on the session bus and the user has not picked a platform theme; otherwise Qt's file dialog, which
 /// is the desktop's own (GTK, KDE) through the platform theme and Qt's widget dialog where there is
-/// none. Every form lets the user choose several photos at once.
+/// none. On Windows: Qt's file dialog, which is the system's. Every form lets the user choose several
+/// photos at once.
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

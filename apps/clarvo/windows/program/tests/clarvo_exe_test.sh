@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# clarvo.exe as a Windows user meets it, under wine on the lane's virtual display (scripts/test-windows.sh):
+# unpacked from the zip, or installed from the MSI. Usage: clarvo_exe_test.sh CASE BUILD FIXTURES
+#   unpack       unpacks the zip into BUILD/exe-test (the other cases run that copy)
+#   start        starts with two photos; the window shows a frame; closing it ends with 0; the
+#                photos were listed (the settings under %APPDATA% keep the list)
+#   no-window    a program whose window cannot be made (its QML modules removed) ends with 1
+#   hand-over    a second start with a photo gives it to the running window and ends with 0 at once
+#   theme        AppsUseLightTheme 0 and 1 in the registry: a dark and a light window
+#   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
+#   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
+#   msi          msiexec /i installs per user, the Open-with entry starts the installed program
+#                with a photo, msiexec /x leaves the prefix's files and registry as they were
+# Wine needs Qt's OpenGL renderer and its basic render loop (Direct3D draws blank under wine, the
+# threaded loop hangs at exit): set here for the tests only, as WINEQT_*, which wine passes to the
+# program as QT_*.
+set -euo pipefail
+
+case_name=$1
+build=$2
+fixtures=$3
+work="$build/exe-test"
+app="$work/clarvo"
+export WINEQT_QSG_RHI_BACKEND=opengl
+export WINEQT_QSG_RENDER_LOOP=basic
+export WINEDEBUG=-all
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+win_path() { winepath -w "$1" 2>/dev/null; }
+appdata() {
+  local d
+  d=$(wine cmd.exe /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+  winepath -u "$d" 2>/dev/null
+}
+settings_file() { echo "$(appdata)/Tolvar/clarvo/settings.json"; }
+reset_settings() { rm -rf "$(appdata)/Tolvar/clarvo"; }
+
+# The visible top-level window of the program, waited for (it is shown after its first frame).
+wait_window() {
+  local pid=$1 id=""
+  for _ in $(seq 1 120); do
+    id=$(xdotool search --onlyvisible --name '^[Cc]larvo$' 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  [ -n "$id" ] || return 1
+  echo "$id"
+}
+
+# Starts the program in the background: sets $pid.
+start_app() {
+  local exe=$1
+  shift
+  wine "$exe" "$@" >"$work/run.log" 2>&1 &
+  pid=$!
+}
+
+# Closes the window as Windows would (WM_CLOSE) and returns the program's exit code.
+close_app() {
+  wine taskkill /IM clarvo.exe >/dev/null 2>&1 || true
+  local code=0
+  for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    wine taskkill /F /IM clarvo.exe >/dev/null 2>&1 || true
+    wait "$pid" || true
+    fail "clarvo.exe did not end after WM_CLOSE"
+  fi
+  wait "$pid" || code=$?
+  return "$code"
+}
+
+# The mean brightness (0..1) of a window's picture.
+brightness() {
+  import -window "$1" "$work/shot.png" 2>/dev/null
+  convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:
+}
+
+photo() {
+  mkdir -p "$work/photos"
+  cp "$fixtures/$1" "$work/photos/$2"
+  win_path "$work/photos/$2"
+}
+
+set_reg() { wine reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null 2>&1; }
+del_reg() { wine reg delete "$1" /v "$2" /f >/dev/null 2>&1 || true; }
+
+case "$case_name" in
+  unpack)
+    zip=$(ls "$build"/dist/clarvo-*-windows-x64.zip 2>/dev/null | head -n 1)
+    [ -n "$zip" ] || fail "no zip in $build/dist (scripts/package-windows.sh)"
+    rm -rf "$work"
+    mkdir -p "$work"
+    unzip -q "$zip" -d "$work"
+    mv "$work"/clarvo-*-windows-x64 "$app"
+    [ -f "$app/clarvo.exe" ] || fail "the zip holds no clarvo.exe"
+    # Nothing the program needs may come from outside the folder but Windows itself.
+    missing=$(for f in "$app"/clarvo.exe "$app"/*.dll; do x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'; done |
+      sort -u | while read -r dll; do
+        [ -f "$app/$dll" ] || [ -f "$(winepath -u "C:\\windows\\system32\\$dll" 2>/dev/null)" ] || echo "$dll"
+      done)
+    [ -z "$missing" ] || fail "DLLs neither in the zip nor in Windows: $missing"
+    ;;
+
+  start)
+    reset_settings
+    a=$(photo camera.jpg "IMG_2041.jpg")
+    b=$(photo editor.png "poster draft.png")
+    start_app "$app/clarvo.exe" "$a" "$b"
+    id=$(wait_window "$pid") || { cat "$work/run.log" >&2; fail "no window was shown"; }
+    # A drawn frame, not an empty one: the window holds more than a few colours.
+    import -window "$id" "$work/start.png"
+    colours=$(identify -format '%k' "$work/start.png")
+    [ "$colours" -gt 50 ] || fail "the window shows $colours colours: nothing drawn"
+    sleep 2  # the rows are analysed in the background after the first frame
+    code=0
+    close_app || code=$?
+    [ "$code" -eq 0 ] || fail "closing the window ended the program with $code"
+    settings=$(settings_file)
+    [ -f "$settings" ] || fail "no settings under %APPDATA%: $settings"
+    grep -q 'IMG_2041.jpg' "$settings" && grep -q 'poster draft.png' "$settings" ||
+      fail "the photos named on the command line were not listed: $(cat "$settings")"
+    ;;
+
+  no-window)
+    broken="$work/broken"
+    rm -rf "$broken"
+    cp -r "$app" "$broken"
+    rm -rf "$broken/qml"
+    code=0
+    timeout 120 wine "$broken/clarvo.exe" >"$work/run.log" 2>&1 || code=$?
+    [ "$code" -eq 1 ] || { cat "$work/run.log" >&2; fail "without its QML modules the program ended with $code, not 1"; }
+    ;;
+
+  hand-over)
+    reset_settings
+    a=$(photo camera.jpg "first.jpg")
+    b=$(photo plain.png "handed over.png")
+    start_app "$app/clarvo.exe" "$a"
+    first=$pid
+    wait_window "$first" >/dev/null || fail "no window was shown"
+    code=0
+    timeout 60 wine "$app/clarvo.exe" "$b" >"$work/second.log" 2>&1 || code=$?
+    [ "$code" -eq 0 ] || fail "the second start ended with $code"
+    [ "$(xdotool search --onlyvisible --name '^[Cc]larvo$' | wc -l)" -eq 1 ] || fail "a second window opened"
+    sleep 2
+    pid=$first
+    close_app || fail "the first window did not end with 0"
+    grep -q 'handed over.png' "$(settings_file)" || fail "the running window did not list the handed-over photo"
+    ;;
+
+  theme)
+    key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+    trap 'del_reg "$key" AppsUseLightTheme' EXIT
+    for light in 0 1; do
+      reset_settings
+      set_reg "$key" AppsUseLightTheme REG_DWORD "$light"
+      start_app "$app/clarvo.exe"
+      id=$(wait_window "$pid") || fail "no window was shown"
+      sleep 1
+      level=$(brightness "$id")
+      echo "AppsUseLightTheme $light: brightness $level"
+      close_app || true
+      if [ "$light" = 0 ]; then
+        awk "BEGIN{exit !($level < 0.35)}" || fail "AppsUseLightTheme 0 gave a light window ($level)"
+      else
+        awk "BEGIN{exit !($level > 0.65)}" || fail "AppsUseLightTheme 1 gave a dark window ($level)"
+      fi
+    done
+    ;;
+
+  dpi)
+    key='HKCU\Control Panel\Desktop'
+    trap 'set_reg "$key" LogPixels REG_DWORD 96' EXIT
+    # The window keeps its size in logical pixels: at 144 and 192 dpi it is 1.5 and 2 times as wide
+    # and as high as at 96.
+    for dpi in 96 144 192; do
+      set_reg "$key" LogPixels REG_DWORD "$dpi"
+      start_app "$app/clarvo.exe"
+      id=$(wait_window "$pid") || fail "no window was shown at $dpi dpi"
+      sleep 1
+      eval "$(xdotool getwindowgeometry --shell "$id")"
+      close_app || true
+      echo "LogPixels $dpi: $WIDTH x $HEIGHT"
+      if [ "$dpi" = 96 ]; then
+        base_w=$WIDTH base_h=$HEIGHT
+        continue
+      fi
+      awk -v w="$WIDTH" -v h="$HEIGHT" -v bw="$base_w" -v bh="$base_h" -v f="$dpi" 'BEGIN {
+        f /= 96; exit !(w >= bw * f * 0.97 && w <= bw * f * 1.03 && h >= bh * f * 0.97 && h <= bh * f * 1.03) }' ||
+        fail "at $dpi dpi the window is $WIDTH x $HEIGHT, at 96 dpi $base_w x $base_h"
+    done
+    ;;
+
+  language)
+    key='HKCU\Software\Tolvar\clarvo'
+    trap 'wine reg delete "$key" /v InstallerLanguage /f >/dev/null 2>&1 || true' EXIT
+    # The same empty window without and with InstallerLanguage ja: the texts change.
+    for lang in none ja; do
+      reset_settings
+      [ "$lang" = none ] || set_reg "$key" InstallerLanguage REG_SZ "$lang"
+      start_app "$app/clarvo.exe"
+      id=$(wait_window "$pid") || fail "no window was shown"
+      sleep 1
+      import -window "$id" "$work/language-$lang.png"
+      close_app || true
+    done
+    differing=$(compare -metric AE -fuzz 10% "$work/language-none.png" "$work/language-ja.png" null: 2>&1 || true)
+    total=$(identify -format '%[fx:w*h]' "$work/language-none.png")
+    echo "InstallerLanguage ja: $differing of $total pixels differ"
+    awk "BEGIN{exit !($differing > $total / 200)}" || fail "InstallerLanguage ja did not change the window's language"
+    ;;
+
+  msi)
+    msi=$(ls "$build"/dist/clarvo-*-windows-x64.msi 2>/dev/null | head -n 1)
+    [ -n "$msi" ] || fail "no installer in $build/dist"
+    reset_settings
+    snapshot() {
+      # Files of the prefix's user and Windows folders, and the user's registry, without what
+      # changes by itself (wine's own logs and times) and the program's settings, which are the
+      # user's.
+      (cd "$WINEPREFIX/drive_c" && find . -path ./users/*/AppData/Roaming/Tolvar -prune -o -print |
+        grep -v -e '/Temp/' -e '/INetCache/' | sort)
+      wineserver -w 2>/dev/null || true
+      sed -e '/^#time=/d' -e '/^\[.*\] [0-9]*$/s/ [0-9]*$//' "$WINEPREFIX/user.reg" |
+        grep -v -e '^#' -e 'Volatile' -e 'Explorer' -e 'MuiCache' -e 'Tolvar\\\\clarvo]$'
+    }
+    before=$(snapshot)
+    wine msiexec /i "$(win_path "$msi")" /qn >"$work/msi.log" 2>&1 || fail "msiexec /i failed"
+    programs=$(winepath -u "$(wine cmd.exe /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")/Programs/Clarvo
+    [ -f "$programs/clarvo.exe" ] || fail "nothing installed in $programs"
+    start_menu=$(find "$WINEPREFIX/drive_c/users" -iname 'Clarvo.lnk' | head -n 1)
+    [ -n "$start_menu" ] || fail "no Start-menu entry"
+    # Listed under Open with for the photo types, the default programs untouched.
+    for ext in .jpg .jpeg .png .webp .heic .heif .hif .avif; do
+      wine reg query "HKCU\\Software\\Classes\\$ext\\OpenWithProgids" /v Tolvar.Clarvo.Photo >/dev/null 2>&1 ||
+        fail "$ext does not offer Clarvo under Open with"
+      if wine reg query "HKCU\\Software\\Classes\\$ext" /ve 2>/dev/null | grep -q Tolvar; then
+        fail "$ext was made Clarvo's"
+      fi
+    done
+    # The Open-with command, as Explorer would run it for a photo.
+    command=$(wine reg query 'HKCU\Software\Classes\Tolvar.Clarvo.Photo\shell\open\command' /ve 2>/dev/null |
+      tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+    exe=$(echo "$command" | sed -n 's/^"\([^"]*\)".*/\1/p')
+    [ -n "$exe" ] || fail "no Open-with command: $command"
+    a=$(photo camera.jpg "opened with.jpg")
+    start_app "$(winepath -u "$exe")" "$a"
+    wait_window "$pid" >/dev/null || fail "the installed program showed no window"
+    sleep 2
+    close_app || fail "the installed program did not end with 0"
+    grep -q 'opened with.jpg' "$(settings_file)" || fail "the photo opened with Clarvo was not listed"
+    wine msiexec /x "$(win_path "$msi")" /qn >>"$work/msi.log" 2>&1 || fail "msiexec /x failed"
+    after=$(snapshot)
+    if [ "$before" != "$after" ]; then
+      diff <(echo "$before") <(echo "$after") >&2 || true
+      fail "the uninstall left files or registry entries behind"
+    fi
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
