@@ -394,8 +394,8 @@ class Summary {
     std::vector<DetailItem> out;
     auto add = [&](std::string_view key, std::string_view label, std::string value) {
       if (!value.empty())
-        out.push_back({std::string(kSummaryGroup), std::string(key), std::string(label),
-                       withVisibleDirectionMarks(value), true});
+        out.push_back(
+            {std::string(kSummaryGroup), std::string(key), std::string(label), visibleText(value), true});
     };
     const auto makeOf = [&](const Parts& make, const Parts& model) {
       return cameraText(make.empty() ? "" : make.front(), model.empty() ? "" : model.front());
@@ -634,17 +634,6 @@ class Summary {
   std::string iptcDate_, iptcTime_;
 };
 
-/// The code point of the direction control that starts `text`; 0 when none does.
-char32_t directionControlAt(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (text.size() >= 2 && byte(0) == 0xD8 && byte(1) == 0x9C) return 0x061C;  // Arabic letter mark
-  if (text.size() < 3 || byte(0) != 0xE2) return 0;
-  const char32_t c = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  const bool control =
-      c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-  return control && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80 ? c : 0;
-}
-
 bool isExif(InventoryGroup group) {
   return group <= InventoryGroup::exifThumbnail;
 }
@@ -678,22 +667,6 @@ std::string itemValue(const AppStrings& strings, const InventoryItem& item) {
 }
 
 }  // namespace
-
-std::string withVisibleDirectionMarks(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (const char32_t c = directionControlAt(text.substr(i))) {
-      char mark[12];
-      std::snprintf(mark, sizeof mark, "[U+%04X]", static_cast<unsigned>(c));
-      shown += mark;
-      i += c == 0x061C ? 2 : 3;
-    } else {
-      shown += text[i++];
-    }
-  }
-  return shown;
-}
 
 std::string cameraText(std::string_view make, std::string_view model) {
   make = trimmed(make);
@@ -832,8 +805,8 @@ PhotoDetails photoDetails(const AppStrings& strings, const PhotoInventory& inven
     if (details.groups.empty() || details.groups.back().code != code)
       details.groups.push_back({code, groupTitle(strings, item.group), {}});
     details.groups.back().items.push_back(
-        {code, withVisibleDirectionMarks(item.name), withVisibleDirectionMarks(itemLabel(strings, item)),
-         withVisibleDirectionMarks(itemValue(strings, item)), item.kind != InventoryKind::other});
+        {code, visibleText(item.name), visibleText(itemLabel(strings, item)),
+         visibleText(itemValue(strings, item)), item.kind != InventoryKind::other});
   }
   summary.finish();
   details.summary = summary.items(strings, inventory.gps);

@@ -84,10 +84,10 @@ std::vector<DetailItem> quickSummary(const AppStrings& strings, const PhotoMetad
   const std::string camera = cameraText(analysis.cameraMake.value_or(""), analysis.cameraModel.value_or(""));
   if (!camera.empty())
     lines.push_back({std::string(kSummaryGroup), "camera", std::string(strings.labelCamera()),
-                     withVisibleDirectionMarks(camera), true});
+                     visibleText(camera), true});
   if (const auto taken = momentText(analysis.dateTaken.value_or("")))
     lines.push_back({std::string(kSummaryGroup), "taken", std::string(strings.labelDate()),
-                     withVisibleDirectionMarks(*taken), true});
+                     visibleText(*taken), true});
   return lines;
 }
 

@@ -622,11 +622,17 @@ TEST(PhotoInventory, LongValuesAreShortenedAtACharacterBoundary) {
       {"fits", "abc", 3, "abc", false},
       {"cut", "abcdef", 3, "abc\xE2\x80\xA6", true},
       {"cut before a split character", "ab\xC3\xA9z", 3, "ab\xE2\x80\xA6", true},
-      {"control characters and padding",
-       "  a\x01\x7F"
-       "b\xC2\x85"
-       "c  ",
-       20, "a  b c", false},
+      {"line breaks and padding", "  a\t\nb\rc  ", 20, "a  b c", false},
+      // Kept for the screen to write out: as spaces they would hide what the file holds.
+      {"other control characters",
+       "a\x07\x1B"
+       "b\x7F\xC2\x85"
+       "c",
+       20,
+       "a\x07\x1B"
+       "b\x7F\xC2\x85"
+       "c",
+       false},
       {"invalid UTF-8",
        "a\xFF"
        "b",

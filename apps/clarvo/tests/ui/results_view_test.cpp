@@ -267,6 +267,33 @@ class ResultsModelTest : public ::testing::Test {
   std::unique_ptr<QAbstractItemModelTester> tester_;
 };
 
+TEST_F(ResultsModelTest, ANameCannotPassItselfOffAsAnother) {
+  // Named "invoice_<RLO>fdp.jpg" it would read "invoice_gpj.pdf"; a bell and an escape would vanish.
+  const std::string hostile = photo(
+      "in\xE2\x80\xAE"
+      "box/invoice_\xE2\x80\xAE"
+      "fdp\x07\x1B.jpg",
+      "plain.png");
+  const std::string copy = root_.string() +
+                           "/in\xE2\x80\xAE"
+                           "box/invoice_\xE2\x80\xAE"
+                           "fdp_clean.jpg";
+  controller_->addFiles(std::vector<std::string>{hostile});
+  EXPECT_EQ(at(0, ClvResultsModel::NameRole).toString(),
+            QString::fromUtf8("invoice_[U+202E]fdp[U+0007][U+001B].jpg"));
+  EXPECT_EQ(at(0, ClvResultsModel::PathRole).toString().toStdString(), hostile);  // the file itself
+  const QString tip = model_.data(model_.index(0), model_.roleNames().key("shownPath")).toString();
+  EXPECT_TRUE(tip.endsWith(QString::fromUtf8("/in[U+202E]box/invoice_[U+202E]fdp[U+0007][U+001B].jpg")))
+      << tip.toStdString();
+  auto run = controller_->apply();
+  runner_.finish({{hostile, true, 10, StripReason::none, {}, copy}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 10000));
+  EXPECT_TRUE(at(0, ClvResultsModel::ResultRole)
+                  .toString()
+                  .contains(QString::fromUtf8("invoice_[U+202E]fdp_clean.jpg")))
+      << at(0, ClvResultsModel::ResultRole).toString().toStdString();
+}
+
 TEST_F(ResultsModelTest, AddingAnnouncesOnlyTheNewRows) {
   QSignalSpy inserted(&model_, &QAbstractItemModel::rowsInserted);
   QSignalSpy reset(&model_, &QAbstractItemModel::modelReset);

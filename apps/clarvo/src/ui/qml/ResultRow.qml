@@ -10,6 +10,7 @@ ItemDelegate {
 
     required property int index
     required property string path
+    required property string shownPath
     required property string name
     required property string badges
     required property bool badgesAlert
@@ -131,7 +132,7 @@ ItemDelegate {
                     id: titleHover
                     onHoveredChanged: if (!hovered) title.tipDue = false
                 }
-                ToolTip.text: row.path  // shown by the themed tooltip below
+                ToolTip.text: row.shownPath  // shown by the themed tooltip below
                 // Made only after that rest: thousands of rows carry no tooltip of their own, and rows
                 // scrolled past under a still pointer make none.
                 Timer {
@@ -144,7 +145,7 @@ ItemDelegate {
                     active: title.tipDue
                     sourceComponent: TolvarToolTip {
                         visible: true
-                        text: row.path
+                        text: row.shownPath
                     }
                 }
             }
