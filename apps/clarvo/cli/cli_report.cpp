@@ -198,6 +198,12 @@ Json formatJson(PhotoFormat format) {
   return name.empty() ? Json(nullptr) : Json(std::string(name));
 }
 
+/// The TAKEN column: the moment as `inspect --details` writes it ("2024-05-17 09:30:00").
+std::string takenOf(const PhotoMetadata& m) {
+  const auto moment = m.dateTaken ? momentText(*m.dateTaken) : std::nullopt;
+  return moment ? printable(*moment) : std::string(kAbsent);
+}
+
 /// The TYPE column: the format's name as people write it.
 std::string typeOf(PhotoFormat format) {
   switch (format) {
@@ -461,7 +467,7 @@ std::string inspectTable(std::span<const InspectRow> rows, std::size_t foldersUn
     (m.metadataBytes > 0 ? withMetadata : clean) += 1;
     metadataBytes += m.metadataBytes;
     cells.push_back({path, typeOf(m.format), sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes),
-                     cameraOf(m), m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
+                     cameraOf(m), takenOf(m),
                      row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
   }
   std::string text =

@@ -7,6 +7,7 @@
 
 #include "app_strings.hpp"
 #include "detail_words.hpp"
+#include "window_words.hpp"
 
 namespace clarvo {
 
@@ -131,6 +132,9 @@ struct AppStringTable {
 
   // How the detail card reads a photo's metadata.
   DetailWords details;
+
+  // More of the card's values, and the right-click entries' report.
+  WindowWords window;
 };
 
 }  // namespace clarvo

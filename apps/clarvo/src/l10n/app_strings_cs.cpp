@@ -146,6 +146,25 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Nad hladinou moře",
             .belowSeaLevel = "Pod hladinou moře",
         },
+    .window =
+        {
+            .lightSource = {"Denní světlo", "Zářivka", "Žárovka", "Blesk", "Jasno", "Zataženo", "Stín",
+                            "Zářivka denní světlo", "Zářivka denní bílá", "Zářivka studená bílá",
+                            "Zářivka bílá", "Zářivka teplá bílá", "Studiová žárovka ISO"},
+            .standardLight = "Normalizované světlo {x}",
+            .sceneCaptureType = {"Standardní", "Krajina", "Portrét", "Noční scéna"},
+            .normal = "Normální",
+            .soft = "Měkký",
+            .hard = "Tvrdý",
+            .low = "Nízká",
+            .high = "Vysoká",
+            .gainControl = {"Žádné", "Mírné zesílení", "Silné zesílení", "Mírné zeslabení",
+                            "Silné zeslabení"},
+            .customRendered = {"Běžné zpracování", "Vlastní zpracování"},
+            .yCbCrPositioning = {"Na střed", "Společné umístění"},
+            .fileSource = {"Filmový skener", "Skener předloh", "Digitální fotoaparát"},
+            .directlyPhotographed = "Přímo vyfotografováno",
+        },
 };
 
 }  // namespace

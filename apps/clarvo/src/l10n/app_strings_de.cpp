@@ -148,6 +148,26 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Über dem Meeresspiegel",
             .belowSeaLevel = "Unter dem Meeresspiegel",
         },
+    .window =
+        {
+            .lightSource = {"Tageslicht", "Leuchtstofflampe", "Glühlampe (Kunstlicht)", "Blitz",
+                            "Schönes Wetter", "Bewölkt", "Schatten", "Leuchtstoff Tageslicht",
+                            "Leuchtstoff Tagesweiß", "Leuchtstoff Kaltweiß", "Leuchtstoff Weiß",
+                            "Leuchtstoff Warmweiß", "ISO-Studio-Kunstlicht"},
+            .standardLight = "Normlicht {x}",
+            .sceneCaptureType = {"Standard", "Landschaft", "Porträt", "Nachtaufnahme"},
+            .normal = "Normal",
+            .soft = "Weich",
+            .hard = "Hart",
+            .low = "Niedrig",
+            .high = "Hoch",
+            .gainControl = {"Keine", "Leicht verstärkt", "Stark verstärkt", "Leicht abgeschwächt",
+                            "Stark abgeschwächt"},
+            .customRendered = {"Normale Verarbeitung", "Eigene Verarbeitung"},
+            .yCbCrPositioning = {"Zentriert", "Gleich positioniert"},
+            .fileSource = {"Filmscanner", "Aufsichtsscanner", "Digitalkamera"},
+            .directlyPhotographed = "Direkt fotografiert",
+        },
 };
 
 }  // namespace

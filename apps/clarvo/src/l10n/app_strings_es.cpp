@@ -146,6 +146,26 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Sobre el nivel del mar",
             .belowSeaLevel = "Bajo el nivel del mar",
         },
+    .window =
+        {
+            .lightSource = {"Luz diurna", "Fluorescente", "Tungsteno (incandescente)", "Flash", "Buen tiempo",
+                            "Nublado", "Sombra", "Fluorescente luz diurna", "Fluorescente blanco día",
+                            "Fluorescente blanco frío", "Fluorescente blanco", "Fluorescente blanco cálido",
+                            "Tungsteno de estudio ISO"},
+            .standardLight = "Luz estándar {x}",
+            .sceneCaptureType = {"Estándar", "Paisaje", "Retrato", "Escena nocturna"},
+            .normal = "Normal",
+            .soft = "Suave",
+            .hard = "Fuerte",
+            .low = "Baja",
+            .high = "Alta",
+            .gainControl = {"Ninguna", "Ganancia baja arriba", "Ganancia alta arriba", "Ganancia baja abajo",
+                            "Ganancia alta abajo"},
+            .customRendered = {"Procesado normal", "Procesado personalizado"},
+            .yCbCrPositioning = {"Centrado", "Coubicado"},
+            .fileSource = {"Escáner de película", "Escáner de copias", "Cámara digital"},
+            .directlyPhotographed = "Fotografiado directamente",
+        },
 };
 
 }  // namespace

@@ -148,6 +148,26 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Au-dessus du niveau de la mer",
             .belowSeaLevel = "Sous le niveau de la mer",
         },
+    .window =
+        {
+            .lightSource = {"Lumière du jour", "Fluorescent", "Tungstène (incandescent)", "Flash",
+                            "Beau temps", "Nuageux", "Ombre", "Fluorescent lumière du jour",
+                            "Fluorescent blanc jour", "Fluorescent blanc froid", "Fluorescent blanc",
+                            "Fluorescent blanc chaud", "Tungstène de studio ISO"},
+            .standardLight = "Lumière normalisée {x}",
+            .sceneCaptureType = {"Standard", "Paysage", "Portrait", "Scène de nuit"},
+            .normal = "Normal",
+            .soft = "Doux",
+            .hard = "Dur",
+            .low = "Faible",
+            .high = "Forte",
+            .gainControl = {"Aucun", "Gain faible en hausse", "Gain fort en hausse", "Gain faible en baisse",
+                            "Gain fort en baisse"},
+            .customRendered = {"Traitement normal", "Traitement personnalisé"},
+            .yCbCrPositioning = {"Centré", "Co-situé"},
+            .fileSource = {"Scanner de film", "Scanner de tirages", "Appareil photo numérique"},
+            .directlyPhotographed = "Photographié directement",
+        },
 };
 
 }  // namespace

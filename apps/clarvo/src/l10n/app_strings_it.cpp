@@ -147,6 +147,26 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Sopra il livello del mare",
             .belowSeaLevel = "Sotto il livello del mare",
         },
+    .window =
+        {
+            .lightSource = {"Luce diurna", "Fluorescente", "Tungsteno (incandescenza)", "Flash", "Bel tempo",
+                            "Nuvoloso", "Ombra", "Fluorescente luce diurna", "Fluorescente bianco giorno",
+                            "Fluorescente bianco freddo", "Fluorescente bianco", "Fluorescente bianco caldo",
+                            "Tungsteno da studio ISO"},
+            .standardLight = "Luce standard {x}",
+            .sceneCaptureType = {"Standard", "Paesaggio", "Ritratto", "Scena notturna"},
+            .normal = "Normale",
+            .soft = "Morbido",
+            .hard = "Duro",
+            .low = "Bassa",
+            .high = "Alta",
+            .gainControl = {"Nessuno", "Guadagno basso in su", "Guadagno alto in su", "Guadagno basso in giù",
+                            "Guadagno alto in giù"},
+            .customRendered = {"Elaborazione normale", "Elaborazione personalizzata"},
+            .yCbCrPositioning = {"Centrato", "Co-situato"},
+            .fileSource = {"Scanner per pellicola", "Scanner per stampe", "Fotocamera digitale"},
+            .directlyPhotographed = "Fotografato direttamente",
+        },
 };
 
 }  // namespace

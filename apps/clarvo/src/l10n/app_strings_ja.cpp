@@ -141,6 +141,24 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "海面より上",
             .belowSeaLevel = "海面より下",
         },
+    .window =
+        {
+            .lightSource = {"昼光", "蛍光灯", "タングステン（白熱灯）", "フラッシュ", "晴天", "曇天", "日陰",
+                            "昼光色蛍光灯", "昼白色蛍光灯", "白色蛍光灯（クール）", "白色蛍光灯",
+                            "温白色蛍光灯", "ISO スタジオタングステン"},
+            .standardLight = "標準光源 {x}",
+            .sceneCaptureType = {"標準", "風景", "ポートレート", "夜景"},
+            .normal = "標準",
+            .soft = "弱い",
+            .hard = "強い",
+            .low = "低い",
+            .high = "高い",
+            .gainControl = {"なし", "低ゲインアップ", "高ゲインアップ", "低ゲインダウン", "高ゲインダウン"},
+            .customRendered = {"通常の処理", "カスタム処理"},
+            .yCbCrPositioning = {"中央", "同一位置"},
+            .fileSource = {"フィルムスキャナー", "反射原稿スキャナー", "デジタルカメラ"},
+            .directlyPhotographed = "直接撮影",
+        },
 };
 
 }  // namespace

@@ -147,6 +147,25 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Boven zeeniveau",
             .belowSeaLevel = "Onder zeeniveau",
         },
+    .window =
+        {
+            .lightSource = {"Daglicht", "Tl-licht", "Gloeilamp", "Flitser", "Mooi weer", "Bewolkt", "Schaduw",
+                            "Tl daglicht", "Tl daglichtwit", "Tl koelwit", "Tl wit", "Tl warmwit",
+                            "ISO-studiogloeilamp"},
+            .standardLight = "Standaardlicht {x}",
+            .sceneCaptureType = {"Standaard", "Landschap", "Portret", "Nachtopname"},
+            .normal = "Normaal",
+            .soft = "Zacht",
+            .hard = "Hard",
+            .low = "Laag",
+            .high = "Hoog",
+            .gainControl = {"Geen", "Lage versterking omhoog", "Hoge versterking omhoog",
+                            "Lage versterking omlaag", "Hoge versterking omlaag"},
+            .customRendered = {"Normale verwerking", "Aangepaste verwerking"},
+            .yCbCrPositioning = {"Gecentreerd", "Op dezelfde plek"},
+            .fileSource = {"Filmscanner", "Afdrukscanner", "Digitale camera"},
+            .directlyPhotographed = "Rechtstreeks gefotografeerd",
+        },
 };
 
 }  // namespace

@@ -148,6 +148,26 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Nad poziomem morza",
             .belowSeaLevel = "Poniżej poziomu morza",
         },
+    .window =
+        {
+            .lightSource = {"Światło dzienne", "Świetlówka", "Żarówka", "Lampa błyskowa", "Ładna pogoda",
+                            "Pochmurno", "Cień", "Świetlówka dzienna", "Świetlówka dzienna biała",
+                            "Świetlówka chłodna biała", "Świetlówka biała", "Świetlówka ciepła biała",
+                            "Żarówka studyjna ISO"},
+            .standardLight = "Światło standardowe {x}",
+            .sceneCaptureType = {"Standardowa", "Krajobraz", "Portret", "Scena nocna"},
+            .normal = "Normalny",
+            .soft = "Miękki",
+            .hard = "Twardy",
+            .low = "Niskie",
+            .high = "Wysokie",
+            .gainControl = {"Brak", "Niskie wzmocnienie w górę", "Wysokie wzmocnienie w górę",
+                            "Niskie wzmocnienie w dół", "Wysokie wzmocnienie w dół"},
+            .customRendered = {"Zwykła obróbka", "Własna obróbka"},
+            .yCbCrPositioning = {"Wyśrodkowane", "Współpołożone"},
+            .fileSource = {"Skaner filmów", "Skaner odbitek", "Aparat cyfrowy"},
+            .directlyPhotographed = "Sfotografowane bezpośrednio",
+        },
 };
 
 }  // namespace

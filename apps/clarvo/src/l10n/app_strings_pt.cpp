@@ -146,6 +146,26 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Acima do nível do mar",
             .belowSeaLevel = "Abaixo do nível do mar",
         },
+    .window =
+        {
+            .lightSource = {"Luz do dia", "Fluorescente", "Tungsténio (incandescente)", "Flash", "Tempo bom",
+                            "Nublado", "Sombra", "Fluorescente luz do dia", "Fluorescente branco dia",
+                            "Fluorescente branco frio", "Fluorescente branco", "Fluorescente branco quente",
+                            "Tungsténio de estúdio ISO"},
+            .standardLight = "Luz padrão {x}",
+            .sceneCaptureType = {"Padrão", "Paisagem", "Retrato", "Cena noturna"},
+            .normal = "Normal",
+            .soft = "Suave",
+            .hard = "Forte",
+            .low = "Baixa",
+            .high = "Alta",
+            .gainControl = {"Nenhum", "Ganho baixo para cima", "Ganho alto para cima",
+                            "Ganho baixo para baixo", "Ganho alto para baixo"},
+            .customRendered = {"Processamento normal", "Processamento personalizado"},
+            .yCbCrPositioning = {"Centrado", "Co-localizado"},
+            .fileSource = {"Digitalizador de filme", "Digitalizador de impressões", "Câmara digital"},
+            .directlyPhotographed = "Fotografado diretamente",
+        },
 };
 
 }  // namespace

@@ -140,6 +140,25 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Över havsnivån",
             .belowSeaLevel = "Under havsnivån",
         },
+    .window =
+        {
+            .lightSource = {"Dagsljus", "Lysrör", "Glödlampa", "Blixt", "Fint väder", "Molnigt", "Skugga",
+                            "Lysrör dagsljus", "Lysrör dagsvitt", "Lysrör kallvitt", "Lysrör vitt",
+                            "Lysrör varmvitt", "ISO-studioglödlampa"},
+            .standardLight = "Standardljus {x}",
+            .sceneCaptureType = {"Standard", "Landskap", "Porträtt", "Nattscen"},
+            .normal = "Normal",
+            .soft = "Mjuk",
+            .hard = "Hård",
+            .low = "Låg",
+            .high = "Hög",
+            .gainControl = {"Ingen", "Låg förstärkning upp", "Hög förstärkning upp", "Låg förstärkning ned",
+                            "Hög förstärkning ned"},
+            .customRendered = {"Normal bearbetning", "Anpassad bearbetning"},
+            .yCbCrPositioning = {"Centrerad", "Samlokaliserad"},
+            .fileSource = {"Filmskanner", "Kopieskanner", "Digitalkamera"},
+            .directlyPhotographed = "Direkt fotograferad",
+        },
 };
 
 }  // namespace

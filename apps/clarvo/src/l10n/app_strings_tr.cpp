@@ -145,6 +145,25 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Deniz seviyesinin üzerinde",
             .belowSeaLevel = "Deniz seviyesinin altında",
         },
+    .window =
+        {
+            .lightSource = {"Gün ışığı", "Floresan", "Tungsten (akkor)", "Flaş", "Açık hava", "Bulutlu",
+                            "Gölge", "Gün ışığı floresan", "Gün beyazı floresan", "Soğuk beyaz floresan",
+                            "Beyaz floresan", "Sıcak beyaz floresan", "ISO stüdyo tungsten"},
+            .standardLight = "Standart ışık {x}",
+            .sceneCaptureType = {"Standart", "Manzara", "Portre", "Gece sahnesi"},
+            .normal = "Normal",
+            .soft = "Yumuşak",
+            .hard = "Sert",
+            .low = "Düşük",
+            .high = "Yüksek",
+            .gainControl = {"Yok", "Düşük kazanç artışı", "Yüksek kazanç artışı", "Düşük kazanç azalışı",
+                            "Yüksek kazanç azalışı"},
+            .customRendered = {"Normal işleme", "Özel işleme"},
+            .yCbCrPositioning = {"Ortalanmış", "Aynı konumda"},
+            .fileSource = {"Film tarayıcı", "Baskı tarayıcı", "Dijital fotoğraf makinesi"},
+            .directlyPhotographed = "Doğrudan fotoğraflanmış",
+        },
 };
 
 }  // namespace

@@ -137,6 +137,24 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "海平面以上",
             .belowSeaLevel = "海平面以下",
         },
+    .window =
+        {
+            .lightSource = {"日光", "荧光灯", "钨丝灯（白炽灯）", "闪光灯", "晴天", "阴天", "阴影",
+                            "日光荧光灯", "日白荧光灯", "冷白荧光灯", "白色荧光灯", "暖白荧光灯",
+                            "ISO 影棚钨丝灯"},
+            .standardLight = "标准光源 {x}",
+            .sceneCaptureType = {"标准", "风景", "人像", "夜景"},
+            .normal = "正常",
+            .soft = "柔和",
+            .hard = "强烈",
+            .low = "低",
+            .high = "高",
+            .gainControl = {"无", "低增益提升", "高增益提升", "低增益降低", "高增益降低"},
+            .customRendered = {"正常处理", "自定义处理"},
+            .yCbCrPositioning = {"居中", "共置"},
+            .fileSource = {"胶片扫描仪", "反射稿扫描仪", "数码相机"},
+            .directlyPhotographed = "直接拍摄",
+        },
 };
 
 }  // namespace

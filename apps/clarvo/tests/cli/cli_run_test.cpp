@@ -289,6 +289,7 @@ TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
   EXPECT_EQ(out[0].rfind("FILE", 0), 0u);
   EXPECT_NE(out[1].find("EXIF,GPS"), std::string::npos) << out[1];
   EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
+  EXPECT_NE(out[1].find("2024-05-17 09:30:00"), std::string::npos) << out[1];  // as --details writes it
   EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
   EXPECT_EQ(
       out[3],

@@ -329,6 +329,16 @@ TEST(PhotoInventory, ValuesOfEveryKindReadAsText) {
   EXPECT_EQ(it->size, 6);
 }
 
+TEST(PhotoInventory, TagsTheExifReaderDoesNotKnowKeepTheirExifName) {
+  const TiffEntry host{0x013C, 2, 5, bytesOf("Pixel")};   // HostComputer, as phones write it
+  const TiffEntry elevation{0x9405, 10, 1, Bytes(8, 0)};  // CameraElevationAngle
+  const TiffEntry unknown{0xC0DE, 2, 2, bytesOf("ab")};   // nobody's tag: its number
+  const auto rows = rowsOf(inventoryOfJpeg(exifPayload({host, unknown}, {elevation})));
+  EXPECT_THAT(rows, Contains(::testing::Field(&Row::name, "HostComputer")));
+  EXPECT_THAT(rows, Contains(::testing::Field(&Row::name, "CameraElevationAngle")));
+  EXPECT_THAT(rows, Contains(::testing::Field(&Row::name, "Tag 0xC0DE")));
+}
+
 struct GpsCase {
   const char* what;
   std::vector<detail::Rational> dms;
