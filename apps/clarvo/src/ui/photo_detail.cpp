@@ -86,8 +86,8 @@ std::vector<DetailItem> quickSummary(const AppStrings& strings, const PhotoMetad
     lines.push_back({std::string(kSummaryGroup), "camera", std::string(strings.labelCamera()),
                      visibleText(camera), true});
   if (const auto taken = momentText(analysis.dateTaken.value_or("")))
-    lines.push_back({std::string(kSummaryGroup), "taken", std::string(strings.labelDate()),
-                     visibleText(*taken), true});
+    lines.push_back(
+        {std::string(kSummaryGroup), "taken", std::string(strings.labelDate()), visibleText(*taken), true});
   return lines;
 }
 
@@ -146,8 +146,10 @@ void ClvPhotoDetail::follow() {
     }
     return;
   }
+  const bool another = path != path_;
   path_ = std::move(path);
   analysis_ = std::move(snapshot);
+  if (another) emit photoChanged();
   thorough_ = thorough;
   data_.reset();
   const std::uint64_t generation = ++generation_;

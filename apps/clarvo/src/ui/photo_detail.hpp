@@ -92,6 +92,8 @@ class ClvPhotoDetail : public QObject {
   void controllerChanged();
   void stringsChanged();
   void changed();
+  /// Another photo is shown (or none): its card starts at the top.
+  void photoChanged();
 
  private:
   void follow();

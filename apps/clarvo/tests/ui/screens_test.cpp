@@ -1336,5 +1336,84 @@ TEST_F(Screens, TheCardsLinesStayClearOfItsScrollBarAndComeToRestWhole) {
   }
 }
 
+TEST_F(Screens, EachPhotosCardOpensAtItsTopAndTheKeysScrollAndCloseIt) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  window_->resize(680, 480);
+  controller().addFiles(
+      std::vector<std::string>{photo("identity.jpg", "identity.jpg"), photo("second.jpg", "identity.jpg")});
+  click(row(0));
+  QQuickItem* card = item("detailCard");
+  QTRY_VERIFY_WITH_TIMEOUT(shown("allDetailsTitle") && !shown("detailLoading"), 5000);
+  auto* lists = inside(card, "detailLists");
+  ASSERT_TRUE(lists);
+  const auto contentY = [&] { return lists->property("contentY").toReal(); };
+
+  // The lines take the keys: one Tab stop, the page and arrow keys scroll them.
+  EXPECT_TRUE(lists->activeFocusOnTab());
+  lists->forceActiveFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(lists->hasActiveFocus());
+  QQuickItem* ring = inside(card, "detailListsFocus");
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
+  QTest::keyClick(window_, Qt::Key_PageDown);
+  QTRY_VERIFY_WITH_TIMEOUT(contentY() > lists->height() / 2, 3000);
+  const qreal paged = contentY();
+  QTest::keyClick(window_, Qt::Key_Up);
+  QTRY_VERIFY_WITH_TIMEOUT(contentY() < paged, 3000);
+  QTest::keyClick(window_, Qt::Key_Down);
+  QTest::keyClick(window_, Qt::Key_Down);
+  QTRY_VERIFY_WITH_TIMEOUT(contentY() > paged - 1, 3000);
+
+  // The next photo's card starts at its top line.
+  click(row(1));
+  QTRY_VERIFY_WITH_TIMEOUT(controller().state().selected() == controller().state().files()[1], 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(contentY(), 0.0, 3000);
+
+  // Escape closes it, and the keys go back to the photo list.
+  QTest::keyClick(window_, Qt::Key_End);  // the list moves the selection
+  lists->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_, Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(!card->isVisible(), 3000);
+  EXPECT_FALSE(controller().state().selected());
+  EXPECT_TRUE(item("photoList")->hasActiveFocus());
+  // And opened again on the same photo, it is at its top again.
+  click(row(1));
+  QTRY_VERIFY_WITH_TIMEOUT(card->isVisible(), 3000);
+  EXPECT_EQ(contentY(), 0.0);
+}
+
+TEST_F(Screens, TheFocusedControlIsMarkedInLightAndDark) {
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    saveSettings({{"locale", "en"}, {"themeMode", theme}});
+    start();
+    controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg")});
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+    // What is drawn where the control is, with and without the focus.
+    auto picture = [&](QQuickItem* control) {
+      EXPECT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+      QTest::qWait(50);
+      const QRectF area =
+          control->mapRectToScene(QRectF(-4, -4, control->width() + 8, control->height() + 8));
+      return window_->grabWindow().copy(area.toAlignedRect());
+    };
+    for (const char* name : {"applyButton", "photoList", "addButton", "optionThorough", "themeSwitch"}) {
+      SCOPED_TRACE(name);
+      QQuickItem* control = item(name);
+      ASSERT_TRUE(control);
+      const QImage before = picture(control);
+      control->forceActiveFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(control->hasActiveFocus());
+      const QImage focused = picture(control);
+      EXPECT_NE(before, focused);
+      control->setFocus(false);
+      window_->contentItem()->forceActiveFocus();
+      EXPECT_EQ(picture(control), before);
+    }
+    app_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace clarvo
