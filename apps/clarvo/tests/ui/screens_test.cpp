@@ -1415,5 +1415,44 @@ TEST_F(Screens, TheFocusedControlIsMarkedInLightAndDark) {
   }
 }
 
+TEST_F(Screens, RightClickOpensTheMenuOnTheRowUnderThePointerAndChangesNothingElse) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  controller().addFiles(std::vector<std::string>{photo("a.jpg", "camera.jpg"), photo("b.jpg", "camera.jpg"),
+                                                 photo("c.jpg", "camera.jpg")});
+  click(row(0));
+  QTRY_VERIFY_WITH_TIMEOUT(shown("detailCard") && !shown("detailLoading"), 5000);
+  QQuickItem* list = item("photoList");
+  ASSERT_TRUE(list->hasActiveFocus());
+  const auto selected = controller().state().selected();
+  for (int target : {0, 2}) {  // the selected row, and another one
+    SCOPED_TRACE(target);
+    QQuickItem* r = row(target);
+    ASSERT_TRUE(r);
+    const QPointF at = r->mapToScene(QPointF(r->width() / 3, r->height() / 2));
+    const QPointF rowTop = r->mapToScene(QPointF(0, 0));
+    QTest::mouseClick(window_, Qt::RightButton, {}, at.toPoint());
+    QObject* menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = r->property("menu").value<QObject*>()) && menu->property("opened").toBool(),
+                             3000);
+    EXPECT_EQ(controller().state().selected(), selected);  // no toggling, the card stays
+    EXPECT_TRUE(shown("detailCard"));
+    EXPECT_EQ(r->mapToScene(QPointF(0, 0)), rowTop);  // nothing moved
+    // The menu opens where the pointer is, on that row.
+    auto* popupItem = menu->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(popupItem);
+    const QPointF menuTop = popupItem->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(menuTop.y(), at.y(), 60);
+    // The keys go to the menu, not the list behind it.
+    QTest::keyClick(window_, Qt::Key_Down);
+    QTest::keyClick(window_, Qt::Key_Down);
+    EXPECT_EQ(controller().state().selected(), selected);
+    QTest::keyClick(window_, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), 3000);
+    EXPECT_EQ(controller().state().selected(), selected);
+    EXPECT_TRUE(shown("detailCard"));
+  }
+}
+
 }  // namespace
 }  // namespace clarvo

@@ -48,15 +48,20 @@ ItemDelegate {
     Accessible.selected: selected
     Accessible.selectable: true
 
-    TapHandler {
+    // The right button opens the menu where the pointer is and changes nothing else: taken here,
+    // the press never reaches the row, which would toggle the selection (and move the rows).
+    MouseArea {
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => row.openMenu(point.position.x, point.position.y)
+        onClicked: (mouse) => row.openMenu(mouse.x, mouse.y)
     }
 
     Component {
         id: rowMenuComponent
         Menu {
             objectName: "rowMenu"
+            // The keys go to the menu while it is open, never to the list behind it.
+            focus: true
             MenuItem {
                 objectName: "showInFolderItem"
                 text: row.texts.showInFolder || ""
