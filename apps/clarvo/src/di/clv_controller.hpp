@@ -107,8 +107,11 @@ class ClvController : public QObject {
  private:
   void publish(ClvState next);
   void saveFiles();
+  /// `fresh`: each photo of the run as it is now, read after the run on the waiting thread; a photo
+  /// it has no entry for keeps its analysis.
   ClvRunCounts finishRun(const std::vector<std::string>& runFiles,
-                         const std::optional<std::vector<StripOutcome>>& outcomes);
+                         const std::optional<std::vector<StripOutcome>>& delivered,
+                         const ClvMetadata& fresh = {});
 
   /// One background analysis: absent when the file is not there.
   struct Analysed {

@@ -137,9 +137,13 @@ void ClvPhotoDetail::follow() {
   std::optional<std::string> path = analysis ? state.selected() : std::nullopt;
   std::optional<PhotoMetadata> snapshot = analysis ? std::optional<PhotoMetadata>(*analysis) : std::nullopt;
   const bool thorough = state.options().thorough;
+  // A run reads the photo afresh: its card too, even when the analysis came out the same.
+  std::optional<StripOutcome> outcome;
+  if (path)
+    if (auto it = state.outcomes().find(*path); it != state.outcomes().end()) outcome = it->second;
 
-  // The same photo with the same analysis (a run in copy mode, a mode change) needs no new read.
-  if (path == path_ && snapshot == analysis_) {
+  // The same photo with the same analysis and run (a mode change) needs no new read.
+  if (path == path_ && snapshot == analysis_ && outcome == outcome_) {
     if (thorough != thorough_) {
       thorough_ = thorough;
       retext();
@@ -149,6 +153,7 @@ void ClvPhotoDetail::follow() {
   const bool another = path != path_;
   path_ = std::move(path);
   analysis_ = std::move(snapshot);
+  outcome_ = std::move(outcome);
   if (another) emit photoChanged();
   thorough_ = thorough;
   data_.reset();

@@ -268,9 +268,10 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
     case ShownPathRole:
       return tolvar::toQString(visibleText(path));
     case BadgesRole: {
-      // A failed row says why; what the photo held before no longer matters there.
+      // A failed or skipped row says why; what the photo held before no longer matters there.
       const StripOutcome* outcome = lookup(seen_.outcomes(), path);
-      if (outcome && !outcome->ok && !failureText(appStrings(), outcome->reason).empty())
+      if (outcome && (!outcome->ok || isSkipReason(outcome->reason)) &&
+          !failureText(appStrings(), outcome->reason).empty())
         return tolvar::toQString(std::string(failureText(appStrings(), outcome->reason)));
       if (seen_.missing().count(path)) return tolvar::toQString(std::string(appStrings().missingNote()));
       return tolvar::toQString(badges(appStrings(), analysis));

@@ -371,6 +371,25 @@ TEST_F(ClvControllerTest, InPlaceRunShowsWhatIsLeftAndKeepsChoicesMadeDuringTheR
   EXPECT_EQ(s.phase(), ClvPhase::idle);
 }
 
+TEST_F(ClvControllerTest, ARunReadsEveryPhotoAfreshSoOneDamagedSinceItWasAddedShowsWhatItIsNow) {
+  writeFile(photo("damaged.jpg"), makeJpeg(true));
+  writeFile(photo("stripped.jpg"), makeJpeg(true));
+  ClvController controller(openSettings());
+  controller.addFiles({photo("damaged.jpg"), photo("stripped.jpg")});
+  ASSERT_TRUE(controller.state().metadata().at(photo("damaged.jpg")).hasExif);
+  // After the add: one is overwritten with something that is no photo, the other cleaned elsewhere.
+  writeFile(photo("damaged.jpg"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});
+  writeFile(photo("stripped.jpg"), makeJpeg(false));
+
+  EXPECT_EQ(waitFor(controller.apply()), (ClvRunCounts{0, 0}));  // copy mode: nothing to clean
+  const auto& s = controller.state();
+  EXPECT_TRUE(isSkipReason(s.outcomes().at(photo("damaged.jpg")).reason));
+  EXPECT_TRUE(s.metadata().at(photo("damaged.jpg")).unsupported);
+  EXPECT_FALSE(s.metadata().at(photo("damaged.jpg")).hasExif);
+  EXPECT_FALSE(s.metadata().at(photo("stripped.jpg")).hasExif);
+  EXPECT_FALSE(s.metadata().at(photo("stripped.jpg")).hasComment);
+}
+
 TEST_F(ClvControllerTest, ARunThatFailsAsAWholeReturnsToIdleAndCountsEveryPhotoAsFailed) {
   writeFile(photo("a.jpg"), makeJpeg(true));
   const ClvStripRunner cannotStart = [](std::vector<std::string>,
