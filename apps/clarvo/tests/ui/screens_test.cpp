@@ -1433,8 +1433,8 @@ TEST_F(Screens, RightClickOpensTheMenuOnTheRowUnderThePointerAndChangesNothingEl
     const QPointF rowTop = r->mapToScene(QPointF(0, 0));
     QTest::mouseClick(window_, Qt::RightButton, {}, at.toPoint());
     QObject* menu = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((menu = r->property("menu").value<QObject*>()) && menu->property("opened").toBool(),
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (menu = r->property("menu").value<QObject*>()) && menu->property("opened").toBool(), 3000);
     EXPECT_EQ(controller().state().selected(), selected);  // no toggling, the card stays
     EXPECT_TRUE(shown("detailCard"));
     EXPECT_EQ(r->mapToScene(QPointF(0, 0)), rowTop);  // nothing moved
@@ -1451,6 +1451,29 @@ TEST_F(Screens, RightClickOpensTheMenuOnTheRowUnderThePointerAndChangesNothingEl
     QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), 3000);
     EXPECT_EQ(controller().state().selected(), selected);
     EXPECT_TRUE(shown("detailCard"));
+  }
+}
+
+TEST_F(Screens, TheLicenceSummaryNamesEveryLibraryTheWindowLinksInEachLanguage) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  auto summary = [&] {
+    const QVariantList sections = root().property("thirdPartyNotices").toList();
+    return sections.isEmpty() ? QString() : sections.front().toMap().value("text").toString();
+  };
+  const QString english = summary();
+  for (const auto& named : tolvar::tolvarLocaleNames) {
+    const QString code = q(tolvar::localeName(named.locale));
+    SCOPED_TRACE(code.toStdString());
+    QMetaObject::invokeMethod(root().locale(), "set", Q_ARG(QString, code));
+    const QString text = summary();
+    for (const char* library : {"Qt 6", "libexif", "libheif", "libde265", "dav1d", "libaom", "libwebp",
+                                "nlohmann-json", "Noto Sans"})
+      EXPECT_TRUE(text.contains(QString::fromLatin1(library))) << library;
+    EXPECT_EQ(text.count("<tr"), english.count("<tr"));
+    if (code != "en") {
+      EXPECT_NE(text, english);
+    }
   }
 }
 
