@@ -401,6 +401,19 @@ void ClvController::removeFile(const std::string& path) {
   saveFiles();
 }
 
+void ClvController::showRun(const std::vector<StripOutcome>& outcomes) {
+  if (outcomes.empty() || state_.phase() == ClvPhase::busy) return;
+  std::vector<std::string> paths;
+  paths.reserve(outcomes.size());
+  for (const StripOutcome& o : outcomes) paths.push_back(o.path);
+  addFilesInBackground(paths);
+  auto outcomeMap = std::make_shared<ClvOutcomes>(state_.outcomes());
+  for (const StripOutcome& o : outcomes)
+    if (std::find(state_.files().begin(), state_.files().end(), o.path) != state_.files().end())
+      (*outcomeMap)[o.path] = o;
+  publish(state_.copyWith({.outcomes = std::move(outcomeMap)}));
+}
+
 QFuture<ClvRunCounts> ClvController::apply() {
   if (state_.files().empty() || state_.phase() == ClvPhase::busy)
     return QtFuture::makeReadyFuture(ClvRunCounts{});

@@ -64,6 +64,9 @@ class ClvController : public QObject {
   /// on a few background threads; their rows fill in as the analyses arrive, a batch per publish. A
   /// path whose file is not there is published as missing, with no analysis.
   void addFilesInBackground(const std::vector<std::string>& paths);
+  /// A run made without the window: its photos are listed (as addFilesInBackground does) with their
+  /// outcomes, as if the window had run them. Refused while a run is in progress.
+  void showRun(const std::vector<StripOutcome>& outcomes);
   /// Listed photos whose background analysis has not arrived yet.
   std::size_t analysesPending() const { return pending_; }
   /// Empties list, analyses, outcomes and selection; keeps the mode; saves "[]".

@@ -398,7 +398,9 @@ std::vector<std::string_view> allWindowWords(const WindowWords& w) {
   all.insert(all.end(), w.customRendered.begin(), w.customRendered.end());
   all.insert(all.end(), w.yCbCrPositioning.begin(), w.yCbCrPositioning.end());
   all.insert(all.end(), w.fileSource.begin(), w.fileSource.end());
-  all.push_back(w.directlyPhotographed);
+  for (const auto word : {w.directlyPhotographed, w.notifyCopies, w.notifyReplaced, w.notifyBody,
+                          w.notifyShow, w.addToFiles, w.addedToFiles})
+    all.push_back(word);
   return all;
 }
 

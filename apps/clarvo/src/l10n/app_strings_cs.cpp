@@ -164,6 +164,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Na střed", "Společné umístění"},
             .fileSource = {"Filmový skener", "Skener předloh", "Digitální fotoaparát"},
             .directlyPhotographed = "Přímo vyfotografováno",
+            .notifyCopies = "Čisté kopie uloženy",
+            .notifyReplaced = "Originály nahrazeny",
+            .notifyBody = "Vyčištěno: {cleaned} · přeskočeno: {skipped} · selhalo: {failed}",
+            .notifyShow = "Zobrazit výsledky",
+            .addToFiles = "Přidat „Odstranit metadata“ do Souborů",
+            .addedToFiles = "„Odstranit metadata“ je v nabídce Skripty v Souborech",
         },
 };
 

@@ -167,6 +167,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Zentriert", "Gleich positioniert"},
             .fileSource = {"Filmscanner", "Aufsichtsscanner", "Digitalkamera"},
             .directlyPhotographed = "Direkt fotografiert",
+            .notifyCopies = "Saubere Kopien gespeichert",
+            .notifyReplaced = "Originale ersetzt",
+            .notifyBody = "Bereinigt: {cleaned} · übersprungen: {skipped} · fehlgeschlagen: {failed}",
+            .notifyShow = "Ergebnisse zeigen",
+            .addToFiles = "„Metadaten entfernen“ zu Dateien hinzufügen",
+            .addedToFiles = "„Metadaten entfernen“ steht im Skripte-Menü von Dateien",
         },
 };
 

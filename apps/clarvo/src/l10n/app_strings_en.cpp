@@ -160,6 +160,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Centred", "Co-sited"},
             .fileSource = {"Film scanner", "Print scanner", "Digital camera"},
             .directlyPhotographed = "Directly photographed",
+            .notifyCopies = "Clean copies saved",
+            .notifyReplaced = "Originals replaced",
+            .notifyBody = "Cleaned: {cleaned} · skipped: {skipped} · failed: {failed}",
+            .notifyShow = "Show the results",
+            .addToFiles = "Add “Remove metadata” to Files",
+            .addedToFiles = "“Remove metadata” is in the Scripts menu of Files",
         },
 };
 

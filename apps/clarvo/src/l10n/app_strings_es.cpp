@@ -165,6 +165,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Centrado", "Coubicado"},
             .fileSource = {"Escáner de película", "Escáner de copias", "Cámara digital"},
             .directlyPhotographed = "Fotografiado directamente",
+            .notifyCopies = "Copias limpias guardadas",
+            .notifyReplaced = "Originales reemplazados",
+            .notifyBody = "Limpiadas: {cleaned} · omitidas: {skipped} · con error: {failed}",
+            .notifyShow = "Ver los resultados",
+            .addToFiles = "Añadir «Quitar metadatos» a Archivos",
+            .addedToFiles = "«Quitar metadatos» está en el menú Scripts de Archivos",
         },
 };
 

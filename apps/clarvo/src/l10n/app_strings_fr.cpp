@@ -167,6 +167,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Centré", "Co-situé"},
             .fileSource = {"Scanner de film", "Scanner de tirages", "Appareil photo numérique"},
             .directlyPhotographed = "Photographié directement",
+            .notifyCopies = "Copies nettoyées enregistrées",
+            .notifyReplaced = "Originaux remplacés",
+            .notifyBody = "Nettoyées : {cleaned} · ignorées : {skipped} · en échec : {failed}",
+            .notifyShow = "Voir les résultats",
+            .addToFiles = "Ajouter « Supprimer les métadonnées » à Fichiers",
+            .addedToFiles = "« Supprimer les métadonnées » est dans le menu Scripts de Fichiers",
         },
 };
 

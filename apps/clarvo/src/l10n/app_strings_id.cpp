@@ -159,6 +159,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Di tengah", "Bersama (co-sited)"},
             .fileSource = {"Pemindai film", "Pemindai cetakan", "Kamera digital"},
             .directlyPhotographed = "Difoto langsung",
+            .notifyCopies = "Salinan bersih disimpan",
+            .notifyReplaced = "File asli diganti",
+            .notifyBody = "Dibersihkan: {cleaned} · dilewati: {skipped} · gagal: {failed}",
+            .notifyShow = "Tampilkan hasil",
+            .addToFiles = "Tambahkan “Hapus metadata” ke Berkas",
+            .addedToFiles = "“Hapus metadata” ada di menu Skrip pada Berkas",
         },
 };
 

@@ -166,6 +166,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Centrato", "Co-situato"},
             .fileSource = {"Scanner per pellicola", "Scanner per stampe", "Fotocamera digitale"},
             .directlyPhotographed = "Fotografato direttamente",
+            .notifyCopies = "Copie pulite salvate",
+            .notifyReplaced = "Originali sostituiti",
+            .notifyBody = "Pulite: {cleaned} · saltate: {skipped} · non riuscite: {failed}",
+            .notifyShow = "Mostra i risultati",
+            .addToFiles = "Aggiungi «Rimuovi i metadati» a File",
+            .addedToFiles = "«Rimuovi i metadati» è nel menu Script di File",
         },
 };
 

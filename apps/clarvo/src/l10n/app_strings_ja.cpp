@@ -158,6 +158,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"中央", "同一位置"},
             .fileSource = {"フィルムスキャナー", "反射原稿スキャナー", "デジタルカメラ"},
             .directlyPhotographed = "直接撮影",
+            .notifyCopies = "クリーンなコピーを保存しました",
+            .notifyReplaced = "元のファイルを置き換えました",
+            .notifyBody = "削除済み: {cleaned} · スキップ: {skipped} · 失敗: {failed}",
+            .notifyShow = "結果を表示",
+            .addToFiles = "「メタデータを削除」をファイルに追加",
+            .addedToFiles = "「メタデータを削除」はファイルの「スクリプト」メニューにあります",
         },
 };
 

@@ -157,6 +157,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"가운데", "동일 위치"},
             .fileSource = {"필름 스캐너", "반사 원고 스캐너", "디지털 카메라"},
             .directlyPhotographed = "직접 촬영",
+            .notifyCopies = "깨끗한 사본을 저장했습니다",
+            .notifyReplaced = "원본을 바꿨습니다",
+            .notifyBody = "정리됨: {cleaned} · 건너뜀: {skipped} · 실패: {failed}",
+            .notifyShow = "결과 보기",
+            .addToFiles = "파일에 ‘메타데이터 제거’ 추가",
+            .addedToFiles = "‘메타데이터 제거’는 파일의 스크립트 메뉴에 있습니다",
         },
 };
 

@@ -165,6 +165,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Gecentreerd", "Op dezelfde plek"},
             .fileSource = {"Filmscanner", "Afdrukscanner", "Digitale camera"},
             .directlyPhotographed = "Rechtstreeks gefotografeerd",
+            .notifyCopies = "Schone kopieën opgeslagen",
+            .notifyReplaced = "Originelen vervangen",
+            .notifyBody = "Opgeschoond: {cleaned} · overgeslagen: {skipped} · mislukt: {failed}",
+            .notifyShow = "Resultaten tonen",
+            .addToFiles = "‘Metadata verwijderen’ aan Bestanden toevoegen",
+            .addedToFiles = "‘Metadata verwijderen’ staat in het menu Scripts van Bestanden",
         },
 };
 

@@ -167,6 +167,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Wyśrodkowane", "Współpołożone"},
             .fileSource = {"Skaner filmów", "Skaner odbitek", "Aparat cyfrowy"},
             .directlyPhotographed = "Sfotografowane bezpośrednio",
+            .notifyCopies = "Zapisano czyste kopie",
+            .notifyReplaced = "Zastąpiono oryginały",
+            .notifyBody = "Oczyszczone: {cleaned} · pominięte: {skipped} · nieudane: {failed}",
+            .notifyShow = "Pokaż wyniki",
+            .addToFiles = "Dodaj „Usuń metadane” do Plików",
+            .addedToFiles = "„Usuń metadane” jest w menu Skrypty w Plikach",
         },
 };
 

@@ -165,6 +165,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Centrado", "Co-localizado"},
             .fileSource = {"Digitalizador de filme", "Digitalizador de impressões", "Câmara digital"},
             .directlyPhotographed = "Fotografado diretamente",
+            .notifyCopies = "Cópias limpas guardadas",
+            .notifyReplaced = "Originais substituídos",
+            .notifyBody = "Limpas: {cleaned} · ignoradas: {skipped} · falhadas: {failed}",
+            .notifyShow = "Mostrar os resultados",
+            .addToFiles = "Adicionar «Remover metadados» ao Ficheiros",
+            .addedToFiles = "«Remover metadados» está no menu Scripts do Ficheiros",
         },
 };
 

@@ -169,6 +169,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"По центру", "Совмещённое"},
             .fileSource = {"Плёночный сканер", "Сканер отпечатков", "Цифровая камера"},
             .directlyPhotographed = "Снято напрямую",
+            .notifyCopies = "Чистые копии сохранены",
+            .notifyReplaced = "Оригиналы заменены",
+            .notifyBody = "Очищено: {cleaned} · пропущено: {skipped} · с ошибкой: {failed}",
+            .notifyShow = "Показать результаты",
+            .addToFiles = "Добавить «Удалить метаданные» в Файлы",
+            .addedToFiles = "«Удалить метаданные» — в меню «Сценарии» Файлов",
         },
 };
 

@@ -158,6 +158,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Centrerad", "Samlokaliserad"},
             .fileSource = {"Filmskanner", "Kopieskanner", "Digitalkamera"},
             .directlyPhotographed = "Direkt fotograferad",
+            .notifyCopies = "Rena kopior sparade",
+            .notifyReplaced = "Originalen ersatta",
+            .notifyBody = "Rensade: {cleaned} · hoppade över: {skipped} · misslyckade: {failed}",
+            .notifyShow = "Visa resultaten",
+            .addToFiles = "Lägg till ”Ta bort metadata” i Filer",
+            .addedToFiles = "”Ta bort metadata” finns i menyn Skript i Filer",
         },
 };
 

@@ -163,6 +163,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"Ortalanmış", "Aynı konumda"},
             .fileSource = {"Film tarayıcı", "Baskı tarayıcı", "Dijital fotoğraf makinesi"},
             .directlyPhotographed = "Doğrudan fotoğraflanmış",
+            .notifyCopies = "Temiz kopyalar kaydedildi",
+            .notifyReplaced = "Asıllar değiştirildi",
+            .notifyBody = "Temizlenen: {cleaned} · atlanan: {skipped} · başarısız: {failed}",
+            .notifyShow = "Sonuçları göster",
+            .addToFiles = "“Üst verileri kaldır”ı Dosyalar’a ekle",
+            .addedToFiles = "“Üst verileri kaldır”, Dosyalar’ın Betikler menüsünde",
         },
 };
 

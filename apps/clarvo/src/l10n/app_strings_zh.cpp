@@ -154,6 +154,12 @@ constexpr AppStringTable kTable{
             .yCbCrPositioning = {"居中", "共置"},
             .fileSource = {"胶片扫描仪", "反射稿扫描仪", "数码相机"},
             .directlyPhotographed = "直接拍摄",
+            .notifyCopies = "已保存干净的副本",
+            .notifyReplaced = "已替换原文件",
+            .notifyBody = "已清理：{cleaned} · 已跳过：{skipped} · 失败：{failed}",
+            .notifyShow = "查看结果",
+            .addToFiles = "将“移除元数据”添加到文件管理器",
+            .addedToFiles = "“移除元数据”位于文件管理器的“脚本”菜单中",
         },
 };
 

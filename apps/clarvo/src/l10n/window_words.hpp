@@ -28,6 +28,15 @@ struct WindowWords {
   /// EXIF FileSource 1 to 3.
   std::array<std::string_view, 3> fileSource;
   std::string_view directlyPhotographed;  ///< SceneType 1
+
+  // The report of a run started from a file manager's menu, as a desktop notification.
+  std::string_view notifyCopies;    ///< its title after "Save clean copies"
+  std::string_view notifyReplaced;  ///< its title after "Replace originals"
+  std::string_view notifyBody;      ///< "{cleaned}", "{skipped}" and "{failed}" mark the counts
+  std::string_view notifyShow;      ///< its action, which opens the window with the results
+  // The window's menu entry that puts the two entries into GNOME Files (a script), and its note.
+  std::string_view addToFiles;
+  std::string_view addedToFiles;
 };
 
 /// Every word of `words`, in member order: a language's table can be checked for gaps.

@@ -235,6 +235,8 @@ TEST(AppStringsCatalogue, EveryLanguageHasEveryWordOfTheWindowsLaterTexts) {
     ASSERT_EQ(all.size(), english.size());
     for (std::size_t i = 0; i < all.size(); ++i) EXPECT_FALSE(all[i].empty()) << "word " << i;
     EXPECT_NE(words.standardLight.find("{x}"), std::string_view::npos);
+    for (const char* mark : {"{cleaned}", "{skipped}", "{failed}"})
+      EXPECT_NE(words.notifyBody.find(mark), std::string_view::npos) << mark;
     if (locale == TolvarLocale::en) continue;
     const auto same =
         std::count_if(all.begin(), all.end(),
