@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "di/clv_provider.hpp"
+#include "files_scripts.hpp"
 #include "photo_detail.hpp"
 #include "show_in_folder.hpp"
 #include "state/frame_providers.hpp"
@@ -210,6 +211,29 @@ TEST(ExactNames, ShowInFolderAndThumbnailsKeepEveryByteOfAName) {
   EXPECT_EQ(QByteArray::fromPercentEncoding(url.mid(20).toLatin1()).toStdString(), name);
 }
 #endif
+
+TEST(FilesScripts, TheTwoEntriesStartTheProgramWithTheirOptionAndTheChosenFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path root(dir.path().toStdString());
+  // A stand-in program whose own name needs quoting; it writes out the arguments it was given.
+  const fs::path program = root / "it's clarvo";
+  uitest::writeText(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$0.args\"\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path scripts = root / "nautilus" / "scripts";
+  ASSERT_TRUE(installFilesScripts(scripts.string(), program.string()));
+  ASSERT_TRUE(installFilesScripts(scripts.string(), program.string()));  // again: replaced
+  for (const auto& [entry, option] : {std::pair{"Save clean copies", "--save-clean-copies"},
+                                      std::pair{"Replace originals", "--replace-originals"}}) {
+    const fs::path script = scripts / "Remove metadata" / entry;
+    ASSERT_TRUE(fs::exists(script)) << entry;
+    EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
+    const std::string command = "'" + script.string() + "' '/p/a b.jpg' '-x.png'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << entry;
+    EXPECT_EQ(uitest::readText(program.string() + ".args"), std::string(option) + "|--|/p/a b.jpg|-x.png|");
+  }
+  EXPECT_FALSE(installFilesScripts("", program.string()));
+}
 
 // ---- the list model --------------------------------------------------------------------------------
 
