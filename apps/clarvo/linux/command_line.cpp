@@ -19,9 +19,19 @@ constexpr const char* kHelp =
     "\n"
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
+    "  --save-clean-copies [--] PHOTO|FOLDER...\n"
+    "               without the window: write cleaned copies beside the photos\n"
+    "  --replace-originals [--] PHOTO|FOLDER...\n"
+    "               without the window: remove the metadata from the photos themselves\n"
+    "\n"
+    "The last two are the \"Remove metadata\" entries of the file managers' menus. They\n"
+    "use the window's options as last set (thorough, keep the rotation) and report in\n"
+    "one desktop notification, whose action opens the window with the photos and\n"
+    "their results.\n"
     "\n"
     "Exit status: 0 when the window was closed, 1 when it could not start (no display,\n"
-    "or a settings folder that cannot be made).\n";
+    "or a settings folder that cannot be made). Without the window: 0 when no photo\n"
+    "failed, 1 when one did.\n";
 
 }  // namespace
 

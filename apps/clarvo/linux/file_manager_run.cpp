@@ -133,6 +133,7 @@ int RunFromFileManager(const FileManagerRequest& request, int waitSeconds) {
   // Folders stand for their photos, as when dropped on the window; files that are no photo are
   // skipped by the engine, which writes nothing for them.
   std::vector<std::string> paths = expandDroppedPaths(argumentPaths(request.paths));
+  if (paths.empty()) return 0;  // nothing chosen that could be a photo: nothing to report
   std::vector<StripOutcome> outcomes;
   try {
     outcomes = StripOps::stripWithProgress(paths, request.mode, storedOptions(settings), {}).get();
