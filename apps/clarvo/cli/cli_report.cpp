@@ -47,13 +47,6 @@ std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text
   return std::pair{value, length};
 }
 
-/// Code points a terminal acts on rather than shows: C0 and C1 controls (U+009B is CSI), DEL, and
-/// the marks, embeddings, overrides and isolates that reorder the text around them.
-bool actsOnTerminal(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 bool isValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto decoded = decodeUtf8(text.substr(i));
@@ -93,7 +86,7 @@ std::string dumpLine(const Json& json) {
   for (std::size_t i = 0; i < text.size();) {
     const auto decoded = decodeUtf8(std::string_view(text).substr(i));
     const std::size_t length = decoded ? decoded->second : 1;
-    if (decoded && decoded->first >= 0x80 && actsOnTerminal(decoded->first)) {
+    if (decoded && decoded->first >= 0x80 && actsOnText(decoded->first)) {
       char escaped[16];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(decoded->first));
       safe += escaped;
@@ -164,6 +157,12 @@ Json formatJson(PhotoFormat format) {
   return name.empty() ? Json(nullptr) : Json(std::string(name));
 }
 
+/// The TAKEN column: the moment as `inspect --details` writes it ("2024-05-17 09:30:00").
+std::string takenOf(const PhotoMetadata& m) {
+  const auto moment = m.dateTaken ? momentText(*m.dateTaken) : std::nullopt;
+  return moment ? printable(*moment) : std::string(kAbsent);
+}
+
 /// The TYPE column: the format's name as people write it.
 std::string typeOf(PhotoFormat format) {
   switch (format) {
@@ -200,21 +199,9 @@ std::string unreadFolders(std::size_t count) {
 }  // namespace
 
 std::string printable(std::string_view text) {
-  std::string safe;
-  safe.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    // A byte that starts no valid sequence is shown as '?' too: a terminal not in UTF-8 takes a
-    // lone 0x9B for CSI.
-    const auto decoded = decodeUtf8(text.substr(i));
-    if (!decoded || actsOnTerminal(decoded->first)) {
-      safe += '?';
-      i += decoded ? decoded->second : 1;
-      continue;
-    }
-    safe.append(text.substr(i, decoded->second));
-    i += decoded->second;
-  }
-  return safe;
+  // A byte that starts no valid sequence is shown as '?': a terminal not in UTF-8 takes a lone 0x9B
+  // for CSI.
+  return visibleText(text, "?");
 }
 
 std::string residualLabels(std::span<const ResidualItem> items) {
@@ -362,7 +349,7 @@ void writeJsonText(std::ostream& out, std::string_view text) {
     const std::size_t length = decoded ? decoded->second : 1;
     if (c == '"' || c == '\\') {
       out << '\\' << static_cast<char>(c);
-    } else if (!decoded || actsOnTerminal(c)) {
+    } else if (!decoded || actsOnText(c)) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
       out << escaped;
@@ -373,16 +360,9 @@ void writeJsonText(std::ostream& out, std::string_view text) {
   }
 }
 
-/// `text` made safe for a terminal as printable() makes it, one character at a time.
+/// `text` made safe for a terminal as printable() makes it.
 void writePrintable(std::ostream& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto decoded = decodeUtf8(text.substr(i));
-    if (!decoded || actsOnTerminal(decoded->first))
-      out << '?';
-    else
-      out.write(text.data() + i, static_cast<std::streamsize>(decoded->second));
-    i += decoded ? decoded->second : 1;
-  }
+  out << printable(text);
 }
 
 }  // namespace
@@ -447,8 +427,7 @@ void InspectTableWriter::add(const InspectRow& row) {
     return;
   }
   rows_->add({path, typeOf(m.format), sizeOf(m), kindsOf(m), std::to_string(m.metadataBytes), cameraOf(m),
-              m.dateTaken ? printable(*m.dateTaken) : std::string(kAbsent),
-              row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
+              takenOf(m), row.residual ? residualLabels(row.residual->items) : std::string(kAbsent)});
   (m.metadataBytes > 0 ? withMetadata_ : clean_) += 1;
   metadataBytes_ += m.metadataBytes;
 }

@@ -102,8 +102,9 @@ void writeStripTable(std::ostream& out, std::span<const StripOutcome> rows, Stri
                      std::size_t foldersUnread = 0);
 
 /// The text made safe for a terminal: C0 and C1 control characters, bidirectional marks,
-/// embeddings, overrides and isolates, and bytes that are no valid UTF-8 become '?', so a crafted
-/// file name or EXIF text cannot send escape sequences or reorder what is shown.
+/// embeddings, overrides and isolates are written out as "[U+202E]" (as the window shows them), and
+/// bytes that are no valid UTF-8 become '?', so a crafted file name or EXIF text cannot send escape
+/// sequences or reorder what is shown.
 std::string printable(std::string_view text);
 
 }  // namespace clarvo::cli

@@ -555,6 +555,13 @@ bool isShowable(std::string_view text, std::size_t limit = kMaxInventoryValueByt
   return true;
 }
 
+/// Valid UTF-8 with no tab, line break or NUL, short enough to show: the other controls stay in
+/// the inventory for the screen to write out visibly.
+bool isReadable(std::string_view text) {
+  if (!detail::isValidUtf8(text) || text.size() > kMaxInventoryValueBytes + 3) return false;
+  return text.find_first_of(std::string_view("\t\n\r\0", 4)) == std::string_view::npos;
+}
+
 bool inRange(const std::optional<GpsCoordinate>& c, double limit) {
   return !c || (std::isfinite(c->degrees) && c->degrees >= 0 && c->degrees <= limit);
 }
@@ -568,7 +575,7 @@ Failure checkInventory(ByteSpan bytes) {
     return "items omitted below the limit";
   for (std::size_t i = 0; i < inventory.items.size(); ++i) {
     const InventoryItem& item = inventory.items[i];
-    if (!isShowable(item.name) || !isShowable(item.value)) return "an item's text cannot be shown as it is";
+    if (!isReadable(item.name) || !isReadable(item.value)) return "an item's text cannot be shown as it is";
     if (item.form != InventoryValueForm::text && !item.value.empty()) return "a binary value with text";
     if (item.shortened && !item.value.ends_with("\xE2\x80\xA6")) return "a shortened value without its mark";
     if (item.size < 0) return "a negative size";
@@ -581,7 +588,8 @@ Failure checkInventory(ByteSpan bytes) {
       return "GPS altitude";
   }
   // What the card and `inspect --details` make of it: readable text, within the list's limit.
-  // A summary line joins a few values; direction marks shown as "[U+202E]" grow by five bytes.
+  // A summary line joins a few values; controls and direction marks shown as "[U+202E]" grow by
+  // up to seven bytes.
   constexpr std::size_t kDetailLimit = 8 * 1024;
   const PhotoDetails details = photoDetails(appStringsFor(tolvar::TolvarLocale::de), inventory);
   std::size_t listed = 0;

@@ -9,19 +9,29 @@ namespace {
 constexpr const char* kHelp =
     "Usage: clarvo [PHOTO|FOLDER]...\n"
     "\n"
-    "Opens the window of Clarvo, which shows what hidden metadata JPEG, PNG and WebP\n"
-    "photos carry (EXIF, XMP, IPTC, comments, PNG text chunks, a GPS position, the\n"
-    "camera and the capture date) and removes it without touching pixel data, writing\n"
-    "cleaned copies beside the photos or replacing them. Photos named on the command\n"
-    "line are added to the list; a folder adds its photo files (.jpg, .jpeg, .png,\n"
-    ".webp, .heic, .heif, .hif, .avif), recursively, sorted. When Clarvo is already\n"
-    "running, they are added to its window instead of a second one.\n"
+    "Opens the window of Clarvo, which shows what hidden metadata JPEG, PNG, WebP,\n"
+    "HEIC and AVIF photos carry (EXIF, XMP, IPTC, comments, PNG text chunks, a GPS\n"
+    "position, the camera and the capture date) and removes it without touching pixel\n"
+    "data, writing cleaned copies beside the photos or replacing them. Photos named\n"
+    "on the command line are added to the list; a folder adds its photo files (.jpg,\n"
+    ".jpeg, .png, .webp, .heic, .heif, .hif, .avif), recursively, sorted. When Clarvo\n"
+    "is already running, they are added to its window instead of a second one.\n"
     "\n"
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
+    "  --save-clean-copies [--] PHOTO|FOLDER...\n"
+    "               without the window: write cleaned copies beside the photos\n"
+    "  --replace-originals [--] PHOTO|FOLDER...\n"
+    "               without the window: remove the metadata from the photos themselves\n"
+    "\n"
+    "The last two are the \"Remove metadata\" entries of the file managers' menus. They\n"
+    "use the window's options as last set (thorough, keep the rotation) and report in\n"
+    "one desktop notification, whose action opens the window with the photos and\n"
+    "their results.\n"
     "\n"
     "Exit status: 0 when the window was closed, 1 when it could not start (no display,\n"
-    "or a settings folder that cannot be made).\n";
+    "or a settings folder that cannot be made). Without the window: 0 when no photo\n"
+    "failed, 1 when one did.\n";
 
 }  // namespace
 

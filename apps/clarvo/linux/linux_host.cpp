@@ -18,7 +18,9 @@ void ShowOnFirstFrame(void* user_data) {
 
 }  // namespace
 
-int ScaleToDpi(int value, unsigned dpi) { return static_cast<int>(value * (dpi / 96.0)); }
+int ScaleToDpi(int value, unsigned dpi) {
+  return static_cast<int>(value * (dpi / 96.0));
+}
 
 int RunHost(const std::vector<std::string>& arguments, const HostObserver& observer) {
   std::vector<const char*> argv;

@@ -4,6 +4,7 @@
 
 #include "clarvo_app.hpp"
 #include "command_line.hpp"
+#include "file_manager_run.hpp"
 #include "linux_host.hpp"
 #include "single_instance.hpp"
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     std::cout << *answer << std::flush;
     return std::cout ? 0 : 1;
   }
+  // From a file manager's menu: cleaned without the window, reported by a notification.
+  if (const auto request = clarvo::linux_host::fileManagerRequest(arguments))
+    return clarvo::linux_host::RunFromFileManager(*request);
   // Paths are made absolute here: a running window resolves nothing against this working folder.
   const std::vector<std::string> paths = clarvo::argumentPaths(arguments);
   if (clarvo::instance::claim(paths) == clarvo::instance::Role::handedOver) return 0;

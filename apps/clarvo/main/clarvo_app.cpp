@@ -14,6 +14,7 @@
 #include "control_panel.hpp"
 #include "di/background_start.hpp"
 #include "di/clv_provider.hpp"
+#include "di/run_record.hpp"
 #include "state/qt_text.hpp"
 #include "state/scope.hpp"
 
@@ -81,15 +82,28 @@ std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::stri
   QObject::connect(shown, &QObject::destroyed, [] { background::release(); });
   // Owned by the scope, which outlives the QML engine and everything parented to it.
   ClvController& controller = app->scope()->read(clvProvider);
-  const auto paths = argumentPaths(arguments);
-  if (!paths.empty()) controller.addFilesInBackground(expandDroppedPaths(paths));
+  // A run made from a file manager comes as the record of its outcomes; anything else is a photo
+  // or a folder.
+  const auto take = [&controller](const std::vector<std::string>& named) {
+    std::vector<std::string> photos;
+    for (const std::string& path : named) {
+      if (!isRunRecordName(path)) {
+        photos.push_back(path);
+      } else if (auto outcomes = readRunRecord(path)) {
+        controller.showRun(*outcomes);
+        std::remove(path.c_str());
+      }
+    }
+    if (!photos.empty()) controller.addFilesInBackground(expandDroppedPaths(photos));
+  };
+  take(argumentPaths(arguments));
   if (!instance::primarySocket().empty()) {
     auto* server = new instance::InstanceServer(&app->engine());
     QPointer<QQuickWindow> window = app->window();
     QObject::connect(server, &instance::InstanceServer::pathsReceived, server,
-                     [&controller, window](const std::vector<std::string>& received) {
+                     [take, window](const std::vector<std::string>& received) {
                        // Sent as absolute paths; folders stand for their photos, as when dropped.
-                       if (!received.empty()) controller.addFilesInBackground(expandDroppedPaths(received));
+                       take(received);
                        if (window) instance::bringToFront(window);
                      });
     if (!server->listen(instance::primarySocket()))

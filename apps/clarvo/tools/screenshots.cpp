@@ -38,6 +38,10 @@ struct Shot {
   bool done = false;             ///< after a real run in copy mode, with the thorough option on
   bool smallest = false;         ///< the window at its minimum size
   bool cardEnd = false;          ///< the card scrolled to its end: what cleaning leaves
+  /// After that, another photo chosen: its card opens at its own top.
+  const char* thenSelect = nullptr;
+  /// The control that has the keyboard's focus, by object name, as Tab brings it there.
+  const char* focus = nullptr;
 };
 
 constexpr Shot kShots[] = {
@@ -69,8 +73,19 @@ constexpr Shot kShots[] = {
     {"results-dark-ja", "ja", "dark", true, false, Popup::none, "", true},
     {"minimum-light-de", "de", "light", false, false, Popup::none, nullptr, false, true},
     {"minimum-dark-ja", "ja", "dark", true, false, Popup::none, "", false, true},
-    {"minimum-card-phone-light-en", "en", "light", true, false, Popup::none, "PXL_20240517_093000.jpg", false, true},
+    {"minimum-card-phone-light-en", "en", "light", true, false, Popup::none, "PXL_20240517_093000.jpg", false,
+     true},
     {"minimum-card-dark-ja", "ja", "dark", true, false, Popup::none, "IMG_2041.jpg", false, true},
+    {"card-second-light-en", "en", "light", true, false, Popup::none, "IMG_2041.jpg", false, false, true,
+     "PXL_20240517_093000.jpg"},
+    {"focus-apply-light-en", "en", "light", true, false, Popup::none, "", false, false, false, nullptr,
+     "applyButton"},
+    {"focus-apply-dark-en", "en", "dark", true, false, Popup::none, "", false, false, false, nullptr,
+     "applyButton"},
+    {"focus-list-light-en", "en", "light", true, false, Popup::none, "IMG_2041.jpg", false, false, false,
+     nullptr, "photoList"},
+    {"focus-list-dark-en", "en", "dark", true, false, Popup::none, "IMG_2041.jpg", false, false, false,
+     nullptr, "photoList"},
 };
 
 void settle(int ms) {
@@ -161,6 +176,17 @@ int main(int argc, char** argv) {
         const double end = lists->property("contentHeight").toDouble() - lists->property("height").toDouble();
         lists->setProperty("contentY", end > 0 ? end : 0.0);
         settle(200);
+      }
+    }
+    if (shot.thenSelect) {
+      for (const auto& p : photos)
+        if (std::filesystem::path(p).filename() == shot.thenSelect) controller.select(p);
+      settle(900);
+    }
+    if (shot.focus) {
+      if (auto* item = running->window()->findChild<QQuickItem*>(QString::fromLatin1(shot.focus))) {
+        item->forceActiveFocus(Qt::TabFocusReason);
+        settle(300);
       }
     }
     const QImage image = running->window()->grabWindow();

@@ -23,7 +23,10 @@ constexpr std::uint16_t compression = 0x0103, make = 0x010F, model = 0x0110, ori
                         colorSpace = 0xA001, exposureMode = 0xA402, whiteBalance = 0xA403,
                         focalLength35 = 0xA405, imageUniqueId = 0xA420, ownerName = 0xA430,
                         bodySerial = 0xA431, lensSpec = 0xA432, lensMake = 0xA433, lensModel = 0xA434,
-                        lensSerial = 0xA435;
+                        lensSerial = 0xA435, yCbCrPositioning = 0x0213, lightSource = 0x9208,
+                        fileSource = 0xA300, sceneType = 0xA301, customRendered = 0xA401,
+                        sceneCaptureType = 0xA406, gainControl = 0xA407, contrast = 0xA408,
+                        saturation = 0xA409, sharpness = 0xA40A;
 // The GPS directory numbers its tags from 0 again.
 constexpr std::uint16_t gpsVersion = 0x0000, gpsLatitudeRef = 0x0001, gpsLatitude = 0x0002,
                         gpsLongitudeRef = 0x0003, gpsLongitude = 0x0004, gpsAltitudeRef = 0x0005,
@@ -150,10 +153,48 @@ std::optional<std::string> dmsText(const AppStrings& strings, const std::vector<
          decimal(strings, n[2], 2) + "\u2033";
 }
 
+/// `list[code - first]`, absent for a code outside the list.
+template <std::size_t N>
+std::optional<std::string> listed(const std::array<std::string_view, N>& list, std::optional<int> code,
+                                  int first = 0) {
+  if (!code || *code < first || *code - first >= static_cast<int>(N)) return std::nullopt;
+  return word(list[static_cast<std::size_t>(*code - first)]);
+}
+
+/// The light a white balance was set for: EXIF LightSource.
+std::optional<std::string> lightSourceText(const AppStrings& strings, int code) {
+  const WindowWords& words = strings.windowWords();
+  // Codes 1 to 4 and 9 to 16 in order, then ISO studio tungsten.
+  constexpr int kWordCodes[] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 24};
+  for (std::size_t i = 0; i < std::size(kWordCodes); ++i)
+    if (code == kWordCodes[i]) return word(words.lightSource[i]);
+  if (code >= 17 && code <= 19)
+    return replaced(words.standardLight, "{x}", std::string(1, char('A' + code - 17)));
+  // The CIE daylight illuminants are named the same in every language.
+  switch (code) {
+    case 0:
+      return word(strings.detailWords().meteringMode[0]);  // unknown
+    case 20:
+      return std::string("D55");
+    case 21:
+      return std::string("D65");
+    case 22:
+      return std::string("D75");
+    case 23:
+      return std::string("D50");
+    case 255:
+      return word(strings.detailWords().meteringOther);
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<std::string> decodeImage(const AppStrings& strings, const InventoryItem& item) {
   const DetailWords& words = strings.detailWords();
   const auto code = codeOf(item);
   switch (item.tag) {
+    case tag::yCbCrPositioning:
+      return listed(strings.windowWords().yCbCrPositioning, code, 1);
     case tag::orientation:
       if (code && *code >= 1 && *code <= 8) return word(words.orientation[*code - 1]);
       return std::nullopt;
@@ -173,6 +214,7 @@ std::optional<std::string> decodeImage(const AppStrings& strings, const Inventor
 
 std::optional<std::string> decodePhoto(const AppStrings& strings, const InventoryItem& item) {
   const DetailWords& words = strings.detailWords();
+  const WindowWords& more = strings.windowWords();
   const auto code = codeOf(item);
   const bool number = finite(item.numbers, 1);
   const double v = number ? item.numbers.front() : 0;
@@ -252,6 +294,25 @@ std::optional<std::string> decodePhoto(const AppStrings& strings, const Inventor
       return momentText(item.value);
     case tag::lensSpec:
       return lensSpecText(strings, item.numbers);
+    case tag::lightSource:
+      if (code) return lightSourceText(strings, *code);
+      return std::nullopt;
+    case tag::sceneCaptureType:
+      return listed(more.sceneCaptureType, code);
+    case tag::contrast:
+    case tag::sharpness:
+      return listed(std::array{more.normal, more.soft, more.hard}, code);
+    case tag::saturation:
+      return listed(std::array{more.normal, more.low, more.high}, code);
+    case tag::gainControl:
+      return listed(more.gainControl, code);
+    case tag::customRendered:
+      return listed(more.customRendered, code);
+    case tag::fileSource:
+      return listed(more.fileSource, code, 1);
+    case tag::sceneType:
+      if (code == 1) return word(more.directlyPhotographed);
+      return std::nullopt;
     default:
       return std::nullopt;
   }
@@ -394,8 +455,8 @@ class Summary {
     std::vector<DetailItem> out;
     auto add = [&](std::string_view key, std::string_view label, std::string value) {
       if (!value.empty())
-        out.push_back({std::string(kSummaryGroup), std::string(key), std::string(label),
-                       withVisibleDirectionMarks(value), true});
+        out.push_back(
+            {std::string(kSummaryGroup), std::string(key), std::string(label), visibleText(value), true});
     };
     const auto makeOf = [&](const Parts& make, const Parts& model) {
       return cameraText(make.empty() ? "" : make.front(), model.empty() ? "" : model.front());
@@ -634,17 +695,6 @@ class Summary {
   std::string iptcDate_, iptcTime_;
 };
 
-/// The code point of the direction control that starts `text`; 0 when none does.
-char32_t directionControlAt(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (text.size() >= 2 && byte(0) == 0xD8 && byte(1) == 0x9C) return 0x061C;  // Arabic letter mark
-  if (text.size() < 3 || byte(0) != 0xE2) return 0;
-  const char32_t c = (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  const bool control =
-      c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-  return control && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80 ? c : 0;
-}
-
 bool isExif(InventoryGroup group) {
   return group <= InventoryGroup::exifThumbnail;
 }
@@ -678,22 +728,6 @@ std::string itemValue(const AppStrings& strings, const InventoryItem& item) {
 }
 
 }  // namespace
-
-std::string withVisibleDirectionMarks(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (const char32_t c = directionControlAt(text.substr(i))) {
-      char mark[12];
-      std::snprintf(mark, sizeof mark, "[U+%04X]", static_cast<unsigned>(c));
-      shown += mark;
-      i += c == 0x061C ? 2 : 3;
-    } else {
-      shown += text[i++];
-    }
-  }
-  return shown;
-}
 
 std::string cameraText(std::string_view make, std::string_view model) {
   make = trimmed(make);
@@ -832,8 +866,8 @@ PhotoDetails photoDetails(const AppStrings& strings, const PhotoInventory& inven
     if (details.groups.empty() || details.groups.back().code != code)
       details.groups.push_back({code, groupTitle(strings, item.group), {}});
     details.groups.back().items.push_back(
-        {code, withVisibleDirectionMarks(item.name), withVisibleDirectionMarks(itemLabel(strings, item)),
-         withVisibleDirectionMarks(itemValue(strings, item)), item.kind != InventoryKind::other});
+        {code, visibleText(item.name), visibleText(itemLabel(strings, item)),
+         visibleText(itemValue(strings, item)), item.kind != InventoryKind::other});
   }
   summary.finish();
   details.summary = summary.items(strings, inventory.gps);

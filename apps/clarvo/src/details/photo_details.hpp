@@ -12,6 +12,7 @@
 
 #include "l10n/app_strings.hpp"
 #include "logic/inventory/inventory.hpp"
+#include "visible_text.hpp"
 
 namespace clarvo {
 
@@ -30,7 +31,8 @@ struct DetailItem {
   /// the file gives it ("FNumber", "dc:creator", "By-line").
   std::string tag;
   std::string label;  ///< what the card shows at the left, in the catalogue's language where it is a word
-  std::string value;  ///< decoded, in the catalogue's language; direction marks shown as "[U+202E]"
+  std::string
+      value;  ///< decoded, in the catalogue's language; controls and direction marks shown as "[U+202E]"
   bool identifying = false;  ///< ties the photo to a device, a person, a place or a moment
 
   friend bool operator==(const DetailItem&, const DetailItem&) = default;
@@ -71,10 +73,5 @@ std::optional<std::string> decodedExifValue(const AppStrings& strings, const Inv
 /// The section title of a group: EXIF directories as "EXIF · <word>".
 std::string groupTitle(const AppStrings& strings, InventoryGroup group);
 std::string_view groupCode(InventoryGroup group);
-
-/// `text` with every character that changes the direction of the text around it (embeddings,
-/// overrides, isolates and marks) written out as "[U+202E]": a name from a file cannot then show
-/// "gpj.exe" as "exe.jpg".
-std::string withVisibleDirectionMarks(std::string_view text);
 
 }  // namespace clarvo

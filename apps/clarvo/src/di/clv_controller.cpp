@@ -401,6 +401,19 @@ void ClvController::removeFile(const std::string& path) {
   saveFiles();
 }
 
+void ClvController::showRun(const std::vector<StripOutcome>& outcomes) {
+  if (outcomes.empty() || state_.phase() == ClvPhase::busy) return;
+  std::vector<std::string> paths;
+  paths.reserve(outcomes.size());
+  for (const StripOutcome& o : outcomes) paths.push_back(o.path);
+  addFilesInBackground(paths);
+  auto outcomeMap = std::make_shared<ClvOutcomes>(state_.outcomes());
+  for (const StripOutcome& o : outcomes)
+    if (std::find(state_.files().begin(), state_.files().end(), o.path) != state_.files().end())
+      (*outcomeMap)[o.path] = o;
+  publish(state_.copyWith({.outcomes = std::move(outcomeMap)}));
+}
+
 QFuture<ClvRunCounts> ClvController::apply() {
   if (state_.files().empty() || state_.phase() == ClvPhase::busy)
     return QtFuture::makeReadyFuture(ClvRunCounts{});
@@ -425,14 +438,23 @@ QFuture<ClvRunCounts> ClvController::apply() {
   QFuture<ClvRunCounts> result = promise->future();
   // Waiting blocks a pool thread, never the UI thread; the continuation comes back to this object's
   // thread and is dropped if the controller is gone by then.
-  QtConcurrent::run([work]() -> std::optional<std::vector<StripOutcome>> {
+  using Finished = std::pair<std::optional<std::vector<StripOutcome>>, ClvMetadata>;
+  QtConcurrent::run([work]() -> Finished {
+    std::optional<std::vector<StripOutcome>> outcomes;
     try {
-      return work->get();
+      outcomes = work->get();
     } catch (...) {
-      return std::nullopt;
+      return {};
     }
-  }).then(this, [this, runFiles, promise](std::optional<std::vector<StripOutcome>> outcomes) {
-    const ClvRunCounts counts = finishRun(runFiles, outcomes);
+    // Each photo is read afresh: one damaged, replaced or changed since it was added shows what it
+    // is now, not what it was (a photo that is gone keeps its last analysis).
+    ClvMetadata fresh;
+    for (const StripOutcome& o : *outcomes)
+      if (o.reason != StripReason::notFound && !fileMissing(o.path))
+        fresh[o.path] = analyzeOrUnsupported(o.path);
+    return {std::move(outcomes), std::move(fresh)};
+  }).then(this, [this, runFiles, promise](Finished finished) {
+    const ClvRunCounts counts = finishRun(runFiles, finished.first, finished.second);
     promise->addResult(counts);
     promise->finish();
     emit runFinished(counts.cleaned, counts.failed);
@@ -441,7 +463,8 @@ QFuture<ClvRunCounts> ClvController::apply() {
 }
 
 ClvRunCounts ClvController::finishRun(const std::vector<std::string>& runFiles,
-                                      const std::optional<std::vector<StripOutcome>>& delivered) {
+                                      const std::optional<std::vector<StripOutcome>>& delivered,
+                                      const ClvMetadata& fresh) {
   // A run that failed as a whole delivers no usable outcome list: every listed photo counts as not
   // processed, so the user is told and can try again.
   std::vector<StripOutcome> outcomes;
@@ -455,16 +478,11 @@ ClvRunCounts ClvController::finishRun(const std::vector<std::string>& runFiles,
   auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
   auto outcomeMap = std::make_shared<ClvOutcomes>();
   for (const auto& o : outcomes) {
-    if (o.ok && o.removedBytes > 0) {
+    if (o.ok && o.removedBytes > 0)
       ++counts.cleaned;
-      try {
-        if (auto analysis = analyzePhotoFile(o.path)) (*metadata)[o.path] = *analysis;
-      } catch (...) {
-        // The previous analysis stays.
-      }
-    } else if (!o.ok) {
+    else if (!o.ok)
       ++counts.failed;
-    }
+    if (auto it = fresh.find(o.path); it != fresh.end()) (*metadata)[o.path] = it->second;
     (*outcomeMap)[o.path] = o;
   }
   publish(state_.copyWith(

@@ -64,6 +64,9 @@ class ClvController : public QObject {
   /// on a few background threads; their rows fill in as the analyses arrive, a batch per publish. A
   /// path whose file is not there is published as missing, with no analysis.
   void addFilesInBackground(const std::vector<std::string>& paths);
+  /// A run made without the window: its photos are listed (as addFilesInBackground does) with their
+  /// outcomes, as if the window had run them. Refused while a run is in progress.
+  void showRun(const std::vector<StripOutcome>& outcomes);
   /// Listed photos whose background analysis has not arrived yet.
   std::size_t analysesPending() const { return pending_; }
   /// Empties list, analyses, outcomes and selection; keeps the mode; saves "[]".
@@ -107,8 +110,11 @@ class ClvController : public QObject {
  private:
   void publish(ClvState next);
   void saveFiles();
+  /// `fresh`: each photo of the run as it is now, read after the run on the waiting thread; a photo
+  /// it has no entry for keeps its analysis.
   ClvRunCounts finishRun(const std::vector<std::string>& runFiles,
-                         const std::optional<std::vector<StripOutcome>>& outcomes);
+                         const std::optional<std::vector<StripOutcome>>& delivered,
+                         const ClvMetadata& fresh = {});
 
   /// One background analysis: absent when the file is not there.
   struct Analysed {

@@ -7,6 +7,7 @@
 
 #include "app_strings.hpp"
 #include "detail_words.hpp"
+#include "window_words.hpp"
 
 namespace clarvo {
 
@@ -138,6 +139,8 @@ struct AppStringTable {
   DetailWords details;
 
   ReplacingWords replacing;
+  // More of the card's values, and the right-click entries' report.
+  WindowWords window;
 };
 
 }  // namespace clarvo

@@ -388,6 +388,24 @@ std::string_view TableAppStrings::decimalSeparator() const {
 const DetailWords& TableAppStrings::detailWords() const {
   return table().details;
 }
+const WindowWords& TableAppStrings::windowWords() const {
+  return table().window;
+}
+
+std::vector<std::string_view> allWindowWords(const WindowWords& w) {
+  std::vector<std::string_view> all(w.lightSource.begin(), w.lightSource.end());
+  all.push_back(w.standardLight);
+  all.insert(all.end(), w.sceneCaptureType.begin(), w.sceneCaptureType.end());
+  for (const auto word : {w.normal, w.soft, w.hard, w.low, w.high}) all.push_back(word);
+  all.insert(all.end(), w.gainControl.begin(), w.gainControl.end());
+  all.insert(all.end(), w.customRendered.begin(), w.customRendered.end());
+  all.insert(all.end(), w.yCbCrPositioning.begin(), w.yCbCrPositioning.end());
+  all.insert(all.end(), w.fileSource.begin(), w.fileSource.end());
+  for (const auto word : {w.directlyPhotographed, w.notifyCopies, w.notifyReplaced, w.notifyBody,
+                          w.notifyShow, w.addToFiles, w.addedToFiles})
+    all.push_back(word);
+  return all;
+}
 
 std::vector<std::string_view> allDetailWords(const DetailWords& w) {
   std::vector<std::string_view> all{w.allDetails,    w.labelLens,     w.labelCameraSerial, w.labelLensSerial,

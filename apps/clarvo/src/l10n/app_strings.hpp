@@ -8,6 +8,7 @@
 
 #include "app/tolvar_locale.hpp"
 #include "detail_words.hpp"
+#include "window_words.hpp"
 
 namespace clarvo {
 
@@ -127,6 +128,8 @@ class AppStrings {
   virtual std::string_view decimalSeparator() const = 0;
   /// The words the detail card decodes values with.
   virtual const DetailWords& detailWords() const = 0;
+  /// More of the card's values, and the right-click entries' report.
+  virtual const WindowWords& windowWords() const = 0;
 
  protected:
   AppStrings() = default;
@@ -231,6 +234,7 @@ class TableAppStrings : public AppStrings {
   std::string_view failNewerKept() const override;
   std::string_view decimalSeparator() const override;
   const DetailWords& detailWords() const override;
+  const WindowWords& windowWords() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

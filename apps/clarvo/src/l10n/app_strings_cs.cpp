@@ -150,6 +150,31 @@ constexpr AppStringTable kTable{
         {
             .failNewerKept = "Během čištění ho změnil jiný program — vaše novější verze zůstala zachována",
         },
+    .window =
+        {
+            .lightSource = {"Denní světlo", "Zářivka", "Žárovka", "Blesk", "Jasno", "Zataženo", "Stín",
+                            "Zářivka denní světlo", "Zářivka denní bílá", "Zářivka studená bílá",
+                            "Zářivka bílá", "Zářivka teplá bílá", "Studiová žárovka ISO"},
+            .standardLight = "Normalizované světlo {x}",
+            .sceneCaptureType = {"Standardní", "Krajina", "Portrét", "Noční scéna"},
+            .normal = "Normální",
+            .soft = "Měkký",
+            .hard = "Tvrdý",
+            .low = "Nízká",
+            .high = "Vysoká",
+            .gainControl = {"Žádné", "Mírné zesílení", "Silné zesílení", "Mírné zeslabení",
+                            "Silné zeslabení"},
+            .customRendered = {"Běžné zpracování", "Vlastní zpracování"},
+            .yCbCrPositioning = {"Na střed", "Společné umístění"},
+            .fileSource = {"Filmový skener", "Skener předloh", "Digitální fotoaparát"},
+            .directlyPhotographed = "Přímo vyfotografováno",
+            .notifyCopies = "Čisté kopie uloženy",
+            .notifyReplaced = "Originály nahrazeny",
+            .notifyBody = "Vyčištěno: {cleaned} · přeskočeno: {skipped} · selhalo: {failed}",
+            .notifyShow = "Zobrazit výsledky",
+            .addToFiles = "Přidat „Odstranit metadata“ do Souborů",
+            .addedToFiles = "„Odstranit metadata“ je v nabídce Skripty v Souborech",
+        },
 };
 
 }  // namespace

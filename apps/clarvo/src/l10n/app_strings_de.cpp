@@ -153,6 +153,32 @@ constexpr AppStringTable kTable{
             .failNewerKept = "Während der Bereinigung von einem anderen Programm geändert — Ihre neuere "
                              "Version bleibt erhalten",
         },
+    .window =
+        {
+            .lightSource = {"Tageslicht", "Leuchtstofflampe", "Glühlampe (Kunstlicht)", "Blitz",
+                            "Schönes Wetter", "Bewölkt", "Schatten", "Leuchtstoff Tageslicht",
+                            "Leuchtstoff Tagesweiß", "Leuchtstoff Kaltweiß", "Leuchtstoff Weiß",
+                            "Leuchtstoff Warmweiß", "ISO-Studio-Kunstlicht"},
+            .standardLight = "Normlicht {x}",
+            .sceneCaptureType = {"Standard", "Landschaft", "Porträt", "Nachtaufnahme"},
+            .normal = "Normal",
+            .soft = "Weich",
+            .hard = "Hart",
+            .low = "Niedrig",
+            .high = "Hoch",
+            .gainControl = {"Keine", "Leicht verstärkt", "Stark verstärkt", "Leicht abgeschwächt",
+                            "Stark abgeschwächt"},
+            .customRendered = {"Normale Verarbeitung", "Eigene Verarbeitung"},
+            .yCbCrPositioning = {"Zentriert", "Gleich positioniert"},
+            .fileSource = {"Filmscanner", "Aufsichtsscanner", "Digitalkamera"},
+            .directlyPhotographed = "Direkt fotografiert",
+            .notifyCopies = "Saubere Kopien gespeichert",
+            .notifyReplaced = "Originale ersetzt",
+            .notifyBody = "Bereinigt: {cleaned} · übersprungen: {skipped} · fehlgeschlagen: {failed}",
+            .notifyShow = "Ergebnisse zeigen",
+            .addToFiles = "„Metadaten entfernen“ zu Dateien hinzufügen",
+            .addedToFiles = "„Metadaten entfernen“ steht im Skripte-Menü von Dateien",
+        },
 };
 
 }  // namespace

@@ -146,6 +146,31 @@ constexpr AppStringTable kTable{
         {
             .failNewerKept = "Changed by another program during cleaning — your newer version is kept",
         },
+    .window =
+        {
+            .lightSource = {"Daylight", "Fluorescent", "Tungsten (incandescent)", "Flash", "Fine weather",
+                            "Cloudy", "Shade", "Daylight fluorescent", "Day white fluorescent",
+                            "Cool white fluorescent", "White fluorescent", "Warm white fluorescent",
+                            "ISO studio tungsten"},
+            .standardLight = "Standard light {x}",
+            .sceneCaptureType = {"Standard", "Landscape", "Portrait", "Night scene"},
+            .normal = "Normal",
+            .soft = "Soft",
+            .hard = "Hard",
+            .low = "Low",
+            .high = "High",
+            .gainControl = {"None", "Low gain up", "High gain up", "Low gain down", "High gain down"},
+            .customRendered = {"Normal processing", "Custom processing"},
+            .yCbCrPositioning = {"Centred", "Co-sited"},
+            .fileSource = {"Film scanner", "Print scanner", "Digital camera"},
+            .directlyPhotographed = "Directly photographed",
+            .notifyCopies = "Clean copies saved",
+            .notifyReplaced = "Originals replaced",
+            .notifyBody = "Cleaned: {cleaned} · skipped: {skipped} · failed: {failed}",
+            .notifyShow = "Show the results",
+            .addToFiles = "Add “Remove metadata” to Files",
+            .addedToFiles = "“Remove metadata” is in the Scripts menu of Files",
+        },
 };
 
 }  // namespace

@@ -151,6 +151,32 @@ constexpr AppStringTable kTable{
             .failNewerKept =
                 "Otro programa lo cambió durante la limpieza — se conserva tu versión más reciente",
         },
+    .window =
+        {
+            .lightSource = {"Luz diurna", "Fluorescente", "Tungsteno (incandescente)", "Flash", "Buen tiempo",
+                            "Nublado", "Sombra", "Fluorescente luz diurna", "Fluorescente blanco día",
+                            "Fluorescente blanco frío", "Fluorescente blanco", "Fluorescente blanco cálido",
+                            "Tungsteno de estudio ISO"},
+            .standardLight = "Luz estándar {x}",
+            .sceneCaptureType = {"Estándar", "Paisaje", "Retrato", "Escena nocturna"},
+            .normal = "Normal",
+            .soft = "Suave",
+            .hard = "Fuerte",
+            .low = "Baja",
+            .high = "Alta",
+            .gainControl = {"Ninguna", "Ganancia baja arriba", "Ganancia alta arriba", "Ganancia baja abajo",
+                            "Ganancia alta abajo"},
+            .customRendered = {"Procesado normal", "Procesado personalizado"},
+            .yCbCrPositioning = {"Centrado", "Coubicado"},
+            .fileSource = {"Escáner de película", "Escáner de copias", "Cámara digital"},
+            .directlyPhotographed = "Fotografiado directamente",
+            .notifyCopies = "Copias limpias guardadas",
+            .notifyReplaced = "Originales reemplazados",
+            .notifyBody = "Limpiadas: {cleaned} · omitidas: {skipped} · con error: {failed}",
+            .notifyShow = "Ver los resultados",
+            .addToFiles = "Añadir «Quitar metadatos» a Archivos",
+            .addedToFiles = "«Quitar metadatos» está en el menú Scripts de Archivos",
+        },
 };
 
 }  // namespace

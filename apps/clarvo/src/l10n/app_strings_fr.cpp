@@ -153,6 +153,32 @@ constexpr AppStringTable kTable{
             .failNewerKept = "Modifié par un autre programme pendant le nettoyage — votre version plus "
                              "récente est conservée",
         },
+    .window =
+        {
+            .lightSource = {"Lumière du jour", "Fluorescent", "Tungstène (incandescent)", "Flash",
+                            "Beau temps", "Nuageux", "Ombre", "Fluorescent lumière du jour",
+                            "Fluorescent blanc jour", "Fluorescent blanc froid", "Fluorescent blanc",
+                            "Fluorescent blanc chaud", "Tungstène de studio ISO"},
+            .standardLight = "Lumière normalisée {x}",
+            .sceneCaptureType = {"Standard", "Paysage", "Portrait", "Scène de nuit"},
+            .normal = "Normal",
+            .soft = "Doux",
+            .hard = "Dur",
+            .low = "Faible",
+            .high = "Forte",
+            .gainControl = {"Aucun", "Gain faible en hausse", "Gain fort en hausse", "Gain faible en baisse",
+                            "Gain fort en baisse"},
+            .customRendered = {"Traitement normal", "Traitement personnalisé"},
+            .yCbCrPositioning = {"Centré", "Co-situé"},
+            .fileSource = {"Scanner de film", "Scanner de tirages", "Appareil photo numérique"},
+            .directlyPhotographed = "Photographié directement",
+            .notifyCopies = "Copies nettoyées enregistrées",
+            .notifyReplaced = "Originaux remplacés",
+            .notifyBody = "Nettoyées : {cleaned} · ignorées : {skipped} · en échec : {failed}",
+            .notifyShow = "Voir les résultats",
+            .addToFiles = "Ajouter « Supprimer les métadonnées » à Fichiers",
+            .addedToFiles = "« Supprimer les métadonnées » est dans le menu Scripts de Fichiers",
+        },
 };
 
 }  // namespace

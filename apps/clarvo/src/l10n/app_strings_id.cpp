@@ -146,6 +146,31 @@ constexpr AppStringTable kTable{
             .failNewerKept =
                 "Diubah oleh program lain saat dibersihkan — versi Anda yang lebih baru tetap disimpan",
         },
+    .window =
+        {
+            .lightSource = {"Siang hari", "Neon", "Tungsten (pijar)", "Lampu kilat", "Cuaca cerah", "Berawan",
+                            "Teduh", "Neon siang hari", "Neon putih siang", "Neon putih dingin", "Neon putih",
+                            "Neon putih hangat", "Tungsten studio ISO"},
+            .standardLight = "Cahaya standar {x}",
+            .sceneCaptureType = {"Standar", "Lanskap", "Potret", "Pemandangan malam"},
+            .normal = "Normal",
+            .soft = "Lembut",
+            .hard = "Keras",
+            .low = "Rendah",
+            .high = "Tinggi",
+            .gainControl = {"Tidak ada", "Penguatan rendah naik", "Penguatan tinggi naik",
+                            "Penguatan rendah turun", "Penguatan tinggi turun"},
+            .customRendered = {"Pemrosesan biasa", "Pemrosesan khusus"},
+            .yCbCrPositioning = {"Di tengah", "Bersama (co-sited)"},
+            .fileSource = {"Pemindai film", "Pemindai cetakan", "Kamera digital"},
+            .directlyPhotographed = "Difoto langsung",
+            .notifyCopies = "Salinan bersih disimpan",
+            .notifyReplaced = "File asli diganti",
+            .notifyBody = "Dibersihkan: {cleaned} · dilewati: {skipped} · gagal: {failed}",
+            .notifyShow = "Tampilkan hasil",
+            .addToFiles = "Tambahkan “Hapus metadata” ke Berkas",
+            .addedToFiles = "“Hapus metadata” ada di menu Skrip pada Berkas",
+        },
 };
 
 }  // namespace

@@ -152,6 +152,32 @@ constexpr AppStringTable kTable{
             .failNewerKept = "Modificato da un altro programma durante la pulizia — la tua versione più "
                              "recente è conservata",
         },
+    .window =
+        {
+            .lightSource = {"Luce diurna", "Fluorescente", "Tungsteno (incandescenza)", "Flash", "Bel tempo",
+                            "Nuvoloso", "Ombra", "Fluorescente luce diurna", "Fluorescente bianco giorno",
+                            "Fluorescente bianco freddo", "Fluorescente bianco", "Fluorescente bianco caldo",
+                            "Tungsteno da studio ISO"},
+            .standardLight = "Luce standard {x}",
+            .sceneCaptureType = {"Standard", "Paesaggio", "Ritratto", "Scena notturna"},
+            .normal = "Normale",
+            .soft = "Morbido",
+            .hard = "Duro",
+            .low = "Bassa",
+            .high = "Alta",
+            .gainControl = {"Nessuno", "Guadagno basso in su", "Guadagno alto in su", "Guadagno basso in giù",
+                            "Guadagno alto in giù"},
+            .customRendered = {"Elaborazione normale", "Elaborazione personalizzata"},
+            .yCbCrPositioning = {"Centrato", "Co-situato"},
+            .fileSource = {"Scanner per pellicola", "Scanner per stampe", "Fotocamera digitale"},
+            .directlyPhotographed = "Fotografato direttamente",
+            .notifyCopies = "Copie pulite salvate",
+            .notifyReplaced = "Originali sostituiti",
+            .notifyBody = "Pulite: {cleaned} · saltate: {skipped} · non riuscite: {failed}",
+            .notifyShow = "Mostra i risultati",
+            .addToFiles = "Aggiungi «Rimuovi i metadati» a File",
+            .addedToFiles = "«Rimuovi i metadati» è nel menu Script di File",
+        },
 };
 
 }  // namespace

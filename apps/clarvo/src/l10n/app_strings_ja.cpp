@@ -146,6 +146,30 @@ constexpr AppStringTable kTable{
             .failNewerKept =
                 "クリーニング中に別のプログラムが変更しました — 新しいバージョンはそのまま残しています",
         },
+    .window =
+        {
+            .lightSource = {"昼光", "蛍光灯", "タングステン（白熱灯）", "フラッシュ", "晴天", "曇天", "日陰",
+                            "昼光色蛍光灯", "昼白色蛍光灯", "白色蛍光灯（クール）", "白色蛍光灯",
+                            "温白色蛍光灯", "ISO スタジオタングステン"},
+            .standardLight = "標準光源 {x}",
+            .sceneCaptureType = {"標準", "風景", "ポートレート", "夜景"},
+            .normal = "標準",
+            .soft = "弱い",
+            .hard = "強い",
+            .low = "低い",
+            .high = "高い",
+            .gainControl = {"なし", "低ゲインアップ", "高ゲインアップ", "低ゲインダウン", "高ゲインダウン"},
+            .customRendered = {"通常の処理", "カスタム処理"},
+            .yCbCrPositioning = {"中央", "同一位置"},
+            .fileSource = {"フィルムスキャナー", "反射原稿スキャナー", "デジタルカメラ"},
+            .directlyPhotographed = "直接撮影",
+            .notifyCopies = "クリーンなコピーを保存しました",
+            .notifyReplaced = "元のファイルを置き換えました",
+            .notifyBody = "削除済み: {cleaned} · スキップ: {skipped} · 失敗: {failed}",
+            .notifyShow = "結果を表示",
+            .addToFiles = "「メタデータを削除」をファイルに追加",
+            .addedToFiles = "「メタデータを削除」はファイルの「スクリプト」メニューにあります",
+        },
 };
 
 }  // namespace

@@ -144,6 +144,30 @@ constexpr AppStringTable kTable{
         {
             .failNewerKept = "정리 중 다른 프로그램이 변경함 — 더 새로운 버전은 그대로 유지됨",
         },
+    .window =
+        {
+            .lightSource = {"주광", "형광등", "텅스텐(백열등)", "플래시", "맑음", "흐림", "그늘",
+                            "주광 형광등", "주백색 형광등", "냉백색 형광등", "백색 형광등", "온백색 형광등",
+                            "ISO 스튜디오 텅스텐"},
+            .standardLight = "표준 광원 {x}",
+            .sceneCaptureType = {"표준", "풍경", "인물", "야경"},
+            .normal = "보통",
+            .soft = "부드럽게",
+            .hard = "강하게",
+            .low = "낮음",
+            .high = "높음",
+            .gainControl = {"없음", "저이득 증가", "고이득 증가", "저이득 감소", "고이득 감소"},
+            .customRendered = {"일반 처리", "사용자 처리"},
+            .yCbCrPositioning = {"가운데", "동일 위치"},
+            .fileSource = {"필름 스캐너", "반사 원고 스캐너", "디지털 카메라"},
+            .directlyPhotographed = "직접 촬영",
+            .notifyCopies = "깨끗한 사본을 저장했습니다",
+            .notifyReplaced = "원본을 바꿨습니다",
+            .notifyBody = "정리됨: {cleaned} · 건너뜀: {skipped} · 실패: {failed}",
+            .notifyShow = "결과 보기",
+            .addToFiles = "파일에 ‘메타데이터 제거’ 추가",
+            .addedToFiles = "‘메타데이터 제거’는 파일의 스크립트 메뉴에 있습니다",
+        },
 };
 
 }  // namespace

@@ -152,6 +152,31 @@ constexpr AppStringTable kTable{
             .failNewerKept = "Tijdens het opschonen door een ander programma gewijzigd — je nieuwere versie "
                              "blijft bewaard",
         },
+    .window =
+        {
+            .lightSource = {"Daglicht", "Tl-licht", "Gloeilamp", "Flitser", "Mooi weer", "Bewolkt", "Schaduw",
+                            "Tl daglicht", "Tl daglichtwit", "Tl koelwit", "Tl wit", "Tl warmwit",
+                            "ISO-studiogloeilamp"},
+            .standardLight = "Standaardlicht {x}",
+            .sceneCaptureType = {"Standaard", "Landschap", "Portret", "Nachtopname"},
+            .normal = "Normaal",
+            .soft = "Zacht",
+            .hard = "Hard",
+            .low = "Laag",
+            .high = "Hoog",
+            .gainControl = {"Geen", "Lage versterking omhoog", "Hoge versterking omhoog",
+                            "Lage versterking omlaag", "Hoge versterking omlaag"},
+            .customRendered = {"Normale verwerking", "Aangepaste verwerking"},
+            .yCbCrPositioning = {"Gecentreerd", "Op dezelfde plek"},
+            .fileSource = {"Filmscanner", "Afdrukscanner", "Digitale camera"},
+            .directlyPhotographed = "Rechtstreeks gefotografeerd",
+            .notifyCopies = "Schone kopieën opgeslagen",
+            .notifyReplaced = "Originelen vervangen",
+            .notifyBody = "Opgeschoond: {cleaned} · overgeslagen: {skipped} · mislukt: {failed}",
+            .notifyShow = "Resultaten tonen",
+            .addToFiles = "‘Metadata verwijderen’ aan Bestanden toevoegen",
+            .addedToFiles = "‘Metadata verwijderen’ staat in het menu Scripts van Bestanden",
+        },
 };
 
 }  // namespace

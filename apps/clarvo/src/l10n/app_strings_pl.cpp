@@ -153,6 +153,32 @@ constexpr AppStringTable kTable{
             .failNewerKept =
                 "Zmieniony przez inny program podczas czyszczenia — Twoja nowsza wersja została zachowana",
         },
+    .window =
+        {
+            .lightSource = {"Światło dzienne", "Świetlówka", "Żarówka", "Lampa błyskowa", "Ładna pogoda",
+                            "Pochmurno", "Cień", "Świetlówka dzienna", "Świetlówka dzienna biała",
+                            "Świetlówka chłodna biała", "Świetlówka biała", "Świetlówka ciepła biała",
+                            "Żarówka studyjna ISO"},
+            .standardLight = "Światło standardowe {x}",
+            .sceneCaptureType = {"Standardowa", "Krajobraz", "Portret", "Scena nocna"},
+            .normal = "Normalny",
+            .soft = "Miękki",
+            .hard = "Twardy",
+            .low = "Niskie",
+            .high = "Wysokie",
+            .gainControl = {"Brak", "Niskie wzmocnienie w górę", "Wysokie wzmocnienie w górę",
+                            "Niskie wzmocnienie w dół", "Wysokie wzmocnienie w dół"},
+            .customRendered = {"Zwykła obróbka", "Własna obróbka"},
+            .yCbCrPositioning = {"Wyśrodkowane", "Współpołożone"},
+            .fileSource = {"Skaner filmów", "Skaner odbitek", "Aparat cyfrowy"},
+            .directlyPhotographed = "Sfotografowane bezpośrednio",
+            .notifyCopies = "Zapisano czyste kopie",
+            .notifyReplaced = "Zastąpiono oryginały",
+            .notifyBody = "Oczyszczone: {cleaned} · pominięte: {skipped} · nieudane: {failed}",
+            .notifyShow = "Pokaż wyniki",
+            .addToFiles = "Dodaj „Usuń metadane” do Plików",
+            .addedToFiles = "„Usuń metadane” jest w menu Skrypty w Plikach",
+        },
 };
 
 }  // namespace

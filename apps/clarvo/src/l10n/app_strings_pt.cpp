@@ -151,6 +151,32 @@ constexpr AppStringTable kTable{
             .failNewerKept =
                 "Alterado por outro programa durante a limpeza — sua versão mais recente foi mantida",
         },
+    .window =
+        {
+            .lightSource = {"Luz do dia", "Fluorescente", "Tungsténio (incandescente)", "Flash", "Tempo bom",
+                            "Nublado", "Sombra", "Fluorescente luz do dia", "Fluorescente branco dia",
+                            "Fluorescente branco frio", "Fluorescente branco", "Fluorescente branco quente",
+                            "Tungsténio de estúdio ISO"},
+            .standardLight = "Luz padrão {x}",
+            .sceneCaptureType = {"Padrão", "Paisagem", "Retrato", "Cena noturna"},
+            .normal = "Normal",
+            .soft = "Suave",
+            .hard = "Forte",
+            .low = "Baixa",
+            .high = "Alta",
+            .gainControl = {"Nenhum", "Ganho baixo para cima", "Ganho alto para cima",
+                            "Ganho baixo para baixo", "Ganho alto para baixo"},
+            .customRendered = {"Processamento normal", "Processamento personalizado"},
+            .yCbCrPositioning = {"Centrado", "Co-localizado"},
+            .fileSource = {"Digitalizador de filme", "Digitalizador de impressões", "Câmara digital"},
+            .directlyPhotographed = "Fotografado diretamente",
+            .notifyCopies = "Cópias limpas guardadas",
+            .notifyReplaced = "Originais substituídos",
+            .notifyBody = "Limpas: {cleaned} · ignoradas: {skipped} · falhadas: {failed}",
+            .notifyShow = "Mostrar os resultados",
+            .addToFiles = "Adicionar «Remover metadados» ao Ficheiros",
+            .addedToFiles = "«Remover metadados» está no menu Scripts do Ficheiros",
+        },
 };
 
 }  // namespace

@@ -144,6 +144,31 @@ constexpr AppStringTable kTable{
         {
             .failNewerKept = "Ändrades av ett annat program under rensningen — din nyare version behålls",
         },
+    .window =
+        {
+            .lightSource = {"Dagsljus", "Lysrör", "Glödlampa", "Blixt", "Fint väder", "Molnigt", "Skugga",
+                            "Lysrör dagsljus", "Lysrör dagsvitt", "Lysrör kallvitt", "Lysrör vitt",
+                            "Lysrör varmvitt", "ISO-studioglödlampa"},
+            .standardLight = "Standardljus {x}",
+            .sceneCaptureType = {"Standard", "Landskap", "Porträtt", "Nattscen"},
+            .normal = "Normal",
+            .soft = "Mjuk",
+            .hard = "Hård",
+            .low = "Låg",
+            .high = "Hög",
+            .gainControl = {"Ingen", "Låg förstärkning upp", "Hög förstärkning upp", "Låg förstärkning ned",
+                            "Hög förstärkning ned"},
+            .customRendered = {"Normal bearbetning", "Anpassad bearbetning"},
+            .yCbCrPositioning = {"Centrerad", "Samlokaliserad"},
+            .fileSource = {"Filmskanner", "Kopieskanner", "Digitalkamera"},
+            .directlyPhotographed = "Direkt fotograferad",
+            .notifyCopies = "Rena kopior sparade",
+            .notifyReplaced = "Originalen ersatta",
+            .notifyBody = "Rensade: {cleaned} · hoppade över: {skipped} · misslyckade: {failed}",
+            .notifyShow = "Visa resultaten",
+            .addToFiles = "Lägg till ”Ta bort metadata” i Filer",
+            .addedToFiles = "”Ta bort metadata” finns i menyn Skript i Filer",
+        },
 };
 
 }  // namespace

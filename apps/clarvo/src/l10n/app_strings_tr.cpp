@@ -149,6 +149,31 @@ constexpr AppStringTable kTable{
         {
             .failNewerKept = "Temizleme sırasında başka bir program değiştirdi — daha yeni sürümünüz korundu",
         },
+    .window =
+        {
+            .lightSource = {"Gün ışığı", "Floresan", "Tungsten (akkor)", "Flaş", "Açık hava", "Bulutlu",
+                            "Gölge", "Gün ışığı floresan", "Gün beyazı floresan", "Soğuk beyaz floresan",
+                            "Beyaz floresan", "Sıcak beyaz floresan", "ISO stüdyo tungsten"},
+            .standardLight = "Standart ışık {x}",
+            .sceneCaptureType = {"Standart", "Manzara", "Portre", "Gece sahnesi"},
+            .normal = "Normal",
+            .soft = "Yumuşak",
+            .hard = "Sert",
+            .low = "Düşük",
+            .high = "Yüksek",
+            .gainControl = {"Yok", "Düşük kazanç artışı", "Yüksek kazanç artışı", "Düşük kazanç azalışı",
+                            "Yüksek kazanç azalışı"},
+            .customRendered = {"Normal işleme", "Özel işleme"},
+            .yCbCrPositioning = {"Ortalanmış", "Aynı konumda"},
+            .fileSource = {"Film tarayıcı", "Baskı tarayıcı", "Dijital fotoğraf makinesi"},
+            .directlyPhotographed = "Doğrudan fotoğraflanmış",
+            .notifyCopies = "Temiz kopyalar kaydedildi",
+            .notifyReplaced = "Asıllar değiştirildi",
+            .notifyBody = "Temizlenen: {cleaned} · atlanan: {skipped} · başarısız: {failed}",
+            .notifyShow = "Sonuçları göster",
+            .addToFiles = "“Üst verileri kaldır”ı Dosyalar’a ekle",
+            .addedToFiles = "“Üst verileri kaldır”, Dosyalar’ın Betikler menüsünde",
+        },
 };
 
 }  // namespace

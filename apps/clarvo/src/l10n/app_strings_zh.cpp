@@ -141,6 +141,30 @@ constexpr AppStringTable kTable{
         {
             .failNewerKept = "清理期间被其他程序修改——已保留您的较新版本",
         },
+    .window =
+        {
+            .lightSource = {"日光", "荧光灯", "钨丝灯（白炽灯）", "闪光灯", "晴天", "阴天", "阴影",
+                            "日光荧光灯", "日白荧光灯", "冷白荧光灯", "白色荧光灯", "暖白荧光灯",
+                            "ISO 影棚钨丝灯"},
+            .standardLight = "标准光源 {x}",
+            .sceneCaptureType = {"标准", "风景", "人像", "夜景"},
+            .normal = "正常",
+            .soft = "柔和",
+            .hard = "强烈",
+            .low = "低",
+            .high = "高",
+            .gainControl = {"无", "低增益提升", "高增益提升", "低增益降低", "高增益降低"},
+            .customRendered = {"正常处理", "自定义处理"},
+            .yCbCrPositioning = {"居中", "共置"},
+            .fileSource = {"胶片扫描仪", "反射稿扫描仪", "数码相机"},
+            .directlyPhotographed = "直接拍摄",
+            .notifyCopies = "已保存干净的副本",
+            .notifyReplaced = "已替换原文件",
+            .notifyBody = "已清理：{cleaned} · 已跳过：{skipped} · 失败：{failed}",
+            .notifyShow = "查看结果",
+            .addToFiles = "将“移除元数据”添加到文件管理器",
+            .addedToFiles = "“移除元数据”位于文件管理器的“脚本”菜单中",
+        },
 };
 
 }  // namespace

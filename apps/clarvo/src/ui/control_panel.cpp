@@ -1,5 +1,9 @@
 #include "control_panel.hpp"
 
+#include <QCoreApplication>
+
+#include "files_scripts.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -156,6 +160,14 @@ void ClvControlPanel::apply() {
   controller_->apply().then(this, [this, strings](ClvRunCounts counts) {
     emit runMessage(tolvar::toQString(clarvo::runMessage(*strings, counts)));
   });
+}
+
+QString ClvControlPanel::addToFiles() {
+  // The program the scripts start is this one, as installed.
+  const std::string program = QCoreApplication::applicationFilePath().toStdString();
+  if (!installFilesScripts(filesScriptsFolder(), program)) return {};
+  const auto& strings = strings_ ? strings_->state() : appStringsFor(tolvar::TolvarLocale::en);
+  return tolvar::toQString(strings.windowWords().addedToFiles);
 }
 
 }  // namespace clarvo

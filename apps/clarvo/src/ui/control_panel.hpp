@@ -92,6 +92,9 @@ class ClvControlPanel : public QObject {
   Q_INVOKABLE void chooseKeepOrientation(bool on);
   /// Starts a run; `runMessage` tells its result once it has finished.
   Q_INVOKABLE void apply();
+  /// Puts the two "Remove metadata" entries into GNOME Files' scripts; the note to show, in the
+  /// interface's language, or empty when they could not be written.
+  Q_INVOKABLE QString addToFiles();
 
  signals:
   void controllerChanged();

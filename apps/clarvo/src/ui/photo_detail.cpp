@@ -84,10 +84,10 @@ std::vector<DetailItem> quickSummary(const AppStrings& strings, const PhotoMetad
   const std::string camera = cameraText(analysis.cameraMake.value_or(""), analysis.cameraModel.value_or(""));
   if (!camera.empty())
     lines.push_back({std::string(kSummaryGroup), "camera", std::string(strings.labelCamera()),
-                     withVisibleDirectionMarks(camera), true});
+                     visibleText(camera), true});
   if (const auto taken = momentText(analysis.dateTaken.value_or("")))
-    lines.push_back({std::string(kSummaryGroup), "taken", std::string(strings.labelDate()),
-                     withVisibleDirectionMarks(*taken), true});
+    lines.push_back(
+        {std::string(kSummaryGroup), "taken", std::string(strings.labelDate()), visibleText(*taken), true});
   return lines;
 }
 
@@ -137,17 +137,24 @@ void ClvPhotoDetail::follow() {
   std::optional<std::string> path = analysis ? state.selected() : std::nullopt;
   std::optional<PhotoMetadata> snapshot = analysis ? std::optional<PhotoMetadata>(*analysis) : std::nullopt;
   const bool thorough = state.options().thorough;
+  // A run reads the photo afresh: its card too, even when the analysis came out the same.
+  std::optional<StripOutcome> outcome;
+  if (path)
+    if (auto it = state.outcomes().find(*path); it != state.outcomes().end()) outcome = it->second;
 
-  // The same photo with the same analysis (a run in copy mode, a mode change) needs no new read.
-  if (path == path_ && snapshot == analysis_) {
+  // The same photo with the same analysis and run (a mode change) needs no new read.
+  if (path == path_ && snapshot == analysis_ && outcome == outcome_) {
     if (thorough != thorough_) {
       thorough_ = thorough;
       retext();
     }
     return;
   }
+  const bool another = path != path_;
   path_ = std::move(path);
   analysis_ = std::move(snapshot);
+  outcome_ = std::move(outcome);
+  if (another) emit photoChanged();
   thorough_ = thorough;
   data_.reset();
   const std::uint64_t generation = ++generation_;

@@ -92,6 +92,8 @@ class ClvPhotoDetail : public QObject {
   void controllerChanged();
   void stringsChanged();
   void changed();
+  /// Another photo is shown (or none): its card starts at the top.
+  void photoChanged();
 
  private:
   void follow();
@@ -105,6 +107,7 @@ class ClvPhotoDetail : public QObject {
   QThreadPool pool_;
   std::optional<std::string> path_;              ///< the photo being shown or read
   std::optional<PhotoMetadata> analysis_;        ///< its analysis when the read began
+  std::optional<StripOutcome> outcome_;          ///< and its last run's outcome
   std::uint64_t generation_ = 0;                 ///< answers of older reads are dropped
   std::shared_ptr<const PhotoDetailData> data_;  ///< shared with the worker that words it
   bool thorough_ = false;

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "details/visible_text.hpp"
 #include "di/background_start.hpp"
 #include "photo_detail.hpp"
 #include "show_in_folder.hpp"
@@ -101,7 +102,7 @@ std::string resultLine(const AppStrings& strings, const StripOutcome* outcome, c
   const std::string written = writtenFile(*outcome);
   if (!written.empty() && written != outcome->path) {
     line += kBadgeSeparator;
-    line += strings.savedAs(baseName(written));
+    line += strings.savedAs(visibleText(baseName(written)));
   }
   return line;
 }
@@ -248,7 +249,8 @@ QHash<int, QByteArray> ClvResultsModel::roleNames() const {
           {SelectedRole, "selected"},
           {ResultRole, "result"},
           {ResidualRole, "residual"},
-          {ThumbnailRole, "thumbnail"}};
+          {ThumbnailRole, "thumbnail"},
+          {ShownPathRole, "shownPath"}};
 }
 
 const AppStrings& ClvResultsModel::appStrings() const {
@@ -264,11 +266,14 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
       return tolvar::toQString(path);
     case Qt::DisplayRole:
     case NameRole:
-      return tolvar::toQString(baseName(path));
+      return tolvar::toQString(visibleText(baseName(path)));
+    case ShownPathRole:
+      return tolvar::toQString(visibleText(path));
     case BadgesRole: {
-      // A failed row says why; what the photo held before no longer matters there.
+      // A failed or skipped row says why; what the photo held before no longer matters there.
       const StripOutcome* outcome = lookup(seen_.outcomes(), path);
-      if (outcome && !outcome->ok && !failureText(appStrings(), outcome->reason).empty())
+      if (outcome && (!outcome->ok || isSkipReason(outcome->reason)) &&
+          !failureText(appStrings(), outcome->reason).empty())
         return tolvar::toQString(std::string(failureText(appStrings(), outcome->reason)));
       if (seen_.missing().count(path)) return tolvar::toQString(std::string(appStrings().missingNote()));
       return tolvar::toQString(badges(appStrings(), analysis));

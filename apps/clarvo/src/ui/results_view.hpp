@@ -59,7 +59,8 @@ std::string_view failureText(const AppStrings& strings, StripReason reason);
 std::string shownFile(const std::string& path, const StripOutcome* outcome);
 const char* statusToneName(StatusTone tone);
 
-/// The last component of a path by the host platform's rules (on Windows '\' and '/' both separate).
+/// The last component of a path by the host platform's rules (on Windows '\' and '/' both separate),
+/// as it is: shown to a person, it goes through visibleText.
 std::string baseName(std::string_view path);
 /// Make and model, each left out when absent or empty, joined by one space.
 std::string cameraText(const PhotoMetadata& analysis);
@@ -88,6 +89,7 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
     ResultRole,     ///< bytes removed and the copy's name
     ResidualRole,   ///< the muted extra badge: what the default cleaning leaves; empty when nothing
     ThumbnailRole,  ///< the image URL of the row's thumbnail, naming the photo by its exact bytes
+    ShownPathRole,  ///< the full path as the tooltip shows it, controls and direction marks written out
   };
 
   explicit ClvResultsModel(QObject* parent = nullptr);

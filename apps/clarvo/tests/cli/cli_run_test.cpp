@@ -254,15 +254,18 @@ TEST(RunCli, ANameThatIsNoUtf8KeepsItsExactBytesBesideTheReadableText) {
 
 TEST(TerminalSafety, ControlsAndReorderingMarksNeverReachTheTerminal) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a\x1B[31mb", "a?[31mb"},  // ESC
+      // Written out as the window shows them, so a name reads the same in both.
+      {"a\x1B[31mb", "a[U+001B][31mb"},  // ESC
       {"a\xC2\x9B"
        "31mb",
-       "a?31mb"},                                // CSI as a C1 control
-      {"x\xC2\x85y\x7F", "x?y?"},                // NEL, DEL
-      {"gpj.\xE2\x80\xAEtxt", "gpj.?txt"},       // right-to-left override
-      {"\xE2\x81\xA6iso\xE2\x81\xA9", "?iso?"},  // an isolate and its end
-      {"bad\xFF\x9B", "bad??"},                  // no UTF-8: a lone 0x9B is CSI to some terminals
-      {"\xC0\xAF", "??"},                        // an overlong '/'
+       "a[U+009B]31mb"},                                     // CSI as a C1 control
+      {"x\xC2\x85y\x7F\x07", "x[U+0085]y[U+007F][U+0007]"},  // NEL, DEL, BEL
+      {"invoice_\xE2\x80\xAE"
+       "fdp.jpg",
+       "invoice_[U+202E]fdp.jpg"},                             // right-to-left override
+      {"\xE2\x81\xA6iso\xE2\x81\xA9", "[U+2066]iso[U+2069]"},  // an isolate and its end
+      {"bad\xFF\x9B", "bad??"},  // no UTF-8: a lone 0x9B is CSI to some terminals
+      {"\xC0\xAF", "??"},        // an overlong '/'
       {"caf\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F \xF0\x9F\x93\xB7",
        "caf\xC3\xA9 \xE5\x86\x99\xE7\x9C\x9F \xF0\x9F\x93\xB7"},
   };
@@ -286,6 +289,7 @@ TEST(RunCli, InspectTableHasAHeaderARowPerFileAndASummary) {
   EXPECT_EQ(out[0].rfind("FILE", 0), 0u);
   EXPECT_NE(out[1].find("EXIF,GPS"), std::string::npos) << out[1];
   EXPECT_NE(out[1].find("FixtureCam FC-100"), std::string::npos) << out[1];
+  EXPECT_NE(out[1].find("2024-05-17 09:30:00"), std::string::npos) << out[1];  // as --details writes it
   EXPECT_NE(out[2].find("none"), std::string::npos) << out[2];
   EXPECT_EQ(
       out[3],
@@ -547,7 +551,7 @@ TEST(StripReport, ARowWrittenWithoutMemoryIsTheSameJsonLessWhatIsLeftAndAPlainTa
   std::ostringstream table;
   for (const StripOutcome& outcome : {cleaned, failed, skipped}) writeRowWithoutMemory(table, outcome, false);
   EXPECT_EQ(table.str(),
-            "a \"quoted\" \\ ?.jpg  cleaned, 10 bytes removed\n"
+            "a \"quoted\" \\ [U+009B].jpg  cleaned, 10 bytes removed\n"
             "b.jpg  failed: out of memory\n"
             "c.txt  skipped: not a JPEG, PNG, WebP, HEIC or AVIF it can read\n");
 }

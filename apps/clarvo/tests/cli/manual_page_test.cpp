@@ -14,6 +14,13 @@
 namespace clarvo::cli {
 namespace {
 
+std::string textOf(const char* path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::string manualSections() {
   std::ifstream in(CLARVO_MAN_SECTIONS);
   std::stringstream text;
@@ -89,6 +96,29 @@ TEST(ManualPage, NamesEveryReason) {
     const std::string text = stripReasonText(static_cast<StripReason>(reason));
     EXPECT_NE(page.find(".B " + text + "\n"), std::string::npos) << "reason " << text;
   }
+}
+
+TEST(ManualPage, NamesEveryFormatTheToolReads) {
+  const std::string cli = manualSections();
+  const std::string window = textOf(CLARVO_WINDOW_MAN_SECTIONS);
+  const std::string readme = textOf(CLARVO_README);
+  ASSERT_FALSE(window.empty());
+  ASSERT_FALSE(readme.empty());
+  auto nameLine = [](const std::string& page) {
+    return page.substr(0, page.find('\n', page.find('\n') + 1));
+  };
+  for (int f = static_cast<int>(PhotoFormat::jpeg); f <= static_cast<int>(PhotoFormat::avif); ++f) {
+    const std::string name(photoFormatName(static_cast<PhotoFormat>(f)));
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    if (upper == "WEBP") upper = "WebP";
+    EXPECT_NE(nameLine(cli).find(upper), std::string::npos) << "clarvo-cli NAME line: " << upper;
+    EXPECT_NE(nameLine(window).find(upper), std::string::npos) << "clarvo NAME line: " << upper;
+    EXPECT_NE(cli.find("\\fB" + name + "\\fR"), std::string::npos) << "format " << name;
+    EXPECT_NE(readme.find("`\"" + name + "\"`"), std::string::npos) << "README format " << name;
+  }
+  EXPECT_EQ(readme.find("not supported\nyet"), std::string::npos);
+  EXPECT_EQ(readme.find("not supported yet"), std::string::npos);
 }
 
 }  // namespace

@@ -100,6 +100,32 @@ TEST(DecodedExifValue, ReadsTheCommonTagsTheWayAPhotographerDoes) {
       // The same number means something else in another directory.
       {kGps, 0x0112, {6}, std::nullopt},
       {InventoryGroup::exifThumbnail, 0x0103, {6}, "JPEG"},
+      // White balance, scene and processing, as phones write them.
+      {kPhoto, 0x9208, {0}, "Unknown"},
+      {kPhoto, 0x9208, {1}, "Daylight"},
+      {kPhoto, 0x9208, {4}, "Flash"},
+      {kPhoto, 0x9208, {16}, "Warm white fluorescent"},
+      {kPhoto, 0x9208, {18}, "Standard light B"},
+      {kPhoto, 0x9208, {21}, "D65"},
+      {kPhoto, 0x9208, {24}, "ISO studio tungsten"},
+      {kPhoto, 0x9208, {255}, "Other"},
+      {kPhoto, 0x9208, {5}, std::nullopt},
+      {kPhoto, 0xA406, {3}, "Night scene"},
+      {kPhoto, 0xA406, {4}, std::nullopt},
+      {kPhoto, 0xA408, {0}, "Normal"},
+      {kPhoto, 0xA408, {2}, "Hard"},
+      {kPhoto, 0xA409, {1}, "Low"},
+      {kPhoto, 0xA40A, {1}, "Soft"},
+      {kPhoto, 0xA40A, {3}, std::nullopt},
+      {kPhoto, 0xA407, {4}, "High gain down"},
+      {kPhoto, 0xA401, {1}, "Custom processing"},
+      {kPhoto, 0xA401, {7}, std::nullopt},
+      {kImage, 0x0213, {1}, "Centred"},
+      {kImage, 0x0213, {2}, "Co-sited"},
+      {kImage, 0x0213, {0}, std::nullopt},
+      {kPhoto, 0xA300, {3}, "Digital camera"},
+      {kPhoto, 0xA300, {0}, std::nullopt},
+      {kPhoto, 0xA301, {1}, "Directly photographed"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decodedExifValue(en(), exifItem(c.group, c.tag, c.numbers)), c.expected)

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "di/background_start.hpp"
+#include "di/run_record.hpp"
 #include "services/settings.hpp"
 
 namespace clarvo {
@@ -369,6 +370,57 @@ TEST_F(ClvControllerTest, InPlaceRunShowsWhatIsLeftAndKeepsChoicesMadeDuringTheR
   EXPECT_EQ(s.selected(), photo("meta.jpg"));
   EXPECT_EQ(s.mode(), StripMode::copy);
   EXPECT_EQ(s.phase(), ClvPhase::idle);
+}
+
+TEST_F(ClvControllerTest, ARunReadsEveryPhotoAfreshSoOneDamagedSinceItWasAddedShowsWhatItIsNow) {
+  writeFile(photo("damaged.jpg"), makeJpeg(true));
+  writeFile(photo("stripped.jpg"), makeJpeg(true));
+  ClvController controller(openSettings());
+  controller.addFiles({photo("damaged.jpg"), photo("stripped.jpg")});
+  ASSERT_TRUE(controller.state().metadata().at(photo("damaged.jpg")).hasExif);
+  // After the add: one is overwritten with something that is no photo, the other cleaned elsewhere.
+  writeFile(photo("damaged.jpg"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});
+  writeFile(photo("stripped.jpg"), makeJpeg(false));
+
+  EXPECT_EQ(waitFor(controller.apply()), (ClvRunCounts{0, 0}));  // copy mode: nothing to clean
+  const auto& s = controller.state();
+  EXPECT_TRUE(isSkipReason(s.outcomes().at(photo("damaged.jpg")).reason));
+  EXPECT_TRUE(s.metadata().at(photo("damaged.jpg")).unsupported);
+  EXPECT_FALSE(s.metadata().at(photo("damaged.jpg")).hasExif);
+  EXPECT_FALSE(s.metadata().at(photo("stripped.jpg")).hasExif);
+  EXPECT_FALSE(s.metadata().at(photo("stripped.jpg")).hasComment);
+}
+
+TEST_F(ClvControllerTest, ARunMadeWithoutTheWindowComesBackWithItsPhotosAndTheirOutcomes) {
+  writeFile(photo("a.jpg"), makeJpeg(false));
+  const std::vector<StripOutcome> outcomes = {
+      {photo("a.jpg"), true, 40, StripReason::none, {}, photo("a_clean.jpg")},
+      {photo("b\xFF\n.jpg"), false, 0, StripReason::permissionDenied},
+      {photo("c.txt"), true, 0, StripReason::notAReadablePhoto}};
+  const std::string record = photo("run.clarvo-run");
+  ASSERT_TRUE(writeRunRecord(record, outcomes));
+  const auto read = readRunRecord(record);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, outcomes);  // every byte of a name, the copy's name and each reason
+  EXPECT_TRUE(isRunRecordName(record));
+  EXPECT_FALSE(isRunRecordName(photo("a.jpg")));
+  // Cut short, or not ours at all: no record.
+  const std::string whole = [&] {
+    std::ifstream in(record, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  writeFile(photo("cut.clarvo-run"), Bytes(whole.begin(), whole.end() - 3));
+  EXPECT_FALSE(readRunRecord(photo("cut.clarvo-run")));
+  writeFile(photo("other.clarvo-run"), Bytes{'x', '\n'});
+  EXPECT_FALSE(readRunRecord(photo("other.clarvo-run")));
+
+  ClvController controller(openSettings());
+  controller.showRun(*read);
+  const auto& s = controller.state();
+  ASSERT_EQ(s.files().size(), 3u);
+  EXPECT_EQ(s.outcomes().at(photo("a.jpg")).output, photo("a_clean.jpg"));
+  EXPECT_EQ(s.outcomes().at(photo("b\xFF\n.jpg")).reason, StripReason::permissionDenied);
+  EXPECT_TRUE(isSkipReason(s.outcomes().at(photo("c.txt")).reason));
 }
 
 TEST_F(ClvControllerTest, ARunThatFailsAsAWholeReturnsToIdleAndCountsEveryPhotoAsFailed) {

@@ -31,9 +31,12 @@ TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) 
   auto* strings = qobject_cast<AppStringsNotifier*>(scope.watch("appStringsProvider"));
   ASSERT_NE(strings, nullptr);
   auto* english = qobject_cast<AppStringsObject*>(strings->current());
-  // The screen's 29 texts and those added beside them for options, row results and the card's lists.
+  // The screen's 29 texts, those added beside them for options, row results and the card's lists,
+  // and the menu entry for GNOME Files.
   EXPECT_EQ(english->texts().size(),
-            static_cast<qsizetype>(appStringKeys().texts.size() + appStringMoreKeys().texts.size()));
+            static_cast<qsizetype>(appStringKeys().texts.size() + appStringMoreKeys().texts.size() + 1));
+  EXPECT_EQ(english->texts().value("addToFiles").toString(),
+            QString::fromUtf8("Add “Remove metadata” to Files"));
   EXPECT_EQ(appStringKeys().texts.size(), 29u);
   EXPECT_EQ(english->texts().value("optionKeepOrientation").toString(), "Keep the photo's rotation");
   EXPECT_EQ(english->texts().value("filesHeader").toString(), "Photos");

@@ -226,6 +226,25 @@ TEST(AppStringsCatalogue, EveryLanguageHasEveryWordOfTheDetailCard) {
   }
 }
 
+TEST(AppStringsCatalogue, EveryLanguageHasEveryWordOfTheWindowsLaterTexts) {
+  const std::vector<std::string_view> english = allWindowWords(appStringsFor(TolvarLocale::en).windowWords());
+  for (TolvarLocale locale : tolvar::kTolvarLocales) {
+    SCOPED_TRACE(std::string(tolvar::localeName(locale)));
+    const WindowWords& words = appStringsFor(locale).windowWords();
+    const std::vector<std::string_view> all = allWindowWords(words);
+    ASSERT_EQ(all.size(), english.size());
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_FALSE(all[i].empty()) << "word " << i;
+    EXPECT_NE(words.standardLight.find("{x}"), std::string_view::npos);
+    for (const char* mark : {"{cleaned}", "{skipped}", "{failed}"})
+      EXPECT_NE(words.notifyBody.find(mark), std::string_view::npos) << mark;
+    if (locale == TolvarLocale::en) continue;
+    const auto same =
+        std::count_if(all.begin(), all.end(),
+                      [&, i = std::size_t{0}](std::string_view w) mutable { return w == english[i++]; });
+    EXPECT_LT(same, static_cast<long>(all.size()) / 4);
+  }
+}
+
 TEST(AppStringsCatalogue, KeysNameTheirMembers) {
   // The binding layer finds texts by these names; a key wired to the wrong member shows here.
   const std::vector<std::pair<std::string_view, std::string_view>> english = {

@@ -329,6 +329,16 @@ TEST(PhotoInventory, ValuesOfEveryKindReadAsText) {
   EXPECT_EQ(it->size, 6);
 }
 
+TEST(PhotoInventory, TagsTheExifReaderDoesNotKnowKeepTheirExifName) {
+  const TiffEntry host{0x013C, 2, 5, bytesOf("Pixel")};   // HostComputer, as phones write it
+  const TiffEntry elevation{0x9405, 10, 1, Bytes(8, 0)};  // CameraElevationAngle
+  const TiffEntry unknown{0xC0DE, 2, 2, bytesOf("ab")};   // nobody's tag: its number
+  const auto rows = rowsOf(inventoryOfJpeg(exifPayload({host, unknown}, {elevation})));
+  EXPECT_THAT(rows, Contains(::testing::Field(&Row::name, "HostComputer")));
+  EXPECT_THAT(rows, Contains(::testing::Field(&Row::name, "CameraElevationAngle")));
+  EXPECT_THAT(rows, Contains(::testing::Field(&Row::name, "Tag 0xC0DE")));
+}
+
 struct GpsCase {
   const char* what;
   std::vector<detail::Rational> dms;
@@ -622,11 +632,17 @@ TEST(PhotoInventory, LongValuesAreShortenedAtACharacterBoundary) {
       {"fits", "abc", 3, "abc", false},
       {"cut", "abcdef", 3, "abc\xE2\x80\xA6", true},
       {"cut before a split character", "ab\xC3\xA9z", 3, "ab\xE2\x80\xA6", true},
-      {"control characters and padding",
-       "  a\x01\x7F"
-       "b\xC2\x85"
-       "c  ",
-       20, "a  b c", false},
+      {"line breaks and padding", "  a\t\nb\rc  ", 20, "a  b c", false},
+      // Kept for the screen to write out: as spaces they would hide what the file holds.
+      {"other control characters",
+       "a\x07\x1B"
+       "b\x7F\xC2\x85"
+       "c",
+       20,
+       "a\x07\x1B"
+       "b\x7F\xC2\x85"
+       "c",
+       false},
       {"invalid UTF-8",
        "a\xFF"
        "b",

@@ -151,9 +151,11 @@ TEST(DetailLists, DirectionMarksInWhatTheFileSaysAreShownNotObeyed) {
       {"\u061Cx", "[U+061C]x"},                                                // Arabic letter mark
       // Right-to-left text itself, and other characters of the same blocks, stay as they are.
       {"\u05E9\u05DC\u05D5\u05DD \u2014 \u2026", "\u05E9\u05DC\u05D5\u05DD \u2014 \u2026"},
-      {"\xE2\x80", "\xE2\x80"},  // cut short
+      {"\xE2\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short: each stray byte one U+FFFD
+      {"ring\x07\x1B[2Jx\xC2\x9B", "ring[U+0007][U+001B][2Jx[U+009B]"},  // BEL, ESC, CSI
+      {"a\nb\xE2\x80\xA8", "a[U+000A]b[U+2028]"},                        // line breaks in a one-line name
   };
-  for (const Case& c : cases) EXPECT_EQ(withVisibleDirectionMarks(c.text), c.shown) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(visibleText(c.text), c.shown) << c.text;
 
   PhotoInventory inventory;
   inventory.items = {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "di/clv_provider.hpp"
+#include "files_scripts.hpp"
 #include "photo_detail.hpp"
 #include "show_in_folder.hpp"
 #include "state/frame_providers.hpp"
@@ -212,6 +213,29 @@ TEST(ExactNames, ShowInFolderAndThumbnailsKeepEveryByteOfAName) {
 }
 #endif
 
+TEST(FilesScripts, TheTwoEntriesStartTheProgramWithTheirOptionAndTheChosenFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path root(dir.path().toStdString());
+  // A stand-in program whose own name needs quoting; it writes out the arguments it was given.
+  const fs::path program = root / "it's clarvo";
+  uitest::writeText(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$0.args\"\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path scripts = root / "nautilus" / "scripts";
+  ASSERT_TRUE(installFilesScripts(scripts.string(), program.string()));
+  ASSERT_TRUE(installFilesScripts(scripts.string(), program.string()));  // again: replaced
+  for (const auto& [entry, option] : {std::pair{"Save clean copies", "--save-clean-copies"},
+                                      std::pair{"Replace originals", "--replace-originals"}}) {
+    const fs::path script = scripts / "Remove metadata" / entry;
+    ASSERT_TRUE(fs::exists(script)) << entry;
+    EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
+    const std::string command = "'" + script.string() + "' '/p/a b.jpg' '-x.png'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << entry;
+    EXPECT_EQ(uitest::readText(program.string() + ".args"), std::string(option) + "|--|/p/a b.jpg|-x.png|");
+  }
+  EXPECT_FALSE(installFilesScripts("", program.string()));
+}
+
 // ---- the list model --------------------------------------------------------------------------------
 
 /// A root scope like the bootstrap's, on a temporary settings folder, with a stand-in strip runner.
@@ -267,6 +291,33 @@ class ResultsModelTest : public ::testing::Test {
   ClvResultsModel model_;
   std::unique_ptr<QAbstractItemModelTester> tester_;
 };
+
+TEST_F(ResultsModelTest, ANameCannotPassItselfOffAsAnother) {
+  // Named "invoice_<RLO>fdp.jpg" it would read "invoice_gpj.pdf"; a bell and an escape would vanish.
+  const std::string hostile = photo(
+      "in\xE2\x80\xAE"
+      "box/invoice_\xE2\x80\xAE"
+      "fdp\x07\x1B.jpg",
+      "plain.png");
+  const std::string copy = root_.string() +
+                           "/in\xE2\x80\xAE"
+                           "box/invoice_\xE2\x80\xAE"
+                           "fdp_clean.jpg";
+  controller_->addFiles(std::vector<std::string>{hostile});
+  EXPECT_EQ(at(0, ClvResultsModel::NameRole).toString(),
+            QString::fromUtf8("invoice_[U+202E]fdp[U+0007][U+001B].jpg"));
+  EXPECT_EQ(at(0, ClvResultsModel::PathRole).toString().toStdString(), hostile);  // the file itself
+  const QString tip = model_.data(model_.index(0), model_.roleNames().key("shownPath")).toString();
+  EXPECT_TRUE(tip.endsWith(QString::fromUtf8("/in[U+202E]box/invoice_[U+202E]fdp[U+0007][U+001B].jpg")))
+      << tip.toStdString();
+  auto run = controller_->apply();
+  runner_.finish({{hostile, true, 10, StripReason::none, {}, copy}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 10000));
+  EXPECT_TRUE(at(0, ClvResultsModel::ResultRole)
+                  .toString()
+                  .contains(QString::fromUtf8("invoice_[U+202E]fdp_clean.jpg")))
+      << at(0, ClvResultsModel::ResultRole).toString().toStdString();
+}
 
 TEST_F(ResultsModelTest, AddingAnnouncesOnlyTheNewRows) {
   QSignalSpy inserted(&model_, &QAbstractItemModel::rowsInserted);

@@ -1336,5 +1336,146 @@ TEST_F(Screens, TheCardsLinesStayClearOfItsScrollBarAndComeToRestWhole) {
   }
 }
 
+TEST_F(Screens, EachPhotosCardOpensAtItsTopAndTheKeysScrollAndCloseIt) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  window_->resize(680, 480);
+  controller().addFiles(
+      std::vector<std::string>{photo("identity.jpg", "identity.jpg"), photo("second.jpg", "identity.jpg")});
+  click(row(0));
+  QQuickItem* card = item("detailCard");
+  QTRY_VERIFY_WITH_TIMEOUT(shown("allDetailsTitle") && !shown("detailLoading"), 5000);
+  auto* lists = inside(card, "detailLists");
+  ASSERT_TRUE(lists);
+  const auto contentY = [&] { return lists->property("contentY").toReal(); };
+
+  // The lines take the keys: one Tab stop, the page and arrow keys scroll them.
+  EXPECT_TRUE(lists->activeFocusOnTab());
+  lists->forceActiveFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(lists->hasActiveFocus());
+  QQuickItem* ring = inside(card, "detailListsFocus");
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
+  QTest::keyClick(window_, Qt::Key_PageDown);
+  QTRY_VERIFY_WITH_TIMEOUT(contentY() > lists->height() / 2, 3000);
+  const qreal paged = contentY();
+  QTest::keyClick(window_, Qt::Key_Up);
+  QTRY_VERIFY_WITH_TIMEOUT(contentY() < paged, 3000);
+  QTest::keyClick(window_, Qt::Key_Down);
+  QTest::keyClick(window_, Qt::Key_Down);
+  QTRY_VERIFY_WITH_TIMEOUT(contentY() > paged - 1, 3000);
+
+  // The next photo's card starts at its top line.
+  click(row(1));
+  QTRY_VERIFY_WITH_TIMEOUT(controller().state().selected() == controller().state().files()[1], 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(contentY(), 0.0, 3000);
+
+  // Escape closes it, and the keys go back to the photo list.
+  QTest::keyClick(window_, Qt::Key_End);  // the list moves the selection
+  lists->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_, Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(!card->isVisible(), 3000);
+  EXPECT_FALSE(controller().state().selected());
+  EXPECT_TRUE(item("photoList")->hasActiveFocus());
+  // And opened again on the same photo, it is at its top again.
+  click(row(1));
+  QTRY_VERIFY_WITH_TIMEOUT(card->isVisible(), 3000);
+  EXPECT_EQ(contentY(), 0.0);
+}
+
+TEST_F(Screens, TheFocusedControlIsMarkedInLightAndDark) {
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    saveSettings({{"locale", "en"}, {"themeMode", theme}});
+    start();
+    controller().addFiles(std::vector<std::string>{photo("camera.jpg", "camera.jpg")});
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+    // What is drawn where the control is, with and without the focus.
+    auto picture = [&](QQuickItem* control) {
+      EXPECT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+      QTest::qWait(50);
+      const QRectF area =
+          control->mapRectToScene(QRectF(-4, -4, control->width() + 8, control->height() + 8));
+      return window_->grabWindow().copy(area.toAlignedRect());
+    };
+    for (const char* name : {"applyButton", "photoList", "addButton", "optionThorough", "themeSwitch"}) {
+      SCOPED_TRACE(name);
+      QQuickItem* control = item(name);
+      ASSERT_TRUE(control);
+      const QImage before = picture(control);
+      control->forceActiveFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(control->hasActiveFocus());
+      const QImage focused = picture(control);
+      EXPECT_NE(before, focused);
+      control->setFocus(false);
+      window_->contentItem()->forceActiveFocus();
+      EXPECT_EQ(picture(control), before);
+    }
+    app_.reset();
+  }
+}
+
+TEST_F(Screens, RightClickOpensTheMenuOnTheRowUnderThePointerAndChangesNothingElse) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  controller().addFiles(std::vector<std::string>{photo("a.jpg", "camera.jpg"), photo("b.jpg", "camera.jpg"),
+                                                 photo("c.jpg", "camera.jpg")});
+  click(row(0));
+  QTRY_VERIFY_WITH_TIMEOUT(shown("detailCard") && !shown("detailLoading"), 5000);
+  QQuickItem* list = item("photoList");
+  ASSERT_TRUE(list->hasActiveFocus());
+  const auto selected = controller().state().selected();
+  for (int target : {0, 2}) {  // the selected row, and another one
+    SCOPED_TRACE(target);
+    QQuickItem* r = row(target);
+    ASSERT_TRUE(r);
+    const QPointF at = r->mapToScene(QPointF(r->width() / 3, r->height() / 2));
+    const QPointF rowTop = r->mapToScene(QPointF(0, 0));
+    QTest::mouseClick(window_, Qt::RightButton, {}, at.toPoint());
+    QObject* menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (menu = r->property("menu").value<QObject*>()) && menu->property("opened").toBool(), 3000);
+    EXPECT_EQ(controller().state().selected(), selected);  // no toggling, the card stays
+    EXPECT_TRUE(shown("detailCard"));
+    EXPECT_EQ(r->mapToScene(QPointF(0, 0)), rowTop);  // nothing moved
+    // The menu opens where the pointer is, on that row.
+    auto* popupItem = menu->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(popupItem);
+    const QPointF menuTop = popupItem->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(menuTop.y(), at.y(), 60);
+    // The keys go to the menu, not the list behind it.
+    QTest::keyClick(window_, Qt::Key_Down);
+    QTest::keyClick(window_, Qt::Key_Down);
+    EXPECT_EQ(controller().state().selected(), selected);
+    QTest::keyClick(window_, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), 3000);
+    EXPECT_EQ(controller().state().selected(), selected);
+    EXPECT_TRUE(shown("detailCard"));
+  }
+}
+
+TEST_F(Screens, TheLicenceSummaryNamesEveryLibraryTheWindowLinksInEachLanguage) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  auto summary = [&] {
+    const QVariantList sections = root().property("thirdPartyNotices").toList();
+    return sections.isEmpty() ? QString() : sections.front().toMap().value("text").toString();
+  };
+  const QString english = summary();
+  for (const auto& named : tolvar::tolvarLocaleNames) {
+    const QString code = q(tolvar::localeName(named.locale));
+    SCOPED_TRACE(code.toStdString());
+    QMetaObject::invokeMethod(root().locale(), "set", Q_ARG(QString, code));
+    const QString text = summary();
+    for (const char* library : {"Qt 6", "libexif", "libheif", "libde265", "dav1d", "libaom", "libwebp",
+                                "nlohmann-json", "Noto Sans"})
+      EXPECT_TRUE(text.contains(QString::fromLatin1(library))) << library;
+    EXPECT_EQ(text.count("<tr"), english.count("<tr"));
+    if (code != "en") {
+      EXPECT_NE(text, english);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace clarvo

@@ -190,7 +190,16 @@ QString TolvarRoot::licenseNotice() const {
 QVariantList TolvarRoot::thirdPartyNotices() const {
   QFile file(QStringLiteral(":/tolvar/licenses/THIRD-PARTY-NOTICES.md"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return noticeSections(QString::fromUtf8(file.readAll()));
+  QVariantList sections = noticeSections(QString::fromUtf8(file.readAll()));
+  // The summary is the untitled first section; the statements stay as their authors wrote them.
+  const QString code = toQString(localeName(scope_.read(tolvarLocaleProvider).state()));
+  QFile translated(QStringLiteral(":/tolvar/licenses/summary/%1.md").arg(code));
+  if (!sections.isEmpty() && sections.front().toMap().value("title").toString().isEmpty() &&
+      translated.open(QIODevice::ReadOnly)) {
+    const QVariantList summary = noticeSections(QString::fromUtf8(translated.readAll()));
+    if (!summary.isEmpty()) sections.front() = summary.front();
+  }
+  return sections;
 }
 
 void TolvarRoot::openUrl(const QString& url) {

@@ -57,7 +57,9 @@ class TolvarRoot : public QObject {
   Q_PROPERTY(QString licenseNotice READ licenseNotice NOTIFY languageChanged)
   /// The program's licence and the third-party notices it ships with, in sections (noticeSections):
   /// the statements run to a megabyte, and a list lays out only the sections in sight.
-  Q_PROPERTY(QVariantList thirdPartyNotices READ thirdPartyNotices CONSTANT)
+  /// The summary in the interface's language where the program gives one
+  /// (":/tolvar/licenses/summary/<code>.md"), then every statement as it was gathered.
+  Q_PROPERTY(QVariantList thirdPartyNotices READ thirdPartyNotices NOTIFY languageChanged)
 
  public:
   TolvarRoot(TolvarScope& scope, TolvarSystemAppearance* appearance, QObject* parent = nullptr);

@@ -21,12 +21,11 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
-/// A control character (C0, DEL or C1) at s[i] of valid UTF-8, and its length in bytes.
-std::size_t controlLength(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x20 || b == 0x7F) return 1;
-  if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) return 2;
-  return 0;
+/// Whether c lays text out rather than says anything: tabs, line breaks and zero padding read as
+/// a space. Other controls (BEL, ESC, C1) stay, for the reader to show visibly: turned into
+/// spaces, they would hide what the file holds.
+bool isLayoutControl(char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == '\0';
 }
 
 bool isContinuationByte(char c) {
@@ -48,12 +47,8 @@ ReadableText readableText(std::string_view utf8, std::size_t limit) {
   std::string text;
   text.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size();) {
-    if (const std::size_t n = controlLength(valid, i)) {
-      text.push_back(' ');
-      i += n;
-    } else {
-      text.push_back(valid[i++]);
-    }
+    text.push_back(isLayoutControl(valid[i]) ? ' ' : valid[i]);
+    ++i;
   }
   const std::size_t first = text.find_first_not_of(' ');
   text.erase(0, first == std::string::npos ? text.size() : first);

@@ -11,7 +11,8 @@
 
 namespace clarvo::detail {
 
-/// Readable form of a value: valid UTF-8, control characters as spaces, white space trimmed at
+/// Readable form of a value: valid UTF-8, tabs, line breaks and NUL as spaces (other controls kept,
+/// for the screen to show visibly), white space trimmed at
 /// both ends, cut at a character boundary to at most `limit` bytes with "…" added.
 struct ReadableText {
   std::string text;

@@ -92,8 +92,43 @@ InventoryKind kindOfTag(std::uint16_t tag, InventoryGroup group) {
   }
 }
 
+/// EXIF names of tags the reader's own table lacks (newer versions of the standard, and tags the
+/// desktop's own tools write), for the main and EXIF directories.
+std::string_view extraTagName(std::uint16_t tag) {
+  struct Named {
+    std::uint16_t tag;
+    std::string_view name;
+  };
+  static constexpr Named kNames[] = {
+      {0x013C, "HostComputer"},
+      {0x4746, "Rating"},
+      {0x4749, "RatingPercent"},
+      {0x9400, "AmbientTemperature"},
+      {0x9401, "Humidity"},
+      {0x9402, "Pressure"},
+      {0x9403, "WaterDepth"},
+      {0x9404, "Acceleration"},
+      {0x9405, "CameraElevationAngle"},
+      {0xA436, "ImageTitle"},
+      {0xA437, "Photographer"},
+      {0xA438, "ImageEditor"},
+      {0xA439, "CameraFirmware"},
+      {0xA43A, "RAWDevelopingSoftware"},
+      {0xA43B, "ImageEditingSoftware"},
+      {0xA43C, "MetadataEditingSoftware"},
+      {0xEA1D, "OffsetSchema"},
+  };
+  for (const Named& n : kNames)
+    if (n.tag == tag) return n.name;
+  return {};
+}
+
 std::string tagName(ExifTag tag, ExifIfd ifd) {
   if (const char* name = exif_tag_get_name_in_ifd(tag, ifd)) return name;
+  if (ifd == EXIF_IFD_0 || ifd == EXIF_IFD_1 || ifd == EXIF_IFD_EXIF) {
+    if (const std::string_view name = extraTagName(static_cast<std::uint16_t>(tag)); !name.empty())
+      return std::string(name);
+  }
   std::array<char, 16> unknown{};
   std::snprintf(unknown.data(), unknown.size(), "Tag 0x%04X", static_cast<unsigned>(tag));
   return unknown.data();

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tolvar
 import Clarvo
@@ -13,8 +14,11 @@ Item {
     readonly property var appStrings: TolvarRoot.watch("appStringsProvider")
 
     TolvarShell {
+        id: shell
         objectName: "shell"
         anchors.fill: parent
+        // GNOME Files takes its right-click entries from the user's scripts only: offered here.
+        Component.onCompleted: if (Qt.platform.os === "linux") moreMenu.insertItem(0, addToFilesItem)
 
         RowLayout {
             anchors.fill: parent
@@ -40,6 +44,16 @@ Item {
                 controller: home.controller
                 appStrings: home.appStrings
             }
+        }
+    }
+
+    MenuItem {
+        id: addToFilesItem
+        objectName: "addToFilesItem"
+        text: home.appStrings ? home.appStrings.current.texts.addToFiles || "" : ""
+        onTriggered: {
+            const note = panel.model.addToFiles()
+            if (note.length > 0) TolvarRoot.showMessage(note)
         }
     }
 

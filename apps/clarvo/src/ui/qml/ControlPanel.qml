@@ -196,6 +196,12 @@ Pane {
             text: panelModel.applyLabel
             onClicked: panel._apply()
 
+            // Outside the filled shape, where the primary colour stands out from the page.
+            TolvarFocusRing {
+                anchors.margins: -3
+                radius: TolvarStyle.buttonRadius + 3
+            }
+
             contentItem: Row {
                 spacing: 8
                 anchors.centerIn: parent

@@ -18,6 +18,9 @@ TolvarCard {
     property real maximumHeight: 10000
     signal close()
 
+    /// The keys go to the lines: Tab reaches them, the arrows and Page Up/Down scroll them.
+    function focusLines() { lists.forceActiveFocus() }
+
     implicitHeight: Math.min(topLine.height + 8 + 4 + listColumn.height + 8, maximumHeight)
     Accessible.role: Accessible.Pane
     Accessible.name: card.texts.givesAwayTitle || ""
@@ -93,9 +96,39 @@ TolvarCard {
         onTriggered: card._snap()
     }
 
+    // Each photo's card starts at its top line, wherever the last one was scrolled to.
+    Connections {
+        target: card.detail
+        function onPhotoChanged() { lists.contentY = 0 }
+    }
+    onVisibleChanged: if (visible) lists.contentY = 0
+
     Flickable {
         id: lists
         objectName: "detailLists"
+        // One stop of the Tab key; the arrows step a line, the page keys a page, Escape closes.
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: card.texts.givesAwayTitle || ""
+        Accessible.focusable: true
+        function scrollTo(y) {
+            contentY = Math.max(0, Math.min(y, contentHeight - height))
+        }
+        Keys.onPressed: (event) => {
+            const step = 24
+            const page = Math.max(step, height - step)
+            switch (event.key) {
+            case Qt.Key_PageDown: scrollTo(contentY + page); break
+            case Qt.Key_PageUp: scrollTo(contentY - page); break
+            case Qt.Key_Down: scrollTo(contentY + step); break
+            case Qt.Key_Up: scrollTo(contentY - step); break
+            case Qt.Key_Home: scrollTo(0); break
+            case Qt.Key_End: scrollTo(contentHeight); break
+            case Qt.Key_Escape: card.close(); break
+            default: return
+            }
+            event.accepted = true
+        }
         anchors {
             left: parent.left; leftMargin: 14
             right: parent.right; rightMargin: bar.width + 10
@@ -251,6 +284,12 @@ TolvarCard {
                 wrapMode: Text.Wrap
             }
         }
+    }
+
+    TolvarFocusRing {
+        objectName: "detailListsFocus"
+        target: lists
+        anchors.margins: -4
     }
 
     // A rule marks the top edge while the list is scrolled: the lines go on above it.

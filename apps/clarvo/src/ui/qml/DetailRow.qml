@@ -16,7 +16,8 @@ Item {
     property bool wrap: false
 
     height: Math.max(labelText.implicitHeight, valueText.height) + 4
-    Accessible.role: Accessible.StaticText
+    // One line of the card's list, read as one.
+    Accessible.role: Accessible.ListItem
     Accessible.name: label + ": " + value
 
     Text {

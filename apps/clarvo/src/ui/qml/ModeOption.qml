@@ -28,6 +28,8 @@ RadioButton {
         checked = Qt.binding(() => option.selected)
     }
 
+    TolvarFocusRing {}
+
     contentItem: ColumnLayout {
         spacing: 2
         // The indicator sits at the left; the texts start after it.

@@ -10,6 +10,7 @@ ItemDelegate {
 
     required property int index
     required property string path
+    required property string shownPath
     required property string name
     required property string badges
     required property bool badgesAlert
@@ -47,15 +48,20 @@ ItemDelegate {
     Accessible.selected: selected
     Accessible.selectable: true
 
-    TapHandler {
+    // The right button opens the menu where the pointer is and changes nothing else: taken here,
+    // the press never reaches the row, which would toggle the selection (and move the rows).
+    MouseArea {
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => row.openMenu(point.position.x, point.position.y)
+        onClicked: (mouse) => row.openMenu(mouse.x, mouse.y)
     }
 
     Component {
         id: rowMenuComponent
         Menu {
             objectName: "rowMenu"
+            // The keys go to the menu while it is open, never to the list behind it.
+            focus: true
             MenuItem {
                 objectName: "showInFolderItem"
                 text: row.texts.showInFolder || ""
@@ -131,7 +137,7 @@ ItemDelegate {
                     id: titleHover
                     onHoveredChanged: if (!hovered) title.tipDue = false
                 }
-                ToolTip.text: row.path  // shown by the themed tooltip below
+                ToolTip.text: row.shownPath  // shown by the themed tooltip below
                 // Made only after that rest: thousands of rows carry no tooltip of their own, and rows
                 // scrolled past under a still pointer make none.
                 Timer {
@@ -144,7 +150,7 @@ ItemDelegate {
                     active: title.tipDue
                     sourceComponent: TolvarToolTip {
                         visible: true
-                        text: row.path
+                        text: row.shownPath
                     }
                 }
             }

@@ -104,7 +104,11 @@ Pane {
             texts: area.texts
             hasGps: areaModel.detailGps
             dimensions: areaModel.detailDimensions
-            onClose: areaModel.closeDetail()
+            onClose: {
+                // The keys go back to the list the card belonged to.
+                list.forceActiveFocus()
+                areaModel.closeDetail()
+            }
         }
 
         TolvarDivider { Layout.fillWidth: true }
@@ -118,7 +122,6 @@ Pane {
             model: rows
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
-            focus: true
             activeFocusOnTab: true
             keyNavigationEnabled: false  // the keys below move the work list's selection instead
             highlightFollowsCurrentItem: false
@@ -126,6 +129,7 @@ Pane {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Accessible.role: Accessible.List
             Accessible.name: areaModel.photosLine
+            TolvarFocusRing { parent: list; target: list; radius: 0 }
 
             Keys.onPressed: (event) => {
                 const current = rows.selectedRow()
@@ -139,6 +143,10 @@ Pane {
                 case Qt.Key_Delete:
                     if (current < 0) return
                     rows.removeRow(current)
+                    break
+                case Qt.Key_Escape:
+                    if (!areaModel.detailVisible) return
+                    areaModel.closeDetail()
                     break
                 case Qt.Key_Menu:
                     if (current < 0 || !list.itemAtIndex(current)) return

@@ -22,6 +22,8 @@ CheckBox {
         checked = Qt.binding(() => option.selected)
     }
 
+    TolvarFocusRing {}
+
     contentItem: Text {
         leftPadding: option.indicator.width + option.spacing
         text: option.text

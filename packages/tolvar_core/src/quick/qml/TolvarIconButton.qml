@@ -23,6 +23,8 @@ ToolButton {
     Accessible.name: tooltip
     Accessible.role: Accessible.Button
 
+    TolvarFocusRing { radius: height / 2 }
+
     TolvarToolTip {
         objectName: "tooltip"
         visible: control.hovered && control.tooltip.length > 0 && !control.tooltipSuppressed

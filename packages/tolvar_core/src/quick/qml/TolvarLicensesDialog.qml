@@ -44,6 +44,7 @@ Dialog {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
         activeFocusOnTab: true
+        TolvarFocusRing { parent: list; target: list }
 
         function scrollTo(y) {
             contentY = Math.max(originY, Math.min(y, originY + contentHeight - height))

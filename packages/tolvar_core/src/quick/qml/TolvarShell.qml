@@ -7,6 +7,8 @@ import Tolvar
 // About entry; the page; a footer that links to the feedback page; and the window's message area.
 Item {
     id: shell
+    /// The menu behind the three dots: a program puts its own entries before "About".
+    readonly property alias moreMenu: moreMenu
 
     default property alias child: page.data
 
