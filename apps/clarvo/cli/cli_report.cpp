@@ -212,7 +212,9 @@ std::string typeOf(PhotoFormat format) {
       return "WebP";
     default: {
       std::string name(photoFormatName(format));
-      std::ranges::transform(name, name.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+      std::ranges::transform(name, name.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      });
       return name;
     }
   }

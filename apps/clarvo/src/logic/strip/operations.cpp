@@ -16,6 +16,7 @@
 #endif
 
 #include "heif_strip.hpp"
+#include "movie_strip.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
 #include "path_text.hpp"
@@ -900,6 +901,9 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
     case PhotoFormat::heic:
     case PhotoFormat::avif:
       return stripHeifMetadata(bytes);  // the HEIF strip has no options
+    case PhotoFormat::mp4:
+    case PhotoFormat::mov:
+      return stripMovieMetadata(bytes, options.thorough);
     default:
       return Bytes(bytes.begin(), bytes.end());
   }

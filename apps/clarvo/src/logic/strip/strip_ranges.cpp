@@ -1,6 +1,7 @@
 #include "strip_ranges.hpp"
 
 #include "heif_strip.hpp"
+#include "movie_strip.hpp"
 #include "png.hpp"
 #include "webp.hpp"
 
@@ -42,6 +43,10 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
     case PhotoFormat::avif:
       // The HEIF strip has no options: its thumbnails and auxiliary pictures are the picture's.
       result.status = forEachKeptHeifRange(source, count, put);
+      break;
+    case PhotoFormat::mp4:
+    case PhotoFormat::mov:
+      result.status = forEachKeptMovieRange(source, options.thorough, count, put);
       break;
     default:
       break;
