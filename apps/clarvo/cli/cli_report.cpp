@@ -320,6 +320,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["hasGps"] = m.hasGps;
   json["width"] = orNull(m.width);
   json["height"] = orNull(m.height);
+  if (m.durationSeconds) json["durationSeconds"] = *m.durationSeconds;
   json["metadataBytes"] = m.metadataBytes;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
@@ -354,6 +355,11 @@ std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
   if (metadata->width && metadata->height)
     lines.push_back({"  " + std::string(words.labelDimensions()),
                      std::to_string(*metadata->width) + " \u00D7 " + std::to_string(*metadata->height)});
+  if (metadata->durationSeconds) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", *metadata->durationSeconds);
+    lines.push_back({"  " + std::string(words.movieWords().labelDuration), seconds});
+  }
   for (const DetailGroup& group : details.groups) {
     lines.push_back({"  " + printable(group.title), ""});
     for (const DetailItem& item : group.items)

@@ -678,6 +678,22 @@ Failure checkInventory(ByteSpan bytes) {
   if (!fromReader || *fromReader != inventory)
     return "the inventory through a reader differs from the bytes'";
   if (heifStripDeclines(bytes)) return std::nullopt;  // left as it is, listed as it was
+  const auto format =
+      detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes));
+  if (isMovieFormat(format)) {
+    if (movieStripDeclines(bytes)) return std::nullopt;
+    // The default strip leaves a movie's header times and tracks of positions; the thorough one nothing.
+    const PhotoInventory kept = listPhotoMetadataBytes(StripOps::stripByType(bytes));
+    if (kept.gps || kept.omitted || std::ranges::any_of(kept.items, [](const InventoryItem& item) {
+          return item.group != InventoryGroup::movie ||
+                 (item.name != "CreateDate" && item.name != "ModifyDate" && !item.name.starts_with("Track "));
+        }))
+      return "a stripped movie still lists metadata";
+    const PhotoInventory none = listPhotoMetadataBytes(StripOps::stripByType(bytes, {.thorough = true}));
+    if (!none.items.empty() || none.gps || none.omitted)
+      return "a thoroughly stripped movie still lists metadata";
+    return std::nullopt;
+  }
   const PhotoInventory after = listPhotoMetadataBytes(StripOps::stripByType(bytes));
   if (!after.items.empty() || after.gps || after.omitted) return "stripped output still lists metadata";
   return std::nullopt;

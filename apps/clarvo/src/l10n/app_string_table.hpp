@@ -7,6 +7,7 @@
 
 #include "app_strings.hpp"
 #include "detail_words.hpp"
+#include "movie_words.hpp"
 
 namespace clarvo {
 
@@ -131,6 +132,9 @@ struct AppStringTable {
 
   // How the detail card reads a photo's metadata.
   DetailWords details;
+
+  // How a video's metadata is read.
+  MovieWords movies;
 };
 
 }  // namespace clarvo

@@ -146,6 +146,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Nad hladinou moře",
             .belowSeaLevel = "Pod hladinou moře",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Délka",
+            .locationTrack = "Polohy v čase",
+        },
 };
 
 }  // namespace

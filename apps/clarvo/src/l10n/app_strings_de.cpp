@@ -148,6 +148,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Über dem Meeresspiegel",
             .belowSeaLevel = "Unter dem Meeresspiegel",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Dauer",
+            .locationTrack = "Positionen im Zeitverlauf",
+        },
 };
 
 }  // namespace

@@ -128,7 +128,8 @@ constexpr AppStringTable kTable{
             .flashRedEye = "red-eye reduction",
             .flashNone = "No flash",
             .exposureProgram = {"Not set", "Manual", "Program", "Aperture priority", "Shutter priority",
-                                "Creative (depth of field)", "Action (fast shutter)", "Portrait", "Landscape"},
+                                "Creative (depth of field)", "Action (fast shutter)", "Portrait",
+                                "Landscape"},
             .meteringMode = {"Unknown", "Average", "Centre-weighted", "Spot", "Multi-spot", "Pattern",
                              "Partial"},
             .meteringOther = "Other",
@@ -140,6 +141,12 @@ constexpr AppStringTable kTable{
             .unitCentimetres = "Centimetres",
             .aboveSeaLevel = "Above sea level",
             .belowSeaLevel = "Below sea level",
+        },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Duration",
+            .locationTrack = "Positions over time",
         },
 };
 

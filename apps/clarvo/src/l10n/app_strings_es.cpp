@@ -146,6 +146,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Sobre el nivel del mar",
             .belowSeaLevel = "Bajo el nivel del mar",
         },
+    .movies =
+        {
+            .groupVideo = "Vídeo",
+            .labelDuration = "Duración",
+            .locationTrack = "Posiciones a lo largo del tiempo",
+        },
 };
 
 }  // namespace

@@ -148,6 +148,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Au-dessus du niveau de la mer",
             .belowSeaLevel = "Sous le niveau de la mer",
         },
+    .movies =
+        {
+            .groupVideo = "Vidéo",
+            .labelDuration = "Durée",
+            .locationTrack = "Positions au fil du temps",
+        },
 };
 
 }  // namespace

@@ -141,6 +141,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Di atas permukaan laut",
             .belowSeaLevel = "Di bawah permukaan laut",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Durasi",
+            .locationTrack = "Posisi dari waktu ke waktu",
+        },
 };
 
 }  // namespace

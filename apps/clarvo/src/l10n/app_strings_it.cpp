@@ -147,6 +147,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Sopra il livello del mare",
             .belowSeaLevel = "Sotto il livello del mare",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Durata",
+            .locationTrack = "Posizioni nel tempo",
+        },
 };
 
 }  // namespace

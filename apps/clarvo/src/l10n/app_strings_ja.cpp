@@ -141,6 +141,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "海面より上",
             .belowSeaLevel = "海面より下",
         },
+    .movies =
+        {
+            .groupVideo = "動画",
+            .labelDuration = "長さ",
+            .locationTrack = "時間ごとの位置",
+        },
 };
 
 }  // namespace

@@ -140,6 +140,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "해수면 위",
             .belowSeaLevel = "해수면 아래",
         },
+    .movies =
+        {
+            .groupVideo = "동영상",
+            .labelDuration = "길이",
+            .locationTrack = "시간별 위치",
+        },
 };
 
 }  // namespace

@@ -147,6 +147,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Boven zeeniveau",
             .belowSeaLevel = "Onder zeeniveau",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Duur",
+            .locationTrack = "Posities in de tijd",
+        },
 };
 
 }  // namespace

@@ -148,6 +148,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Nad poziomem morza",
             .belowSeaLevel = "Poniżej poziomu morza",
         },
+    .movies =
+        {
+            .groupVideo = "Wideo",
+            .labelDuration = "Czas trwania",
+            .locationTrack = "Położenia w czasie",
+        },
 };
 
 }  // namespace

@@ -146,6 +146,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Acima do nível do mar",
             .belowSeaLevel = "Abaixo do nível do mar",
         },
+    .movies =
+        {
+            .groupVideo = "Vídeo",
+            .labelDuration = "Duração",
+            .locationTrack = "Posições ao longo do tempo",
+        },
 };
 
 }  // namespace

@@ -149,6 +149,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Выше уровня моря",
             .belowSeaLevel = "Ниже уровня моря",
         },
+    .movies =
+        {
+            .groupVideo = "Видео",
+            .labelDuration = "Длительность",
+            .locationTrack = "Положения во времени",
+        },
 };
 
 }  // namespace

@@ -140,6 +140,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Över havsnivån",
             .belowSeaLevel = "Under havsnivån",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Längd",
+            .locationTrack = "Positioner över tid",
+        },
 };
 
 }  // namespace

@@ -145,6 +145,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Deniz seviyesinin üzerinde",
             .belowSeaLevel = "Deniz seviyesinin altında",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Süre",
+            .locationTrack = "Zaman içindeki konumlar",
+        },
 };
 
 }  // namespace

@@ -137,6 +137,12 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "海平面以上",
             .belowSeaLevel = "海平面以下",
         },
+    .movies =
+        {
+            .groupVideo = "视频",
+            .labelDuration = "时长",
+            .locationTrack = "随时间变化的位置",
+        },
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ struct KeyRule {
   MovieTagKind kind;
 };
 // QuickTime user data, Apple's mdta keys and the iTunes-style atoms a phone or ffmpeg writes.
-constexpr std::array<KeyRule, 22> kKeyRules = {{
+constexpr std::array<KeyRule, 23> kKeyRules = {{
     {"\u00A9mak", MovieTagKind::make},
     {"com.apple.quicktime.make", MovieTagKind::make},
     {"\u00A9mod", MovieTagKind::model},
@@ -23,6 +23,7 @@ constexpr std::array<KeyRule, 22> kKeyRules = {{
     {"com.android.version", MovieTagKind::software},
     {"\u00A9day", MovieTagKind::date},
     {"com.apple.quicktime.creationdate", MovieTagKind::date},
+    {"creation_time", MovieTagKind::date},
     {"\u00A9xyz", MovieTagKind::location},
     {"com.apple.quicktime.location.ISO6709", MovieTagKind::location},
     {"loci", MovieTagKind::location},
