@@ -105,6 +105,7 @@ class Parser {
     if (t.version > 1) return std::nullopt;
     const std::size_t field = t.version == 1 ? 8 : 4;
     t.at = static_cast<std::int64_t>(c.pos());
+    t.box = box.offset;
     t.created = c.read(field);
     t.modified = c.read(field);
     if (trackId) {
@@ -129,6 +130,7 @@ class Parser {
     if (!children) return false;
     for (const BmffBox& c : *children) {
       if (c.type == "tkhd") {
+        if (t.headerTimes) return false;
         std::uint64_t duration = 0;
         t.headerTimes = times(c, nullptr, &duration, &t.id);
         if (!t.headerTimes) return false;
@@ -153,6 +155,7 @@ class Parser {
     if (!children) return false;
     for (const BmffBox& c : *children) {
       if (c.type == "mdhd") {
+        if (t.mediaTimes) return false;
         t.mediaTimes = times(c, &t.mediaTimescale, &t.mediaDuration, nullptr);
         if (!t.mediaTimes) return false;
       } else if (c.type == "hdlr") {

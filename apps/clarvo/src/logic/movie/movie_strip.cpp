@@ -114,8 +114,9 @@ class MoovWriter {
 
   /// Zeroes the times of a header under the thorough strip; notes where chunk offsets went.
   void patch(const BmffBox& b, int track, std::size_t start, Bytes& out) {
+    // Only the box each was read from: a second header of the same type is none of its business.
     const auto zero = [&](const std::optional<MovieTimes>& t) {
-      if (!thorough_ || !t) return;
+      if (!thorough_ || !t || t->box != b.offset) return;
       const int field = t->version == 1 ? 8 : 4;
       const std::size_t at = start + static_cast<std::size_t>(t->at - b.offset);
       setBmffBE(out, at, 0, field);
@@ -125,14 +126,10 @@ class MoovWriter {
     if (track < 0) return;
     const MovieTrack& t = f_.tracks[static_cast<std::size_t>(track)];
     if (b.type == "tkhd") zero(t.headerTimes);
-    if (b.type == "mdhd" && t.mediaTimes && within(*t.mediaTimes, b)) zero(t.mediaTimes);
+    if (b.type == "mdhd") zero(t.mediaTimes);
     if ((b.type == "stco" && t.stco && *t.stco == b) || (b.type == "co64" && t.co64 && *t.co64 == b))
       tables_.push_back({static_cast<std::size_t>(track), start + static_cast<std::size_t>(b.headerSize) + 8,
                          b.type == "stco" ? 4 : 8});
-  }
-
-  static bool within(const MovieTimes& t, const BmffBox& b) {
-    return t.at > b.offset && t.at < b.offset + b.size;
   }
 
   const MovieFile& f_;
