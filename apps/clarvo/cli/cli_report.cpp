@@ -194,6 +194,12 @@ Json residualJson(std::span<const ResidualItem> items) {
       entry["hasExif"] = item.hasExif;
       entry["hasGps"] = item.hasGps;
     }
+    if (item.kind == ResidualKind::motionVideo) {
+      if (item.seconds) entry["seconds"] = *item.seconds;
+      entry["hasGps"] = item.hasGps;
+      entry["hasCamera"] = item.hasCamera;
+      entry["hasDate"] = item.hasDate;
+    }
     list.push_back(std::move(entry));
   }
   return list;
@@ -291,6 +297,9 @@ std::string residualLabels(std::span<const ResidualItem> items) {
         break;
       case ResidualKind::unknownBox:
         label = "box " + item.name;
+        break;
+      case ResidualKind::motionVideo:
+        label = item.hasGps || item.hasCamera || item.hasDate ? "motion video+tags" : "motion video";
         break;
     }
     // A run of one kind (a maker's many APP segments) reads better once.

@@ -846,6 +846,21 @@ std::string groupTitle(const AppStrings& strings, InventoryGroup group) {
   return {};
 }
 
+std::string motionVideoText(const AppStrings& strings, std::optional<double> seconds, bool position,
+                            bool camera, bool date) {
+  const MovieWords& w = strings.movieWords();
+  std::string what;
+  for (const auto& [holds, noun] :
+       {std::pair{position, w.nounPosition}, std::pair{camera, w.nounCamera}, std::pair{date, w.nounDate}}) {
+    if (!holds) continue;
+    if (!what.empty()) what += w.listJoin;
+    what += noun;
+  }
+  std::string text = replaced(what.empty() ? w.motionVideo : w.motionVideoHolds, "{seconds}",
+                              seconds ? decimal(strings, *seconds, 1) : std::string("?"));
+  return replaced(text, "{what}", what);
+}
+
 PhotoDetails photoDetails(const AppStrings& strings, const PhotoInventory& inventory) {
   PhotoDetails details;
   details.omitted = inventory.omitted;

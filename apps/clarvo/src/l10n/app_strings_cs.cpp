@@ -151,6 +151,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Délka",
             .locationTrack = "Polohy v čase",
+            .motionVideo = "Video pohyblivé fotky, {seconds} s",
+            .motionVideoHolds = "Video pohyblivé fotky, {seconds} s, obsahuje {what}",
+            .nounPosition = "polohu",
+            .nounCamera = "fotoaparát",
+            .nounDate = "datum",
+            .listJoin = ", ",
         },
 };
 

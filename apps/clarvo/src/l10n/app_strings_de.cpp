@@ -153,6 +153,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Dauer",
             .locationTrack = "Positionen im Zeitverlauf",
+            .motionVideo = "Video des Bewegungsfotos, {seconds} s",
+            .motionVideoHolds = "Video des Bewegungsfotos, {seconds} s, enthält {what}",
+            .nounPosition = "eine Position",
+            .nounCamera = "eine Kamera",
+            .nounDate = "ein Datum",
+            .listJoin = ", ",
         },
 };
 

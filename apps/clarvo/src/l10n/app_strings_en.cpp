@@ -147,6 +147,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Duration",
             .locationTrack = "Positions over time",
+            .motionVideo = "Motion photo video, {seconds} s",
+            .motionVideoHolds = "Motion photo video, {seconds} s, holds {what}",
+            .nounPosition = "a position",
+            .nounCamera = "a camera",
+            .nounDate = "a date",
+            .listJoin = ", ",
         },
 };
 

@@ -151,6 +151,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Vídeo",
             .labelDuration = "Duración",
             .locationTrack = "Posiciones a lo largo del tiempo",
+            .motionVideo = "Vídeo de la foto en movimiento, {seconds} s",
+            .motionVideoHolds = "Vídeo de la foto en movimiento, {seconds} s, contiene {what}",
+            .nounPosition = "una posición",
+            .nounCamera = "una cámara",
+            .nounDate = "una fecha",
+            .listJoin = ", ",
         },
 };
 

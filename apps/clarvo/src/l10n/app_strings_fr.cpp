@@ -153,6 +153,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Vidéo",
             .labelDuration = "Durée",
             .locationTrack = "Positions au fil du temps",
+            .motionVideo = "Vidéo de la photo animée, {seconds} s",
+            .motionVideoHolds = "Vidéo de la photo animée, {seconds} s, contient {what}",
+            .nounPosition = "une position",
+            .nounCamera = "un appareil",
+            .nounDate = "une date",
+            .listJoin = ", ",
         },
 };
 

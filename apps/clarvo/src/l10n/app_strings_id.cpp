@@ -146,6 +146,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Durasi",
             .locationTrack = "Posisi dari waktu ke waktu",
+            .motionVideo = "Video foto bergerak, {seconds} dtk",
+            .motionVideoHolds = "Video foto bergerak, {seconds} dtk, memuat {what}",
+            .nounPosition = "posisi",
+            .nounCamera = "kamera",
+            .nounDate = "tanggal",
+            .listJoin = ", ",
         },
 };
 

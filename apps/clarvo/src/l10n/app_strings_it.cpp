@@ -152,6 +152,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Durata",
             .locationTrack = "Posizioni nel tempo",
+            .motionVideo = "Video della foto in movimento, {seconds} s",
+            .motionVideoHolds = "Video della foto in movimento, {seconds} s, contiene {what}",
+            .nounPosition = "una posizione",
+            .nounCamera = "una fotocamera",
+            .nounDate = "una data",
+            .listJoin = ", ",
         },
 };
 

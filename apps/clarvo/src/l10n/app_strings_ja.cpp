@@ -146,6 +146,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "動画",
             .labelDuration = "長さ",
             .locationTrack = "時間ごとの位置",
+            .motionVideo = "モーションフォトの動画、{seconds} 秒",
+            .motionVideoHolds = "モーションフォトの動画、{seconds} 秒、{what}を含む",
+            .nounPosition = "位置",
+            .nounCamera = "カメラ",
+            .nounDate = "日付",
+            .listJoin = "、",
         },
 };
 

@@ -145,6 +145,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "동영상",
             .labelDuration = "길이",
             .locationTrack = "시간별 위치",
+            .motionVideo = "모션 포토 동영상, {seconds}초",
+            .motionVideoHolds = "모션 포토 동영상, {seconds}초, {what} 포함",
+            .nounPosition = "위치",
+            .nounCamera = "카메라",
+            .nounDate = "날짜",
+            .listJoin = ", ",
         },
 };
 

@@ -152,6 +152,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Duur",
             .locationTrack = "Posities in de tijd",
+            .motionVideo = "Video van de bewegende foto, {seconds} s",
+            .motionVideoHolds = "Video van de bewegende foto, {seconds} s, bevat {what}",
+            .nounPosition = "een positie",
+            .nounCamera = "een camera",
+            .nounDate = "een datum",
+            .listJoin = ", ",
         },
 };
 

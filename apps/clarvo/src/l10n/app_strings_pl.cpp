@@ -153,6 +153,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Wideo",
             .labelDuration = "Czas trwania",
             .locationTrack = "Położenia w czasie",
+            .motionVideo = "Wideo zdjęcia ruchomego, {seconds} s",
+            .motionVideoHolds = "Wideo zdjęcia ruchomego, {seconds} s, zawiera {what}",
+            .nounPosition = "położenie",
+            .nounCamera = "aparat",
+            .nounDate = "datę",
+            .listJoin = ", ",
         },
 };
 

@@ -151,6 +151,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Vídeo",
             .labelDuration = "Duração",
             .locationTrack = "Posições ao longo do tempo",
+            .motionVideo = "Vídeo da foto em movimento, {seconds} s",
+            .motionVideoHolds = "Vídeo da foto em movimento, {seconds} s, contém {what}",
+            .nounPosition = "uma posição",
+            .nounCamera = "uma câmera",
+            .nounDate = "uma data",
+            .listJoin = ", ",
         },
 };
 

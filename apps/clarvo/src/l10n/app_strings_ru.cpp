@@ -154,6 +154,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Видео",
             .labelDuration = "Длительность",
             .locationTrack = "Положения во времени",
+            .motionVideo = "Видео живого фото, {seconds} с",
+            .motionVideoHolds = "Видео живого фото, {seconds} с, содержит {what}",
+            .nounPosition = "положение",
+            .nounCamera = "камеру",
+            .nounDate = "дату",
+            .listJoin = ", ",
         },
 };
 

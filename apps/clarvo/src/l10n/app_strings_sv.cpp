@@ -145,6 +145,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Längd",
             .locationTrack = "Positioner över tid",
+            .motionVideo = "Video i rörligt foto, {seconds} s",
+            .motionVideoHolds = "Video i rörligt foto, {seconds} s, innehåller {what}",
+            .nounPosition = "en position",
+            .nounCamera = "en kamera",
+            .nounDate = "ett datum",
+            .listJoin = ", ",
         },
 };
 

@@ -150,6 +150,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "Video",
             .labelDuration = "Süre",
             .locationTrack = "Zaman içindeki konumlar",
+            .motionVideo = "Hareketli fotoğraf videosu, {seconds} sn",
+            .motionVideoHolds = "Hareketli fotoğraf videosu, {seconds} sn, içerdikleri: {what}",
+            .nounPosition = "bir konum",
+            .nounCamera = "bir kamera",
+            .nounDate = "bir tarih",
+            .listJoin = ", ",
         },
 };
 

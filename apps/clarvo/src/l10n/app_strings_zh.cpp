@@ -142,6 +142,12 @@ constexpr AppStringTable kTable{
             .groupVideo = "视频",
             .labelDuration = "时长",
             .locationTrack = "随时间变化的位置",
+            .motionVideo = "动态照片视频，{seconds} 秒",
+            .motionVideoHolds = "动态照片视频，{seconds} 秒，含有{what}",
+            .nounPosition = "位置",
+            .nounCamera = "相机",
+            .nounDate = "日期",
+            .listJoin = "、",
         },
 };
 

@@ -9,6 +9,14 @@ struct MovieWords {
   std::string_view groupVideo;     ///< the section of a video's own tags under "All details"
   std::string_view labelDuration;  ///< how long a video runs
   std::string_view locationTrack;  ///< the value of a timed track of positions
+  // What a strip leaves: a motion photo's clip. "{seconds}" is its length, "{what}" the nouns below
+  // joined with `listJoin`.
+  std::string_view motionVideo;
+  std::string_view motionVideoHolds;
+  std::string_view nounPosition;
+  std::string_view nounCamera;
+  std::string_view nounDate;
+  std::string_view listJoin;
 };
 
 }  // namespace clarvo

@@ -8,10 +8,13 @@
 
 #include "analyzer.hpp"
 #include "fixtures.hpp"
+#include "heif.hpp"
+#include "motion_clip.hpp"
 #include "movie_items.hpp"
 #include "movie_strip.hpp"
 #include "operations.hpp"
 #include "photo_format.hpp"
+#include "residual.hpp"
 
 namespace clarvo {
 namespace {
@@ -419,12 +422,80 @@ TEST(MovieStrip, AnMdatOfSizeZeroStillRunsToTheEnd) {
   EXPECT_TRUE(cleaned->boxes.back().toEnd);
 }
 
+TEST(MotionClip, AJpegsXmpDeclaresItsClipByLengthNeverBySearching) {
+  constexpr std::int64_t kSize = 10'000;
+  const std::string directory = R"(<Container:Directory><rdf:Seq>
+      <rdf:li rdf:parseType="Resource"><Container:Item Item:Semantic="Primary" Item:Mime="image/jpeg"/></rdf:li>
+      <rdf:li rdf:parseType="Resource"><Container:Item Item:Semantic="MotionPhoto" Item:Mime="video/mp4"
+        Item:Length="3000" Item:Padding="0"/></rdf:li>)";
+  struct Case {
+    std::string what, xmp;
+    std::optional<MotionClip> clip;
+  };
+  const Case cases[] = {
+      {"the last item", directory + "</rdf:Seq></Container:Directory>", MotionClip{7000, 3000}},
+      {"a gain map after it",
+       directory +
+           R"(<rdf:li><Container:Item Item:Semantic="GainMap" Item:Length="1000" Item:Padding="24"/></rdf:li>)",
+       MotionClip{5976, 3000}},
+      {"elements, not attributes",
+       "<Container:Item><Item:Semantic>MotionPhoto</Item:Semantic><Item:Length>400</Item:Length></"
+       "Container:Item>",
+       MotionClip{9600, 400}},
+      {"the older MicroVideo tags", R"(GCamera:MicroVideo="1" GCamera:MicroVideoOffset="2500")",
+       MotionClip{7500, 2500}},
+      {"longer than the file", R"(<Container:Item Item:Semantic="MotionPhoto" Item:Length="10001"/>)",
+       std::nullopt},
+      {"not a number", R"(<Container:Item Item:Semantic="MotionPhoto" Item:Length="3k"/>)", std::nullopt},
+      {"a negative offset", R"(GCamera:MicroVideoOffset="-5")", std::nullopt},
+      {"no clip", R"(<Container:Item Item:Semantic="Primary"/>)", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jpegMotionClipFromXmp(c.xmp, kSize), c.clip) << c.what;
+}
+
+TEST(MotionClip, AHeicsClipIsNamedWithWhatItHoldsAndTheThoroughStripCleansItInPlace) {
+  const Bytes original = readFixture("motion.heic");
+  const Bytes clipBytes = readFixture("movie-live.mov");
+  ByteSource source = ByteSource::memory(original);
+  const auto report = readResidual(source, ResidualScope::wholeFile);
+  ASSERT_TRUE(report);
+  ASSERT_EQ(report->items.size(), 1u);
+  const ResidualItem& item = report->items[0];
+  EXPECT_EQ(item.kind, ResidualKind::motionVideo);
+  EXPECT_EQ(item.size, std::ssize(clipBytes) + 8);  // the whole box, its true size
+  EXPECT_NEAR(item.seconds.value_or(0), 0.5, 0.01);
+  EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
+
+  const auto clipOf = [](const Bytes& heif) {
+    ByteSource s = ByteSource::memory(heif);
+    HeifFile file;
+    EXPECT_EQ(readHeifFile(s, file), WalkStatus::complete);
+    const auto clip = heifMotionClip(file.boxes).value();
+    return Bytes(heif.begin() + clip.offset, heif.begin() + clip.offset + clip.length);
+  };
+  // The default strip leaves the clip as it is.
+  EXPECT_EQ(clipOf(StripOps::stripByType(original)), clipBytes);
+  const Bytes thorough = StripOps::stripByType(original, {.thorough = true});
+  const Bytes cleanedClip = clipOf(thorough);
+  ASSERT_EQ(cleanedClip.size(), clipBytes.size());
+  EXPECT_TRUE(samplesIdentical(clipBytes, cleanedClip));
+  const auto movie = walk(cleanedClip);
+  ASSERT_TRUE(movie);
+  EXPECT_TRUE(movie->tags.empty());
+  EXPECT_EQ(movie->movieTimes->created, 0u);
+  EXPECT_FALSE(contains(thorough, "iPhone"));
+  ByteSource after = ByteSource::memory(thorough);
+  const auto left = readResidual(after, ResidualScope::wholeFile);
+  ASSERT_TRUE(left && left->items.size() == 1);
+  EXPECT_FALSE(left->items[0].hasGps || left->items[0].hasCamera || left->items[0].hasDate);
+}
+
 TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() /
                        ("clarvo-movie-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
-  for (const std::string name : {"movie-live.mov", "movie-phone.mp4", "movie-mebx.mov"}) {
+  for (const std::string name : {"movie-live.mov", "movie-phone.mp4", "movie-mebx.mov", "motion.heic"}) {
     SCOPED_TRACE(name);
     const Bytes original = readFixture(name);
     const fs::path path = dir / name;
@@ -434,10 +505,9 @@ TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
         StripOps::stripOne(path.string(), StripMode::inPlace, {.thorough = true, .verify = true});
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.reason, StripReason::none);
-    EXPECT_TRUE(isMovieFormat(outcome.format));
     std::ifstream in(path, std::ios::binary);
     const Bytes written{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(written, stripMovieMetadata(original, true));
+    EXPECT_EQ(written, StripOps::stripByType(original, {.thorough = true}));
     EXPECT_EQ(outcome.removedBytes, std::ssize(original) - std::ssize(written));
   }
   fs::remove_all(dir);

@@ -16,6 +16,7 @@
 #endif
 
 #include "heif_strip.hpp"
+#include "motion_clip.hpp"
 #include "movie_strip.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
@@ -885,6 +886,32 @@ StripOutcome StripOps::stripOne(const std::string& path, StripMode mode, const S
   }
 }
 
+namespace {
+
+/// A cleaned HEIF file with its motion photo's clip (if any) cleaned too, at its own length: found
+/// in the cleaned file by the cleaned file's own walk, so that this reference shares no step with
+/// the streamed strip's splice.
+Bytes withMotionClipCleaned(Bytes heif) {
+  ByteSource source = ByteSource::memory(heif);
+  HeifFile file;
+  if (readHeifFile(source, file) != WalkStatus::complete) return heif;
+  const auto clip = heifMotionClip(file.boxes);
+  if (!clip) return heif;
+  const auto plan = planMotionClipInPlace(source, *clip);
+  if (!plan) return heif;
+  Bytes cleaned;
+  cleaned.reserve(static_cast<std::size_t>(clip->length));
+  for (const MoviePiece& p : plan->pieces) {
+    const auto from = p.from >= 0 ? ByteSpan(heif).subspan(static_cast<std::size_t>(clip->offset + p.from))
+                                  : ByteSpan(plan->own).subspan(p.own);
+    cleaned.insert(cleaned.end(), from.begin(), from.begin() + p.length);
+  }
+  std::ranges::copy(cleaned, heif.begin() + clip->offset);
+  return heif;
+}
+
+}  // namespace
+
 Bytes StripOps::stripByType(ByteSpan bytes) {
   return stripByType(bytes, StripOptions{});
 }
@@ -900,7 +927,8 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
       return stripWebpMetadata(bytes, options);
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      return stripHeifMetadata(bytes);  // the HEIF strip has no options
+      // The HEIF strip has no options; the thorough one also cleans a motion photo's clip in place.
+      return options.thorough ? withMotionClipCleaned(stripHeifMetadata(bytes)) : stripHeifMetadata(bytes);
     case PhotoFormat::mp4:
     case PhotoFormat::mov:
       return stripMovieMetadata(bytes, options.thorough);

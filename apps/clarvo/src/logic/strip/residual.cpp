@@ -10,6 +10,7 @@
 #include "heif_items.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
+#include "motion_clip.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
@@ -298,9 +299,24 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return report;
   Collector out(report);
-  for (const HeifLeftover& left : heifLeftovers(file, source))
+  const auto clip = heifMotionClip(file.boxes);
+  for (const HeifLeftover& left : heifLeftovers(file, source)) {
+    // A motion photo's clip is named for what it is and holds, not as a box of unknown use.
+    if (clip && !left.renderingXmp && left.name == "mpvd" &&
+        left.offset + left.size == clip->offset + clip->length) {
+      ResidualItem item{ResidualKind::motionVideo, 0, left.name, left.offset, left.size};
+      if (const auto s = summarizeMotionClip(source, *clip)) {
+        item.seconds = s->seconds;
+        item.hasGps = s->position;
+        item.hasCamera = s->camera;
+        item.hasDate = s->date;
+      }
+      out.add(std::move(item));
+      continue;
+    }
     out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
              left.offset, left.size});
+  }
   if (source.readFailed()) return std::nullopt;
   return report;
 }
@@ -327,6 +343,8 @@ const char* residualKindName(ResidualKind kind) {
       return "renderingXmp";
     case ResidualKind::unknownBox:
       return "unknownBox";
+    case ResidualKind::motionVideo:
+      return "motionVideo";
   }
   return "makerSegment";
 }

@@ -1,11 +1,22 @@
 #include "strip_ranges.hpp"
 
 #include "heif_strip.hpp"
+#include "motion_clip.hpp"
 #include "movie_strip.hpp"
 #include "png.hpp"
 #include "webp.hpp"
 
 namespace clarvo {
+namespace {
+
+/// The clip of a HEIF motion photo, by the file's own walk.
+std::optional<MotionClip> heifMotionClipOf(ByteSource& source) {
+  HeifFile file;
+  if (readHeifFile(source, file) != WalkStatus::complete) return std::nullopt;
+  return heifMotionClip(file.boxes);
+}
+
+}  // namespace
 
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit) {
   return forEachKeptRange(source, emit, {}, {});
@@ -41,7 +52,23 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
       break;
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      // The HEIF strip has no options: its thumbnails and auxiliary pictures are the picture's.
+      // The HEIF strip has no options of its own (its thumbnails and auxiliary pictures are the
+      // picture's); the thorough strip cleans a motion photo's clip, in place at its length.
+      if (options.thorough) {
+        if (const auto clip = heifMotionClipOf(source)) {
+          if (const auto plan = planMotionClipInPlace(source, *clip)) {
+            MotionClipSplice splice(*clip, *plan, count, put);
+            result.status = forEachKeptHeifRange(
+                source, [&](std::int64_t from, std::int64_t length) { splice.range(from, length); },
+                [&](ByteSpan bytes) { splice.insert(bytes); });
+            break;
+          }
+        }
+        if (source.readFailed()) {
+          result.status = WalkStatus::readFailed;
+          break;
+        }
+      }
       result.status = forEachKeptHeifRange(source, count, put);
       break;
     case PhotoFormat::mp4:
