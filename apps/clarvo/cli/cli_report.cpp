@@ -298,6 +298,12 @@ std::string residualLabels(std::span<const ResidualItem> items) {
       case ResidualKind::unknownBox:
         label = "box " + item.name;
         break;
+      case ResidualKind::headerTimes:
+        label = "header times";
+        break;
+      case ResidualKind::locationTrack:
+        label = "position track";
+        break;
       case ResidualKind::motionVideo:
         label = item.hasGps || item.hasCamera || item.hasDate ? "motion video+tags" : "motion video";
         break;

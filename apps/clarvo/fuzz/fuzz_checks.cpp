@@ -71,11 +71,11 @@ const StripOptions kOptionSets[] = {
     {}, {.thorough = true}, {.keepOrientation = true}, {.thorough = true, .keepOrientation = true}};
 
 /// A movie the walk follows but the strip cannot clean and prove: left as it is.
-bool movieStripDeclines(ByteSpan bytes) {
+bool movieStripDeclines(ByteSpan bytes, bool thorough = false) {
   ByteSource source = ByteSource::memory(bytes);
   MovieFile file;
   if (readMovieFile(source, file) != WalkStatus::complete) return true;
-  return !planMovieStrip(file, source, false).has_value();
+  return !planMovieStrip(file, source, thorough).has_value();
 }
 
 /// What a movie's analysis and strips must hold: the default strip leaves no metadata box (a track
@@ -88,6 +88,12 @@ Failure checkMovieAnalysis(ByteSpan bytes, const PhotoMetadata& m) {
   }
   for (const StripOptions& options : kOptionSets) {
     const Bytes once = StripOps::stripByType(bytes, options);
+    // The thorough strip may decline where the default does not (a track of positions sharing
+    // bytes with another track's samples): the file then stays as it is.
+    if (movieStripDeclines(bytes, options.thorough)) {
+      if (!same(once, bytes)) return "a movie the thorough strip declines was changed";
+      continue;
+    }
     const PhotoMetadata after = analyzePhotoBytes(once);
     if (after.unsupported) return "a stripped movie no longer analyses";
     if (after.hasXmp || after.cameraMake || after.cameraModel || after.metadataBytes != 0)
@@ -573,7 +579,13 @@ Failure checkStreamedInMemory(ByteSpan bytes) {
     const StripOutcome outcome = detail::stripOneWith(ops, photo, mode, options);
     if (!outcome.ok)
       return "the file could not be cleaned (" + std::string(stripReasonText(outcome.reason)) + ")";
-    const bool written = reference.size() < bytes.size();
+    // A video (and a motion photo's clip under the thorough strip) can change without shrinking.
+    const auto format =
+        detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes));
+    const bool sameSizeChanges =
+        isMovieFormat(format) ||
+        (options.thorough && (format == PhotoFormat::heic || format == PhotoFormat::avif));
+    const bool written = reference.size() < bytes.size() || (sameSizeChanges && !same(reference, bytes));
     const std::string expectedOutput = !written                     ? ""
                                        : mode == StripMode::inPlace ? photo
                                                                     : detail::copyCandidate(photo, 1);
@@ -689,6 +701,7 @@ Failure checkInventory(ByteSpan bytes) {
                  (item.name != "CreateDate" && item.name != "ModifyDate" && !item.name.starts_with("Track "));
         }))
       return "a stripped movie still lists metadata";
+    if (movieStripDeclines(bytes, true)) return std::nullopt;
     const PhotoInventory none = listPhotoMetadataBytes(StripOps::stripByType(bytes, {.thorough = true}));
     if (!none.items.empty() || none.gps || none.omitted)
       return "a thoroughly stripped movie still lists metadata";

@@ -157,6 +157,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "fotoaparát",
             .nounDate = "datum",
             .listJoin = ", ",
+            .residualHeaderTimes = "Časy vytvoření a změny v hlavičkách videa",
+            .residualLocationTrack = "Stopa poloh v čase",
         },
 };
 

@@ -159,6 +159,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "eine Kamera",
             .nounDate = "ein Datum",
             .listJoin = ", ",
+            .residualHeaderTimes = "Erstellungs- und Änderungszeiten in den Kopfdaten des Videos",
+            .residualLocationTrack = "Eine Spur mit Positionen im Zeitverlauf",
         },
 };
 

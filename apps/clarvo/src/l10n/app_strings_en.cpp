@@ -153,6 +153,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "a camera",
             .nounDate = "a date",
             .listJoin = ", ",
+            .residualHeaderTimes = "Creation and change times in the video's headers",
+            .residualLocationTrack = "A track of positions over time",
         },
 };
 

@@ -157,6 +157,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "una cámara",
             .nounDate = "una fecha",
             .listJoin = ", ",
+            .residualHeaderTimes = "Fechas de creación y modificación en las cabeceras del vídeo",
+            .residualLocationTrack = "Una pista de posiciones a lo largo del tiempo",
         },
 };
 

@@ -159,6 +159,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "un appareil",
             .nounDate = "une date",
             .listJoin = ", ",
+            .residualHeaderTimes = "Dates de création et de modification dans les en-têtes de la vidéo",
+            .residualLocationTrack = "Une piste de positions au fil du temps",
         },
 };
 

@@ -152,6 +152,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "kamera",
             .nounDate = "tanggal",
             .listJoin = ", ",
+            .residualHeaderTimes = "Waktu pembuatan dan perubahan di header video",
+            .residualLocationTrack = "Trek posisi dari waktu ke waktu",
         },
 };
 

@@ -158,6 +158,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "una fotocamera",
             .nounDate = "una data",
             .listJoin = ", ",
+            .residualHeaderTimes = "Date di creazione e modifica nelle intestazioni del video",
+            .residualLocationTrack = "Una traccia di posizioni nel tempo",
         },
 };
 

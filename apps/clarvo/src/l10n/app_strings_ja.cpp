@@ -152,6 +152,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "カメラ",
             .nounDate = "日付",
             .listJoin = "、",
+            .residualHeaderTimes = "動画のヘッダーにある作成日時と変更日時",
+            .residualLocationTrack = "時間ごとの位置のトラック",
         },
 };
 

@@ -151,6 +151,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "카메라",
             .nounDate = "날짜",
             .listJoin = ", ",
+            .residualHeaderTimes = "동영상 헤더의 생성 및 변경 시각",
+            .residualLocationTrack = "시간별 위치 트랙",
         },
 };
 

@@ -158,6 +158,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "een camera",
             .nounDate = "een datum",
             .listJoin = ", ",
+            .residualHeaderTimes = "Aanmaak- en wijzigingstijden in de headers van de video",
+            .residualLocationTrack = "Een spoor met posities in de tijd",
         },
 };
 

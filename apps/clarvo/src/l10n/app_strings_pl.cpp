@@ -159,6 +159,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "aparat",
             .nounDate = "datę",
             .listJoin = ", ",
+            .residualHeaderTimes = "Czasy utworzenia i zmiany w nagłówkach wideo",
+            .residualLocationTrack = "Ścieżka położeń w czasie",
         },
 };
 

@@ -157,6 +157,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "uma câmera",
             .nounDate = "uma data",
             .listJoin = ", ",
+            .residualHeaderTimes = "Datas de criação e alteração nos cabeçalhos do vídeo",
+            .residualLocationTrack = "Uma faixa de posições ao longo do tempo",
         },
 };
 

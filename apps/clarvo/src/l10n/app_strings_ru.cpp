@@ -160,6 +160,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "камеру",
             .nounDate = "дату",
             .listJoin = ", ",
+            .residualHeaderTimes = "Время создания и изменения в заголовках видео",
+            .residualLocationTrack = "Дорожка положений во времени",
         },
 };
 

@@ -151,6 +151,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "en kamera",
             .nounDate = "ett datum",
             .listJoin = ", ",
+            .residualHeaderTimes = "Tider för skapande och ändring i videons huvuden",
+            .residualLocationTrack = "Ett spår med positioner över tid",
         },
 };
 

@@ -156,6 +156,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "bir kamera",
             .nounDate = "bir tarih",
             .listJoin = ", ",
+            .residualHeaderTimes = "Videonun başlıklarındaki oluşturma ve değiştirme zamanları",
+            .residualLocationTrack = "Zaman içindeki konumların izi",
         },
 };
 

@@ -148,6 +148,8 @@ constexpr AppStringTable kTable{
             .nounCamera = "相机",
             .nounDate = "日期",
             .listJoin = "、",
+            .residualHeaderTimes = "视频头部中的创建和修改时间",
+            .residualLocationTrack = "随时间变化的位置轨道",
         },
 };
 

@@ -17,6 +17,9 @@ struct MovieWords {
   std::string_view nounCamera;
   std::string_view nounDate;
   std::string_view listJoin;
+  // What the default strip leaves in a video (the thorough one removes both).
+  std::string_view residualHeaderTimes;
+  std::string_view residualLocationTrack;
 };
 
 }  // namespace clarvo

@@ -422,6 +422,22 @@ TEST(MovieStrip, AnMdatOfSizeZeroStillRunsToTheEnd) {
   EXPECT_TRUE(cleaned->boxes.back().toEnd);
 }
 
+TEST(MovieResidual, NamesWhatTheDefaultStripLeavesAndTheThoroughOneRemoves) {
+  const auto kinds = [](const Bytes& bytes) {
+    ByteSource source = ByteSource::memory(bytes);
+    std::vector<ResidualKind> out;
+    const auto report = readResidual(source, ResidualScope::headerAndTail);
+    for (const ResidualItem& item : report.value().items) out.push_back(item.kind);
+    return out;
+  };
+  using enum ResidualKind;
+  const Bytes mebx = readFixture("movie-mebx.mov");
+  EXPECT_EQ(kinds(mebx), (std::vector{headerTimes, locationTrack}));
+  EXPECT_EQ(kinds(stripMovieMetadata(mebx, false)), (std::vector{headerTimes, locationTrack}));
+  EXPECT_EQ(kinds(stripMovieMetadata(mebx, true)), std::vector<ResidualKind>{});
+  EXPECT_EQ(kinds(stripMovieMetadata(readFixture("movie-phone.mp4"), false)), std::vector{headerTimes});
+}
+
 TEST(MotionClip, AJpegsXmpDeclaresItsClipByLengthNeverBySearching) {
   constexpr std::int64_t kSize = 10'000;
   const std::string directory = R"(<Container:Directory><rdf:Seq>
@@ -510,6 +526,21 @@ TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
     EXPECT_EQ(written, StripOps::stripByType(original, {.thorough = true}));
     EXPECT_EQ(outcome.removedBytes, std::ssize(original) - std::ssize(written));
   }
+  // The thorough strip of a movie the default one already cleaned changes bytes, not the size.
+  const fs::path again = dir / "again.mp4";
+  const Bytes phone = readFixture("movie-phone.mp4");
+  std::ofstream(again, std::ios::binary)
+      .write(reinterpret_cast<const char*>(phone.data()), std::ssize(phone));
+  ASSERT_TRUE(StripOps::stripOne(again.string(), StripMode::inPlace).ok);
+  const StripOutcome thorough = StripOps::stripOne(again.string(), StripMode::inPlace, {.thorough = true});
+  EXPECT_TRUE(thorough.ok);
+  EXPECT_EQ(thorough.removedBytes, 0);
+  EXPECT_EQ(thorough.output, again.string());
+  std::ifstream in(again, std::ios::binary);
+  const Bytes written{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_FALSE(analyzePhotoBytes(written).dateTaken);
+  // And once clean, a run writes nothing.
+  EXPECT_EQ(StripOps::stripOne(again.string(), StripMode::inPlace, {.thorough = true}).output, "");
   fs::remove_all(dir);
 }
 

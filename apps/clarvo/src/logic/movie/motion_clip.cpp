@@ -130,6 +130,8 @@ std::optional<MovieStripPlan> planMotionClipInPlace(ByteSource& source, const Mo
   if (readMovieFile(inner, file) != WalkStatus::complete) return std::nullopt;
   auto plan = planMovieStrip(file, inner, true, MovieLayout::keepOffsets);
   if (!plan || plan->size != clip.length) return std::nullopt;
+  // A clip already clean needs no splice.
+  if (isIdentityPlan(*plan, inner).value_or(true)) return std::nullopt;
   return plan;
 }
 

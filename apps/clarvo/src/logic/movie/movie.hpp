@@ -37,8 +37,8 @@ const char* movieDeclineText(MovieDecline decline);
 struct MovieTimes {
   std::uint64_t created = 0;
   std::uint64_t modified = 0;
-  int version = 0;      ///< 0: 32-bit fields, 1: 64-bit fields
-  std::int64_t at = 0;  ///< the creation field, in the moov buffer; the modification field follows
+  int version = 0;       ///< 0: 32-bit fields, 1: 64-bit fields
+  std::int64_t at = 0;   ///< the creation field, in the moov buffer; the modification field follows
   std::int64_t box = 0;  ///< the header box they were read from, in the moov buffer
 };
 

@@ -422,6 +422,26 @@ std::optional<MovieStripPlan> planMovieStrip(const MovieFile& file, ByteSource& 
   return std::nullopt;
 }
 
+std::optional<bool> isIdentityPlan(const MovieStripPlan& plan, ByteSource& source) {
+  if (plan.size != source.size()) return false;
+  for (const MoviePiece& p : plan.pieces) {
+    if (p.from >= 0) {
+      if (p.from != p.at) return false;
+      continue;
+    }
+    for (std::int64_t done = 0; done < p.length;) {
+      const auto step =
+          static_cast<std::size_t>(std::min<std::int64_t>(p.length - done, ByteSource::kMaxView));
+      const auto theirs = source.view(p.at + done, step);
+      if (!theirs) return std::nullopt;
+      const ByteSpan mine = ByteSpan(plan.own).subspan(p.own + static_cast<std::size_t>(done), step);
+      if (!std::ranges::equal(mine, *theirs)) return false;
+      done += static_cast<std::int64_t>(step);
+    }
+  }
+  return true;
+}
+
 WalkStatus forEachKeptMovieRange(ByteSource& source, bool thorough,
                                  const std::function<void(std::int64_t, std::int64_t)>& emit,
                                  const std::function<void(ByteSpan)>& insert) {
@@ -430,6 +450,13 @@ WalkStatus forEachKeptMovieRange(ByteSource& source, bool thorough,
   if (walked != WalkStatus::complete) return walked;
   const auto plan = planMovieStrip(file, source, thorough);
   if (!plan) return source.readFailed() ? WalkStatus::readFailed : WalkStatus::absent;
+  // A movie with nothing to remove comes back as it is, not as a rewritten copy of itself.
+  const auto identity = isIdentityPlan(*plan, source);
+  if (!identity) return WalkStatus::readFailed;
+  if (*identity) {
+    if (emit && source.size() > 0) emit(0, source.size());
+    return WalkStatus::complete;
+  }
   for (const MoviePiece& p : plan->pieces) {
     if (p.from >= 0) {
       if (emit) emit(p.from, p.length);

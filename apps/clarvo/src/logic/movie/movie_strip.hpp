@@ -51,6 +51,9 @@ enum class MovieLayout {
 std::optional<MovieStripPlan> planMovieStrip(const MovieFile& file, ByteSource& source, bool thorough,
                                              MovieLayout layout = MovieLayout::compactFirst);
 
+/// True when the plan's file is `source` byte for byte (nothing to remove); absent when a read fails.
+std::optional<bool> isIdentityPlan(const MovieStripPlan& plan, ByteSource& source);
+
 /// Proves a cleaned movie against its source: every kept track with the same sample tables, and
 /// each of its chunks, by the cleaned file's own offsets, lying where `pieces` put the source's
 /// same chunk; the removed tracks' samples copied nowhere; no metadata box, XMP or tag left; under

@@ -238,9 +238,14 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       return finish(ops, job,
                     {std::move(job.path), true, 0, StripReason::notAReadablePhoto, std::move(left)});
     }
-    // The options only ever remove more than they insert, so no change in size means no change.
+    // A photo's strip only ever removes more than it inserts, so no change in size means no
+    // change; a video's times zeroed or boxes made free, and a motion photo's clip cleaned in
+    // place, keep the size.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
-    if (removed <= 0) {
+    const bool sameSizeChanges =
+        isMovieFormat(plan.format) ||
+        (options.thorough && (plan.format == PhotoFormat::heic || plan.format == PhotoFormat::avif));
+    if (removed <= 0 && (!sameSizeChanges || plan.unchanged)) {
       auto left = leftAsItIs();
       return finish(ops, job, {std::move(job.path), true, 0, StripReason::none, std::move(left)});
     }

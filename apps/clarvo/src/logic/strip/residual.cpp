@@ -11,6 +11,8 @@
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
 #include "motion_clip.hpp"
+#include "movie.hpp"
+#include "movie_items.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
@@ -321,6 +323,32 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   return report;
 }
 
+/// What the default strip leaves in a video: its header times (one item, at the movie header) and
+/// its tracks of positions. A cleaned one reports the same; after the thorough strip, nothing.
+std::optional<ResidualReport> reportMovie(ByteSource& source) {
+  ResidualReport report;
+  report.scansRead = true;
+  MovieFile file;
+  const auto status = readMovieFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return report;
+  Collector out(report);
+  const auto set = [](const std::optional<MovieTimes>& t) {
+    return t && (t->created != 0 || t->modified != 0);
+  };
+  bool times = set(file.movieTimes);
+  for (const MovieTrack& t : file.tracks) times = times || set(t.headerTimes) || set(t.mediaTimes);
+  const std::int64_t moovAt = file.moovBox().offset;
+  if (times && file.movieTimes) {
+    const auto mvhd = readBmffBoxHeader(file.moovBytes, static_cast<std::size_t>(file.movieTimes->box));
+    out.add({ResidualKind::headerTimes, 0, "mvhd", moovAt + file.movieTimes->box, mvhd ? mvhd->size : 0});
+  }
+  for (const MovieTrack& t : file.tracks)
+    if (carriesPositions(t))
+      out.add({ResidualKind::locationTrack, 0, t.sampleEntry, moovAt + t.trak.offset, t.trak.size});
+  return report;
+}
+
 }  // namespace
 
 const char* residualKindName(ResidualKind kind) {
@@ -345,6 +373,10 @@ const char* residualKindName(ResidualKind kind) {
       return "unknownBox";
     case ResidualKind::motionVideo:
       return "motionVideo";
+    case ResidualKind::headerTimes:
+      return "headerTimes";
+    case ResidualKind::locationTrack:
+      return "locationTrack";
   }
   return "makerSegment";
 }
@@ -363,6 +395,9 @@ std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope sco
       case PhotoFormat::heic:
       case PhotoFormat::avif:
         return reportHeif(source);
+      case PhotoFormat::mp4:
+      case PhotoFormat::mov:
+        return reportMovie(source);
       default:
         return ResidualReport{};
     }

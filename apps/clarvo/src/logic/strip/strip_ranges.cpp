@@ -33,10 +33,12 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
   if (!isWalkableFormat(*format)) return result;
   result.format = *format;
   const RangeSink count = [&](std::int64_t offset, std::int64_t length) {
+    if (offset != result.keptBytes) result.unchanged = false;
     result.keptBytes += length;
     if (emit) emit(offset, length);
   };
   const InsertSink put = [&](ByteSpan bytes) {
+    if (!bytes.empty()) result.unchanged = false;
     result.keptBytes += std::ssize(bytes);
     if (insert) insert(bytes);
   };
@@ -78,6 +80,7 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
     default:
       break;
   }
+  if (result.keptBytes != source.size()) result.unchanged = false;
   return result;
 }
 
