@@ -506,6 +506,44 @@ TEST(MotionClip, AHeicsClipIsNamedWithWhatItHoldsAndTheThoroughStripCleansItInPl
   EXPECT_FALSE(left->items[0].hasGps || left->items[0].hasCamera || left->items[0].hasDate);
 }
 
+TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {
+  // A clip larger than the window the report searches for the image's end, with FF D9 near its end.
+  Bytes clip = readFixture("movie-live.mov");
+  Bytes padding(100'000, 0);
+  padding[padding.size() - 10] = 0xFF;
+  padding[padding.size() - 9] = 0xD9;
+  append(clip, box("free", padding));
+  const std::string xmp = "http://ns.adobe.com/xap/1.0/" + std::string(1, '\0') +
+                          R"(<x:xmpmeta><Container:Directory><Container:Item Item:Semantic="Primary"/>)"
+                          R"(<Container:Item Item:Semantic="MotionPhoto" Item:Length=")" +
+                          std::to_string(clip.size()) + R"("/></Container:Directory></x:xmpmeta>)";
+  const Bytes photo = readFixture("phone.jpg");
+  Bytes jpeg(photo.begin(), photo.begin() + 2);
+  append(jpeg, {0xFF, 0xE1, static_cast<std::uint8_t>((xmp.size() + 2) >> 8),
+                static_cast<std::uint8_t>((xmp.size() + 2) & 0xFF)});
+  append(jpeg, bytesOf(xmp));
+  jpeg.insert(jpeg.end(), photo.begin() + 2, photo.end());
+  append(jpeg, clip);
+  for (const ResidualScope scope : {ResidualScope::headerAndTail, ResidualScope::wholeFile}) {
+    ByteSource source = ByteSource::memory(jpeg);
+    const auto report = readResidual(source, scope);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    const ResidualItem& item = report->items[0];
+    EXPECT_EQ(item.kind, ResidualKind::motionVideo);
+    EXPECT_EQ(item.offset, std::ssize(jpeg) - std::ssize(clip));
+    EXPECT_EQ(item.size, std::ssize(clip));
+    EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
+  }
+  // Without a declaration (the default strip takes the XMP), a trailer that walks as a movie is
+  // still named for what it is.
+  const Bytes stripped = StripOps::stripByType(readFixture("motion.jpg"));
+  ByteSource fixture = ByteSource::memory(stripped);
+  const auto named = readResidual(fixture, ResidualScope::headerAndTail);
+  ASSERT_TRUE(named && named->items.size() == 1);
+  EXPECT_EQ(named->items[0].kind, ResidualKind::motionVideo);
+}
+
 TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() /

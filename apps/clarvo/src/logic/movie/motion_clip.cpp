@@ -52,6 +52,21 @@ std::optional<MotionClip> heifMotionClip(std::span<const BmffBox> topLevel) {
   return std::nullopt;
 }
 
+bool heifClipStandsAlone(const HeifFile& file, const MotionClip& clip) {
+  for (const HeifLocation& location : file.meta.locations) {
+    const auto ranges = heifItemRanges(file, location);
+    if (!ranges) {
+      // Bytes this walk cannot place (another file's, or built from other items) are not the
+      // clip's only if they are not in this file at all.
+      if (location.dataReferenceIndex == 0 && location.constructionMethod == 0) return false;
+      continue;
+    }
+    for (const HeifRange& r : *ranges)
+      if (r.offset < clip.offset + clip.length && clip.offset < r.offset + r.length) return false;
+  }
+  return true;
+}
+
 std::optional<MotionClip> jpegMotionClipFromXmp(std::string_view xmp, std::int64_t fileSize) {
   // Container:Directory lists the items in file order; the primary image comes first and its
   // length is the rest of the file less the others. The clip is the MotionPhoto item, and what

@@ -12,6 +12,7 @@
 
 #include "bmff_box.hpp"
 #include "byte_source.hpp"
+#include "heif.hpp"
 #include "movie_strip.hpp"
 
 namespace clarvo {
@@ -24,6 +25,10 @@ struct MotionClip {
 
 /// The payload of a top-level `mpvd` box among a HEIF file's top-level boxes.
 std::optional<MotionClip> heifMotionClip(std::span<const BmffBox> topLevel);
+
+/// The clip is the file's own: no item of the HEIF file has a byte in it, so cleaning it changes
+/// nothing a picture reads.
+bool heifClipStandsAlone(const HeifFile& file, const MotionClip& clip);
 
 /// The clip a JPEG's XMP packet declares in a file of `fileSize` bytes: the MotionPhoto item of
 /// `Container:Directory` (the clip is the last `Item:Length` bytes before the padding of the items

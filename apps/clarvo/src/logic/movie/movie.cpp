@@ -431,8 +431,8 @@ const char* movieDeclineText(MovieDecline decline) {
 }
 
 bool MovieTrack::isTimedMetadata() const {
-  return handler == "meta" || handler == "camm" || sampleEntry == "mebx" || sampleEntry == "gpmd" ||
-         sampleEntry == "camm";
+  // By the handler alone: a video track whose sample entry says otherwise is still a video.
+  return handler == "meta" || handler == "camm";
 }
 
 std::optional<double> MovieFile::durationSeconds() const {

@@ -901,7 +901,7 @@ Bytes withMotionClipCleaned(Bytes heif) {
   HeifFile file;
   if (readHeifFile(source, file) != WalkStatus::complete) return heif;
   const auto clip = heifMotionClip(file.boxes);
-  if (!clip) return heif;
+  if (!clip || !heifClipStandsAlone(file, *clip)) return heif;
   const auto plan = planMotionClipInPlace(source, *clip);
   if (!plan) return heif;
   Bytes cleaned;

@@ -23,7 +23,10 @@ namespace {
 
 constexpr int kScanDataMarker = -1;
 constexpr int kApp0 = 0xE0;
+constexpr int kApp1 = 0xE1;
 constexpr int kApp2 = 0xE2;
+// The head of an XMP APP1 segment, up to the namespace's version.
+constexpr std::string_view kXmpHead = "http://ns.adobe.com/xap/";
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
 constexpr std::string_view kMultiPictureHead = "MPF";
@@ -201,13 +204,54 @@ bool reportTail(ByteSource& source, std::int64_t scanStart, const std::vector<Sp
   return true;
 }
 
+/// A motion photo's clip after the image, found by what the XMP declares or, without a
+/// declaration, by a trailer that walks as a movie: the trailer items inside it (data after the
+/// end, images a search for FF D8 thought it saw) give way to one item of its true extent.
+bool nameMotionClip(ByteSource& source, const std::optional<JpegSegment>& xmp, ResidualReport& report) {
+  std::optional<MotionClip> clip;
+  if (xmp) {
+    const auto payload =
+        source.view(xmp->offset + kSegmentHeader, static_cast<std::size_t>(xmp->length - kSegmentHeader));
+    if (!payload) return false;
+    clip = jpegMotionClipFromXmp({reinterpret_cast<const char*>(payload->data()), payload->size()},
+                                 source.size());
+  }
+  std::optional<MotionClipSummary> summary;
+  if (clip) summary = summarizeMotionClip(source, *clip);
+  for (const ResidualItem& item : report.items) {
+    if (summary || item.kind != ResidualKind::dataAfterEnd) continue;
+    clip = MotionClip{item.offset, item.size};
+    summary = summarizeMotionClip(source, *clip);
+  }
+  if (source.readFailed()) return false;
+  if (!summary) return true;
+  const std::int64_t start = clip->offset, end = clip->offset + clip->length;
+  auto& items = report.items;
+  std::erase_if(items, [&](const ResidualItem& i) {
+    const bool trailer = i.kind == ResidualKind::dataAfterEnd || i.kind == ResidualKind::appendedImage;
+    return trailer && i.offset >= start && i.offset < end;
+  });
+  for (ResidualItem& i : items)
+    if (i.kind == ResidualKind::dataAfterEnd && i.offset < start && i.offset + i.size > start)
+      i.size = start - i.offset;
+  ResidualItem item{ResidualKind::motionVideo, 0, "", start, clip->length};
+  item.seconds = summary->seconds;
+  item.hasGps = summary->position;
+  item.hasCamera = summary->camera;
+  item.hasDate = summary->date;
+  if (items.size() < kMaxResidualItems) items.push_back(std::move(item));
+  return true;
+}
+
 std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope) {
   ResidualReport report;
   Collector out(report);
   std::optional<JpegSegment> multiPicture;
+  std::optional<JpegSegment> xmp;
   std::int64_t scanStart = -1;
   const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
     if (s.marker == kScanDataMarker) scanStart = s.offset;
+    if (!xmp && s.marker == kApp1 && s.head && s.head->starts_with(kXmpHead)) xmp = s;
     if (!isAppMarker(s.marker) || isJpegMetadataMarker(s.marker)) return;
     if (isKeptAppSegment(s.marker, s.head.value_or(""))) return;
     const std::string head = nameOf(s);
@@ -238,6 +282,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
         });
     if (scans.status == WalkStatus::readFailed) return std::nullopt;
     if (scans.end && !reportTrailer(source, *scans.end, listed, out)) return std::nullopt;
+    if (!nameMotionClip(source, xmp, report)) return std::nullopt;
     return report;
   }
   for (const Span64& image : listed) {
@@ -252,6 +297,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
     out.add(*item);
   }
   if (!reportTail(source, scanStart, listed, out)) return std::nullopt;
+  if (!nameMotionClip(source, xmp, report)) return std::nullopt;
   return report;
 }
 

@@ -13,7 +13,9 @@ namespace {
 std::optional<MotionClip> heifMotionClipOf(ByteSource& source) {
   HeifFile file;
   if (readHeifFile(source, file) != WalkStatus::complete) return std::nullopt;
-  return heifMotionClip(file.boxes);
+  const auto clip = heifMotionClip(file.boxes);
+  if (!clip || !heifClipStandsAlone(file, *clip)) return std::nullopt;
+  return clip;
 }
 
 }  // namespace
