@@ -14,11 +14,11 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,$sanitizers -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" \
   -DCLARVO_FUZZ=ON -DCLARVO_WITH_QT=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_webp fuzz_heif fuzz_analysis fuzz_stream fuzz_inventory
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_jpeg fuzz_png fuzz_webp fuzz_heif fuzz_movie fuzz_analysis fuzz_stream fuzz_inventory
 
 crashers=apps/clarvo/fuzz/crashers
 status=0
-for target in jpeg png webp heif analysis stream inventory; do
+for target in jpeg png webp heif movie analysis stream inventory; do
   # The working corpus grows between runs; the seeds stay read-only.
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"

@@ -25,7 +25,8 @@ struct ExpandedPaths {
   std::vector<std::string> links;
 };
 
-/// True for names ending in .jpg, .jpeg, .png, .webp, .heic, .heif, .hif or .avif, in any letter case.
+/// True for names ending in .jpg, .jpeg, .png, .webp, .heic, .heif, .hif, .avif, .mp4, .m4v, .mov
+/// or .3gp, in any letter case.
 bool hasPhotoExtension(std::string_view fileName);
 
 /// A folder stands for every photo file under it, recursively, sorted by path; links to folders

@@ -146,6 +146,12 @@ Json residualJson(std::span<const ResidualItem> items) {
       entry["hasExif"] = item.hasExif;
       entry["hasGps"] = item.hasGps;
     }
+    if (item.kind == ResidualKind::motionVideo) {
+      if (item.seconds) entry["seconds"] = *item.seconds;
+      entry["hasGps"] = item.hasGps;
+      entry["hasCamera"] = item.hasCamera;
+      entry["hasDate"] = item.hasDate;
+    }
     list.push_back(std::move(entry));
   }
   return list;
@@ -170,7 +176,9 @@ std::string typeOf(PhotoFormat format) {
       return "WebP";
     default: {
       std::string name(photoFormatName(format));
-      std::ranges::transform(name, name.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+      std::ranges::transform(name, name.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      });
       return name;
     }
   }
@@ -236,6 +244,15 @@ std::string residualLabels(std::span<const ResidualItem> items) {
       case ResidualKind::unknownBox:
         label = "box " + item.name;
         break;
+      case ResidualKind::headerTimes:
+        label = "header times";
+        break;
+      case ResidualKind::locationTrack:
+        label = "position track";
+        break;
+      case ResidualKind::motionVideo:
+        label = item.hasGps || item.hasCamera || item.hasDate ? "motion video+tags" : "motion video";
+        break;
     }
     // A run of one kind (a maker's many APP segments) reads better once.
     if (text == label || text.ends_with("," + label)) continue;
@@ -264,6 +281,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["hasGps"] = m.hasGps;
   json["width"] = orNull(m.width);
   json["height"] = orNull(m.height);
+  if (m.durationSeconds) json["durationSeconds"] = *m.durationSeconds;
   json["metadataBytes"] = m.metadataBytes;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
@@ -298,6 +316,11 @@ std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
   if (metadata->width && metadata->height)
     lines.push_back({"  " + std::string(words.labelDimensions()),
                      std::to_string(*metadata->width) + " \u00D7 " + std::to_string(*metadata->height)});
+  if (metadata->durationSeconds) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", *metadata->durationSeconds);
+    lines.push_back({"  " + std::string(words.movieWords().labelDuration), seconds});
+  }
   for (const DetailGroup& group : details.groups) {
     lines.push_back({"  " + printable(group.title), ""});
     for (const DetailItem& item : group.items)

@@ -20,6 +20,8 @@
 #include "logic/heif/heif_items.hpp"
 #include "logic/heif/heif_strip.hpp"
 #include "logic/inventory/inventory.hpp"
+#include "logic/movie/movie.hpp"
+#include "logic/movie/movie_strip.hpp"
 #include "logic/png/png.hpp"
 #include "logic/strip/operations.hpp"
 #include "logic/strip/operations_detail.hpp"
@@ -67,6 +69,43 @@ bool sameIgnoringHeads(const std::vector<JpegSegment>& a, const std::vector<Jpeg
 /// The default strip, then each option and both together.
 const StripOptions kOptionSets[] = {
     {}, {.thorough = true}, {.keepOrientation = true}, {.thorough = true, .keepOrientation = true}};
+
+/// A movie the walk follows but the strip cannot clean and prove: left as it is.
+bool movieStripDeclines(ByteSpan bytes, bool thorough = false) {
+  ByteSource source = ByteSource::memory(bytes);
+  MovieFile file;
+  if (readMovieFile(source, file) != WalkStatus::complete) return true;
+  return !planMovieStrip(file, source, thorough).has_value();
+}
+
+/// What a movie's analysis and strips must hold: the default strip leaves no metadata box (a track
+/// of positions may stay), the thorough one nothing that names a place, a device or a moment.
+Failure checkMovieAnalysis(ByteSpan bytes, const PhotoMetadata& m) {
+  if (m.hasExif || m.hasIptc || m.hasComment || m.hasText) return "a movie with fields of a photo";
+  if (m.unsupported || movieStripDeclines(bytes)) {
+    if (!same(StripOps::stripByType(bytes), bytes)) return "a movie the strip declines was changed";
+    return std::nullopt;
+  }
+  for (const StripOptions& options : kOptionSets) {
+    const Bytes once = StripOps::stripByType(bytes, options);
+    // The thorough strip may decline where the default does not (a track of positions sharing
+    // bytes with another track's samples): the file then stays as it is.
+    if (movieStripDeclines(bytes, options.thorough)) {
+      if (!same(once, bytes)) return "a movie the thorough strip declines was changed";
+      continue;
+    }
+    const PhotoMetadata after = analyzePhotoBytes(once);
+    if (after.unsupported) return "a stripped movie no longer analyses";
+    if (after.hasXmp || after.cameraMake || after.cameraModel || after.metadataBytes != 0)
+      return "a stripped movie still carries metadata";
+    if (options.thorough && (after.hasGps || after.dateTaken))
+      return "a thoroughly stripped movie still tells";
+    if (after.width != m.width || after.height != m.height || after.durationSeconds != m.durationSeconds)
+      return "stripping changed the movie's frame or length";
+    if (StripOps::stripByType(once, options) != once) return "stripping a movie is not idempotent";
+  }
+  return std::nullopt;
+}
 
 /// The kept ranges (and inserts) of a source, concatenated; absent unless the walk completes.
 std::optional<Bytes> streamed(ByteSpan bytes, ByteSource& source, KeptRanges& result,
@@ -408,6 +447,49 @@ Failure checkWebp(ByteSpan bytes) {
   return std::nullopt;
 }
 
+Failure checkMovie(ByteSpan bytes) {
+  ByteSource source = ByteSource::memory(bytes);
+  MovieFile file;
+  if (readMovieFile(source, file) != WalkStatus::complete) {
+    if (!same(stripMovieMetadata(bytes, false), bytes)) return "a movie the walk declines was changed";
+    return std::nullopt;
+  }
+  if (file.moovBytes.size() != static_cast<std::size_t>(file.moovBox().size)) return "moov read short";
+  for (const bool thorough : {false, true}) {
+    const Bytes out = stripMovieMetadata(bytes, thorough);
+    if (same(out, bytes) && !planMovieStrip(file, source, thorough)) continue;  // declined
+    ByteSource cleanedSource = ByteSource::memory(out);
+    MovieFile cleaned;
+    if (readMovieFile(cleanedSource, cleaned) != WalkStatus::complete)
+      return "a stripped movie does not walk";
+    // Each kept track's chunks hold the same bytes, read by each file's own tables.
+    const auto removed = removedMovieTracks(file, thorough);
+    std::size_t k = 0;
+    for (const MovieTrack& t : file.tracks) {
+      if (std::ranges::find(removed, t.id) != removed.end()) continue;
+      if (k >= cleaned.tracks.size()) return "a kept track was lost";
+      const auto was = movieChunks(file, t);
+      const auto now = movieChunks(cleaned, cleaned.tracks[k++]);
+      if (!was || !now || was->size() != now->size()) return "a kept track's chunks changed";
+      if (t.externalData) continue;
+      for (std::size_t c = 0; c < was->size(); ++c) {
+        const auto& a = (*was)[c];
+        const auto& b = (*now)[c];
+        if (a.length != b.length ||
+            !same(bytes.subspan(static_cast<std::size_t>(a.offset), static_cast<std::size_t>(a.length)),
+                  ByteSpan(out).subspan(static_cast<std::size_t>(b.offset),
+                                        static_cast<std::size_t>(b.length))))
+          return "a sample's bytes changed";
+      }
+    }
+    if (k != cleaned.tracks.size()) return "a removed track is still there";
+    if (!cleaned.tags.empty() || !cleaned.metadataBoxes.empty() || !cleaned.xmpBoxes.empty())
+      return "a stripped movie still has metadata boxes";
+    if (stripMovieMetadata(out, thorough) != out) return "the movie strip is not idempotent";
+  }
+  return std::nullopt;
+}
+
 Failure checkAnalysis(ByteSpan bytes) {
   if (const auto failure = checkResidual(bytes)) return failure;
   const PhotoMetadata m = analyzePhotoBytes(bytes);
@@ -416,7 +498,7 @@ Failure checkAnalysis(ByteSpan bytes) {
   if (m.isPng && (m.hasXmp || m.hasIptc || m.hasComment)) return "a PNG with JPEG-only fields";
   // A PNG's EXIF comes from its eXIf chunk, which also counts as text.
   if (m.isPng && m.hasExif && !m.hasText) return "a PNG with EXIF but no eXIf chunk";
-  if ((m.hasGps || m.cameraMake || m.cameraModel || m.dateTaken) && !m.hasExif)
+  if ((m.hasGps || m.cameraMake || m.cameraModel || m.dateTaken) && !m.hasExif && !isMovieFormat(m.format))
     return "camera, date or GPS without EXIF";
   if (m.format == PhotoFormat::webp && (m.hasIptc || m.hasComment || m.hasText || m.isJpeg || m.isPng))
     return "a WebP with fields of another format";
@@ -429,6 +511,7 @@ Failure checkAnalysis(ByteSpan bytes) {
   const auto fromReader = detail::analyzeSource(reader);
   if (!fromReader || *fromReader != m) return "analysing through a reader differs from analysing the bytes";
 
+  if (isMovieFormat(m.format)) return checkMovieAnalysis(bytes, m);
   const Bytes stripped = StripOps::stripByType(bytes);
   if (m.unsupported) {
     if (!same(stripped, bytes)) return "an unsupported file was changed";
@@ -496,7 +579,13 @@ Failure checkStreamedInMemory(ByteSpan bytes) {
     const StripOutcome outcome = detail::stripOneWith(ops, photo, mode, options);
     if (!outcome.ok)
       return "the file could not be cleaned (" + std::string(stripReasonText(outcome.reason)) + ")";
-    const bool written = reference.size() < bytes.size();
+    // A video (and a motion photo's clip under the thorough strip) can change without shrinking.
+    const auto format =
+        detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes));
+    const bool sameSizeChanges =
+        isMovieFormat(format) ||
+        (options.thorough && (format == PhotoFormat::heic || format == PhotoFormat::avif));
+    const bool written = reference.size() < bytes.size() || (sameSizeChanges && !same(reference, bytes));
     const std::string expectedOutput = !written                     ? ""
                                        : mode == StripMode::inPlace ? photo
                                                                     : detail::copyCandidate(photo, 1);
@@ -609,6 +698,23 @@ Failure checkInventory(ByteSpan bytes) {
   if (!fromReader || *fromReader != inventory)
     return "the inventory through a reader differs from the bytes'";
   if (heifStripDeclines(bytes)) return std::nullopt;  // left as it is, listed as it was
+  const auto format =
+      detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes));
+  if (isMovieFormat(format)) {
+    if (movieStripDeclines(bytes)) return std::nullopt;
+    // The default strip leaves a movie's header times and tracks of positions; the thorough one nothing.
+    const PhotoInventory kept = listPhotoMetadataBytes(StripOps::stripByType(bytes));
+    if (kept.gps || kept.omitted || std::ranges::any_of(kept.items, [](const InventoryItem& item) {
+          return item.group != InventoryGroup::movie ||
+                 (item.name != "CreateDate" && item.name != "ModifyDate" && !item.name.starts_with("Track "));
+        }))
+      return "a stripped movie still lists metadata";
+    if (movieStripDeclines(bytes, true)) return std::nullopt;
+    const PhotoInventory none = listPhotoMetadataBytes(StripOps::stripByType(bytes, {.thorough = true}));
+    if (!none.items.empty() || none.gps || none.omitted)
+      return "a thoroughly stripped movie still lists metadata";
+    return std::nullopt;
+  }
   const PhotoInventory after = listPhotoMetadataBytes(StripOps::stripByType(bytes));
   if (!after.items.empty() || after.gps || after.omitted) return "stripped output still lists metadata";
   return std::nullopt;

@@ -16,6 +16,9 @@ std::optional<std::string> checkWebp(ByteSpan bytes);
 /// The HEIF walk and strip: the same through a file's window, a file it cannot follow left as it
 /// is, and a cleaned file that walks, holds no metadata item and every other item's bytes.
 std::optional<std::string> checkHeif(ByteSpan bytes);
+/// The movie walk and strip: every kept sample's bytes where the cleaned tables say, nothing
+/// removed left, idempotent.
+std::optional<std::string> checkMovie(ByteSpan bytes);
 std::optional<std::string> checkAnalysis(ByteSpan bytes);
 /// The inventory: bounded, readable, the same through a reader, and empty after a strip.
 std::optional<std::string> checkInventory(ByteSpan bytes);

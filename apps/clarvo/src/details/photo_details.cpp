@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "logic/movie/movie_items.hpp"
+
 namespace clarvo {
 namespace {
 
@@ -445,6 +447,9 @@ class Summary {
       case InventoryGroup::pngText:
         takePng(item);
         break;
+      case InventoryGroup::movie:
+        takeMovie(item);
+        break;
       default:
         break;
     }
@@ -670,6 +675,27 @@ class Summary {
     if (sameLetters(name, "Creation Time")) return putMoment(taken, item.value);
   }
 
+  void takeMovie(const InventoryItem& item) {
+    if (item.name == "ModifyDate") return putMoment(modified, item.value);
+    switch (movieTagKind(item.name)) {
+      case MovieTagKind::make:
+        return putIn(makes_, item.value);
+      case MovieTagKind::model:
+        return put(camera, item.value);
+      case MovieTagKind::software:
+        return put(software, item.value);
+      case MovieTagKind::owner:
+        return put(author, item.value);
+      case MovieTagKind::identifier:
+        return put(imageId, item.value);
+      case MovieTagKind::date:
+        return putMoment(taken, item.value);
+      default:
+        if (item.name == "CreateDate") putMoment(taken, item.value);
+        return;
+    }
+  }
+
  public:
   /// IPTC keeps the day (CCYYMMDD) and the time (HHMMSS±HHMM) apart: one moment when all is read.
   void finish() {
@@ -707,6 +733,9 @@ std::string itemLabel(const AppStrings& strings, const InventoryItem& item) {
 }
 
 std::string itemValue(const AppStrings& strings, const InventoryItem& item) {
+  // A video's track of positions: what its samples are, in words.
+  if (item.group == InventoryGroup::movie && item.name.starts_with("Track "))
+    return std::string(strings.movieWords().locationTrack) + " (" + item.value + ")";
   // A short binary tag (the components) can still be read; a maker note never is.
   if (isExif(item.group) && item.kind != InventoryKind::makerNote &&
       item.form != InventoryValueForm::compressed) {
@@ -818,6 +847,8 @@ std::string_view groupCode(InventoryGroup group) {
       return "comment";
     case InventoryGroup::pngText:
       return "png.text";
+    case InventoryGroup::movie:
+      return "movie";
   }
   return {};
 }
@@ -843,8 +874,25 @@ std::string groupTitle(const AppStrings& strings, InventoryGroup group) {
       return std::string(strings.groupComments());
     case InventoryGroup::pngText:
       return std::string(strings.groupPngText());
+    case InventoryGroup::movie:
+      return std::string(strings.movieWords().groupVideo);
   }
   return {};
+}
+
+std::string motionVideoText(const AppStrings& strings, std::optional<double> seconds, bool position,
+                            bool camera, bool date) {
+  const MovieWords& w = strings.movieWords();
+  std::string what;
+  for (const auto& [holds, noun] :
+       {std::pair{position, w.nounPosition}, std::pair{camera, w.nounCamera}, std::pair{date, w.nounDate}}) {
+    if (!holds) continue;
+    if (!what.empty()) what += w.listJoin;
+    what += noun;
+  }
+  std::string text = replaced(what.empty() ? w.motionVideo : w.motionVideoHolds, "{seconds}",
+                              seconds ? decimal(strings, *seconds, 1) : std::string("?"));
+  return replaced(text, "{what}", what);
 }
 
 PhotoDetails photoDetails(const AppStrings& strings, const PhotoInventory& inventory) {

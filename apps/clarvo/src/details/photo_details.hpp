@@ -74,4 +74,9 @@ std::optional<std::string> decodedExifValue(const AppStrings& strings, const Inv
 std::string groupTitle(const AppStrings& strings, InventoryGroup group);
 std::string_view groupCode(InventoryGroup group);
 
+/// What a motion photo's clip is and holds, in a sentence: "Motion photo video, 3.1 s, holds a
+/// position, a camera, a date".
+std::string motionVideoText(const AppStrings& strings, std::optional<double> seconds, bool position,
+                            bool camera, bool date);
+
 }  // namespace clarvo

@@ -8,6 +8,7 @@
 #include "app_strings.hpp"
 #include "detail_words.hpp"
 #include "window_words.hpp"
+#include "movie_words.hpp"
 
 namespace clarvo {
 
@@ -141,6 +142,8 @@ struct AppStringTable {
   ReplacingWords replacing;
   // More of the card's values, and the right-click entries' report.
   WindowWords window;
+  // How a video's metadata is read.
+  MovieWords movies;
 };
 
 }  // namespace clarvo

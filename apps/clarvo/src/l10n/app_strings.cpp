@@ -405,6 +405,8 @@ std::vector<std::string_view> allWindowWords(const WindowWords& w) {
                           w.notifyShow, w.addToFiles, w.addedToFiles})
     all.push_back(word);
   return all;
+const MovieWords& TableAppStrings::movieWords() const {
+  return table().movies;
 }
 
 std::vector<std::string_view> allDetailWords(const DetailWords& w) {

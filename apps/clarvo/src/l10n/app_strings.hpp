@@ -9,6 +9,7 @@
 #include "app/tolvar_locale.hpp"
 #include "detail_words.hpp"
 #include "window_words.hpp"
+#include "movie_words.hpp"
 
 namespace clarvo {
 
@@ -130,6 +131,7 @@ class AppStrings {
   virtual const DetailWords& detailWords() const = 0;
   /// More of the card's values, and the right-click entries' report.
   virtual const WindowWords& windowWords() const = 0;
+  virtual const MovieWords& movieWords() const = 0;
 
  protected:
   AppStrings() = default;
@@ -235,6 +237,7 @@ class TableAppStrings : public AppStrings {
   std::string_view decimalSeparator() const override;
   const DetailWords& detailWords() const override;
   const WindowWords& windowWords() const override;
+  const MovieWords& movieWords() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

@@ -175,6 +175,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Přidat „Odstranit metadata“ do Souborů",
             .addedToFiles = "„Odstranit metadata“ je v nabídce Skripty v Souborech",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Délka",
+            .locationTrack = "Polohy v čase",
+            .motionVideo = "Video pohyblivé fotky, {seconds} s",
+            .motionVideoHolds = "Video pohyblivé fotky, {seconds} s, obsahuje {what}",
+            .nounPosition = "polohu",
+            .nounCamera = "fotoaparát",
+            .nounDate = "datum",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Časy vytvoření a změny v hlavičkách videa",
+            .residualLocationTrack = "Stopa poloh v čase",
+        },
 };
 
 }  // namespace

@@ -179,6 +179,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "„Metadaten entfernen“ zu Dateien hinzufügen",
             .addedToFiles = "„Metadaten entfernen“ steht im Skripte-Menü von Dateien",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Dauer",
+            .locationTrack = "Positionen im Zeitverlauf",
+            .motionVideo = "Video des Bewegungsfotos, {seconds} s",
+            .motionVideoHolds = "Video des Bewegungsfotos, {seconds} s, enthält {what}",
+            .nounPosition = "eine Position",
+            .nounCamera = "eine Kamera",
+            .nounDate = "ein Datum",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Erstellungs- und Änderungszeiten in den Kopfdaten des Videos",
+            .residualLocationTrack = "Eine Spur mit Positionen im Zeitverlauf",
+        },
 };
 
 }  // namespace

@@ -171,6 +171,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Add “Remove metadata” to Files",
             .addedToFiles = "“Remove metadata” is in the Scripts menu of Files",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Duration",
+            .locationTrack = "Positions over time",
+            .motionVideo = "Motion photo video, {seconds} s",
+            .motionVideoHolds = "Motion photo video, {seconds} s, holds {what}",
+            .nounPosition = "a position",
+            .nounCamera = "a camera",
+            .nounDate = "a date",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Creation and change times in the video's headers",
+            .residualLocationTrack = "A track of positions over time",
+        },
 };
 
 }  // namespace

@@ -177,6 +177,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Añadir «Quitar metadatos» a Archivos",
             .addedToFiles = "«Quitar metadatos» está en el menú Scripts de Archivos",
         },
+    .movies =
+        {
+            .groupVideo = "Vídeo",
+            .labelDuration = "Duración",
+            .locationTrack = "Posiciones a lo largo del tiempo",
+            .motionVideo = "Vídeo de la foto en movimiento, {seconds} s",
+            .motionVideoHolds = "Vídeo de la foto en movimiento, {seconds} s, contiene {what}",
+            .nounPosition = "una posición",
+            .nounCamera = "una cámara",
+            .nounDate = "una fecha",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Fechas de creación y modificación en las cabeceras del vídeo",
+            .residualLocationTrack = "Una pista de posiciones a lo largo del tiempo",
+        },
 };
 
 }  // namespace

@@ -179,6 +179,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Ajouter « Supprimer les métadonnées » à Fichiers",
             .addedToFiles = "« Supprimer les métadonnées » est dans le menu Scripts de Fichiers",
         },
+    .movies =
+        {
+            .groupVideo = "Vidéo",
+            .labelDuration = "Durée",
+            .locationTrack = "Positions au fil du temps",
+            .motionVideo = "Vidéo de la photo animée, {seconds} s",
+            .motionVideoHolds = "Vidéo de la photo animée, {seconds} s, contient {what}",
+            .nounPosition = "une position",
+            .nounCamera = "un appareil",
+            .nounDate = "une date",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Dates de création et de modification dans les en-têtes de la vidéo",
+            .residualLocationTrack = "Une piste de positions au fil du temps",
+        },
 };
 
 }  // namespace

@@ -171,6 +171,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Tambahkan “Hapus metadata” ke Berkas",
             .addedToFiles = "“Hapus metadata” ada di menu Skrip pada Berkas",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Durasi",
+            .locationTrack = "Posisi dari waktu ke waktu",
+            .motionVideo = "Video foto bergerak, {seconds} dtk",
+            .motionVideoHolds = "Video foto bergerak, {seconds} dtk, memuat {what}",
+            .nounPosition = "posisi",
+            .nounCamera = "kamera",
+            .nounDate = "tanggal",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Waktu pembuatan dan perubahan di header video",
+            .residualLocationTrack = "Trek posisi dari waktu ke waktu",
+        },
 };
 
 }  // namespace

@@ -178,6 +178,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Aggiungi «Rimuovi i metadati» a File",
             .addedToFiles = "«Rimuovi i metadati» è nel menu Script di File",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Durata",
+            .locationTrack = "Posizioni nel tempo",
+            .motionVideo = "Video della foto in movimento, {seconds} s",
+            .motionVideoHolds = "Video della foto in movimento, {seconds} s, contiene {what}",
+            .nounPosition = "una posizione",
+            .nounCamera = "una fotocamera",
+            .nounDate = "una data",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Date di creazione e modifica nelle intestazioni del video",
+            .residualLocationTrack = "Una traccia di posizioni nel tempo",
+        },
 };
 
 }  // namespace

@@ -170,6 +170,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "「メタデータを削除」をファイルに追加",
             .addedToFiles = "「メタデータを削除」はファイルの「スクリプト」メニューにあります",
         },
+    .movies =
+        {
+            .groupVideo = "動画",
+            .labelDuration = "長さ",
+            .locationTrack = "時間ごとの位置",
+            .motionVideo = "モーションフォトの動画、{seconds} 秒",
+            .motionVideoHolds = "モーションフォトの動画、{seconds} 秒、{what}を含む",
+            .nounPosition = "位置",
+            .nounCamera = "カメラ",
+            .nounDate = "日付",
+            .listJoin = "、",
+            .residualHeaderTimes = "動画のヘッダーにある作成日時と変更日時",
+            .residualLocationTrack = "時間ごとの位置のトラック",
+        },
 };
 
 }  // namespace

@@ -168,6 +168,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "파일에 ‘메타데이터 제거’ 추가",
             .addedToFiles = "‘메타데이터 제거’는 파일의 스크립트 메뉴에 있습니다",
         },
+    .movies =
+        {
+            .groupVideo = "동영상",
+            .labelDuration = "길이",
+            .locationTrack = "시간별 위치",
+            .motionVideo = "모션 포토 동영상, {seconds}초",
+            .motionVideoHolds = "모션 포토 동영상, {seconds}초, {what} 포함",
+            .nounPosition = "위치",
+            .nounCamera = "카메라",
+            .nounDate = "날짜",
+            .listJoin = ", ",
+            .residualHeaderTimes = "동영상 헤더의 생성 및 변경 시각",
+            .residualLocationTrack = "시간별 위치 트랙",
+        },
 };
 
 }  // namespace

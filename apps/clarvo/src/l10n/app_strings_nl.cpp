@@ -177,6 +177,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "‘Metadata verwijderen’ aan Bestanden toevoegen",
             .addedToFiles = "‘Metadata verwijderen’ staat in het menu Scripts van Bestanden",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Duur",
+            .locationTrack = "Posities in de tijd",
+            .motionVideo = "Video van de bewegende foto, {seconds} s",
+            .motionVideoHolds = "Video van de bewegende foto, {seconds} s, bevat {what}",
+            .nounPosition = "een positie",
+            .nounCamera = "een camera",
+            .nounDate = "een datum",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Aanmaak- en wijzigingstijden in de headers van de video",
+            .residualLocationTrack = "Een spoor met posities in de tijd",
+        },
 };
 
 }  // namespace

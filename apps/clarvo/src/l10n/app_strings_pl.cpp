@@ -179,6 +179,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Dodaj „Usuń metadane” do Plików",
             .addedToFiles = "„Usuń metadane” jest w menu Skrypty w Plikach",
         },
+    .movies =
+        {
+            .groupVideo = "Wideo",
+            .labelDuration = "Czas trwania",
+            .locationTrack = "Położenia w czasie",
+            .motionVideo = "Wideo zdjęcia ruchomego, {seconds} s",
+            .motionVideoHolds = "Wideo zdjęcia ruchomego, {seconds} s, zawiera {what}",
+            .nounPosition = "położenie",
+            .nounCamera = "aparat",
+            .nounDate = "datę",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Czasy utworzenia i zmiany w nagłówkach wideo",
+            .residualLocationTrack = "Ścieżka położeń w czasie",
+        },
 };
 
 }  // namespace

@@ -177,6 +177,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Adicionar «Remover metadados» ao Ficheiros",
             .addedToFiles = "«Remover metadados» está no menu Scripts do Ficheiros",
         },
+    .movies =
+        {
+            .groupVideo = "Vídeo",
+            .labelDuration = "Duração",
+            .locationTrack = "Posições ao longo do tempo",
+            .motionVideo = "Vídeo da foto em movimento, {seconds} s",
+            .motionVideoHolds = "Vídeo da foto em movimento, {seconds} s, contém {what}",
+            .nounPosition = "uma posição",
+            .nounCamera = "uma câmera",
+            .nounDate = "uma data",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Datas de criação e alteração nos cabeçalhos do vídeo",
+            .residualLocationTrack = "Uma faixa de posições ao longo do tempo",
+        },
 };
 
 }  // namespace

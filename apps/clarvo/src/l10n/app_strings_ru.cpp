@@ -180,6 +180,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Добавить «Удалить метаданные» в Файлы",
             .addedToFiles = "«Удалить метаданные» — в меню «Сценарии» Файлов",
         },
+    .movies =
+        {
+            .groupVideo = "Видео",
+            .labelDuration = "Длительность",
+            .locationTrack = "Положения во времени",
+            .motionVideo = "Видео живого фото, {seconds} с",
+            .motionVideoHolds = "Видео живого фото, {seconds} с, содержит {what}",
+            .nounPosition = "положение",
+            .nounCamera = "камеру",
+            .nounDate = "дату",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Время создания и изменения в заголовках видео",
+            .residualLocationTrack = "Дорожка положений во времени",
+        },
 };
 
 }  // namespace

@@ -169,6 +169,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "Lägg till ”Ta bort metadata” i Filer",
             .addedToFiles = "”Ta bort metadata” finns i menyn Skript i Filer",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Längd",
+            .locationTrack = "Positioner över tid",
+            .motionVideo = "Video i rörligt foto, {seconds} s",
+            .motionVideoHolds = "Video i rörligt foto, {seconds} s, innehåller {what}",
+            .nounPosition = "en position",
+            .nounCamera = "en kamera",
+            .nounDate = "ett datum",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Tider för skapande och ändring i videons huvuden",
+            .residualLocationTrack = "Ett spår med positioner över tid",
+        },
 };
 
 }  // namespace

@@ -174,6 +174,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "“Üst verileri kaldır”ı Dosyalar’a ekle",
             .addedToFiles = "“Üst verileri kaldır”, Dosyalar’ın Betikler menüsünde",
         },
+    .movies =
+        {
+            .groupVideo = "Video",
+            .labelDuration = "Süre",
+            .locationTrack = "Zaman içindeki konumlar",
+            .motionVideo = "Hareketli fotoğraf videosu, {seconds} sn",
+            .motionVideoHolds = "Hareketli fotoğraf videosu, {seconds} sn, içerdikleri: {what}",
+            .nounPosition = "bir konum",
+            .nounCamera = "bir kamera",
+            .nounDate = "bir tarih",
+            .listJoin = ", ",
+            .residualHeaderTimes = "Videonun başlıklarındaki oluşturma ve değiştirme zamanları",
+            .residualLocationTrack = "Zaman içindeki konumların izi",
+        },
 };
 
 }  // namespace

@@ -165,6 +165,20 @@ constexpr AppStringTable kTable{
             .addToFiles = "将“移除元数据”添加到文件管理器",
             .addedToFiles = "“移除元数据”位于文件管理器的“脚本”菜单中",
         },
+    .movies =
+        {
+            .groupVideo = "视频",
+            .labelDuration = "时长",
+            .locationTrack = "随时间变化的位置",
+            .motionVideo = "动态照片视频，{seconds} 秒",
+            .motionVideoHolds = "动态照片视频，{seconds} 秒，含有{what}",
+            .nounPosition = "位置",
+            .nounCamera = "相机",
+            .nounDate = "日期",
+            .listJoin = "、",
+            .residualHeaderTimes = "视频头部中的创建和修改时间",
+            .residualLocationTrack = "随时间变化的位置轨道",
+        },
 };
 
 }  // namespace

@@ -110,12 +110,14 @@ QString ClvControlPanel::mode() const {
 
 QStringList ClvControlPanel::nameFilters() {
 #ifdef _WIN32
-  return {QStringLiteral("Photos (*.jpg *.jpeg *.png *.webp *.heic *.heif *.hif *.avif)")};
+  return {QStringLiteral(
+      "Photos and videos (*.jpg *.jpeg *.png *.webp *.heic *.heif *.hif *.avif *.mp4 *.m4v *.mov "
+      "*.3gp)")};
 #else
   // Name patterns are case-sensitive outside Windows; IMG_0001.JPG is a photo too.
-  return {
-      QStringLiteral("Photos (*.jpg *.jpeg *.png *.webp *.heic *.heif *.hif *.avif "
-                     "*.JPG *.JPEG *.PNG *.WEBP *.HEIC *.HEIF *.HIF *.AVIF)")};
+  return {QStringLiteral(
+      "Photos and videos (*.jpg *.jpeg *.png *.webp *.heic *.heif *.hif *.avif *.mp4 *.m4v *.mov "
+      "*.3gp *.JPG *.JPEG *.PNG *.WEBP *.HEIC *.HEIF *.HIF *.AVIF *.MP4 *.M4V *.MOV *.3GP)")};
 #endif
 }
 

@@ -87,13 +87,17 @@ void registerPortalTypes() {
 
 PortalFilter photosFilter() {
   // By content type, so IMG_0001.JPG and photo.jpeg match whatever the letter case.
-  return {QStringLiteral("Photos"),
+  return {QStringLiteral("Photos and videos"),
           {{1, QStringLiteral("image/jpeg")},
            {1, QStringLiteral("image/png")},
            {1, QStringLiteral("image/webp")},
            {1, QStringLiteral("image/heic")},
            {1, QStringLiteral("image/heif")},
-           {1, QStringLiteral("image/avif")}}};
+           {1, QStringLiteral("image/avif")},
+           {1, QStringLiteral("video/mp4")},
+           {1, QStringLiteral("video/x-m4v")},
+           {1, QStringLiteral("video/quicktime")},
+           {1, QStringLiteral("video/3gpp")}}};
 }
 
 /// The portal's name for a window of this program: "x11:<id>" under X11, none elsewhere.

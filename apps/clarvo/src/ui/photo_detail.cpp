@@ -54,6 +54,12 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(strings.residualRenderingXmp());
     case ResidualKind::unknownBox:
       return strings.residualUnknownBox(item.name);
+    case ResidualKind::headerTimes:
+      return std::string(strings.movieWords().residualHeaderTimes);
+    case ResidualKind::locationTrack:
+      return std::string(strings.movieWords().residualLocationTrack);
+    case ResidualKind::motionVideo:
+      return motionVideoText(strings, item.seconds, item.hasGps, item.hasCamera, item.hasDate);
   }
   return {};
 }

@@ -13,10 +13,11 @@ using testing::writeText;
 
 TEST(HasPhotoExtension, MatchesTheThreeExtensionsInAnyCase) {
   for (const char* name : {"a.jpg", "a.JPG", "a.Jpeg", "b.c.png", "x.PnG", ".jpg", "a.webp", "a.WebP",
-                           "a.heic", "a.HEIF", "a.hif", "a.avif"}) {
+                           "a.heic", "a.HEIF", "a.hif", "a.avif", "v.mp4", "V.MOV", "v.m4v", "v.3gp"}) {
     EXPECT_TRUE(hasPhotoExtension(name)) << name;
   }
-  for (const char* name : {"a.jpe", "a.gif", "jpg", "a.png.txt", "a_jpg", "", "a.web", "a.heics", "webp"}) {
+  for (const char* name :
+       {"a.jpe", "a.gif", "jpg", "a.png.txt", "a_jpg", "", "a.web", "a.heics", "webp", "v.mp", "v.mkv"}) {
     EXPECT_FALSE(hasPhotoExtension(name)) << name;
   }
 }

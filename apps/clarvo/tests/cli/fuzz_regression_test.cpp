@@ -30,7 +30,7 @@ TEST(FuzzRegression, EverySavedInputPassesEveryCheck) {
   for (const fs::path& file : files) {
     std::ifstream in(file, std::ios::binary);
     const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (const auto check : {checkJpeg, checkPng, checkWebp, checkHeif, checkAnalysis, checkInventory,
+    for (const auto check : {checkJpeg, checkPng, checkWebp, checkHeif, checkMovie, checkAnalysis, checkInventory,
                              checkStream, checkStreamedInMemory, checkStreamedFile}) {
       const auto failure = check(bytes);
       EXPECT_FALSE(failure.has_value()) << file.filename() << ": " << failure.value_or("");

@@ -222,6 +222,50 @@ TEST(PhotoDetails, ACameraPhotoLeadsWithWhatIdentifiesItInPlainWords) {
   EXPECT_EQ(comment.value, "from the ferry");
 }
 
+TEST(PhotoDetails, AVideoLeadsWithWhatIdentifiesItInTheSameWords) {
+  struct Case {
+    std::string file;
+    std::vector<std::pair<std::string, std::string>> summary;
+  };
+  const Case cases[] = {
+      {"movie-live.mov",
+       {{"camera", "Apple iPhone 15"},
+        {"imageId", "5B1C8D2E-0F3A-4B6C-9D7E-1A2B3C4D5E6F"},
+        {"software", "17.4.1"},
+        {"taken", "2024-05-17 09:30:00 +0900"},
+        {"modified", "2024-05-17 00:30:00 UTC"},
+        {"position", "35.658600° N, 139.745400° E"},
+        {"altitude", "40 m"}}},
+      // ExifTool's user data and XMP together: the XMP's creator is the author.
+      {"movie-exiftool.mp4",
+       {{"camera", "samsung SM-S901B"},
+        {"author", "Ana Lima"},
+        {"taken", "2024-05-17 09:30:00 UTC"},
+        {"position", "51.500700° N, 0.124600° W"},
+        {"altitude", "12 m"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto inventory = listPhotoMetadataFile(std::string(CLARVO_FIXTURE_DIR "/") + c.file);
+    ASSERT_TRUE(inventory);
+    const PhotoDetails details = photoDetails(en(), *inventory);
+    EXPECT_EQ(summaryOf(details), c.summary);
+    const auto video = std::ranges::find(details.groups, std::string("movie"), &DetailGroup::code);
+    ASSERT_NE(video, details.groups.end());
+    EXPECT_EQ(video->title, "Video");
+    // Every tag that names a device, a moment or a place is marked; the header moments too.
+    for (const DetailItem& item : video->items) EXPECT_TRUE(item.identifying) << item.tag;
+  }
+  const auto mebx = listPhotoMetadataFile(CLARVO_FIXTURE_DIR "/movie-mebx.mov");
+  ASSERT_TRUE(mebx);
+  const PhotoDetails details = photoDetails(en(), *mebx);
+  const auto& items = details.groups.back().items;
+  const auto track = std::ranges::find(items, std::string("Track 9"), &DetailItem::tag);
+  ASSERT_NE(track, items.end());
+  EXPECT_EQ(track->value, "Positions over time (mebx, com.apple.quicktime.location.ISO6709)");
+  EXPECT_TRUE(track->identifying);
+}
+
 TEST(PhotoDetails, TheThumbnailAndBinaryBlocksAreSummarised) {
   const auto inventory = listPhotoMetadataFile(CLARVO_FIXTURE_DIR "/camera.jpg");
   ASSERT_TRUE(inventory);

@@ -101,6 +101,14 @@ void expectOffsetsPointAtTheirItems(const Bytes& bytes, const ResidualReport& re
           EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), i.name);
         }
         break;
+      case ResidualKind::locationTrack:
+        EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), "trak");
+        break;
+      case ResidualKind::headerTimes:
+      case ResidualKind::motionVideo:
+        // The clip's box, whose payload is a movie.
+        EXPECT_EQ(std::string(bytes.begin() + i.offset + 4, bytes.begin() + i.offset + 8), i.name);
+        break;
     }
   }
 }

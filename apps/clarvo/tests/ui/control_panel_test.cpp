@@ -142,11 +142,12 @@ TEST_F(DroppedPaths, ADroppedLinkToAFolderAddsThatFoldersPhotos) {
                                               (root_ / "Pictures/b.png").string()}));
 }
 
-TEST(ControlPanelModel, NameFilterIsTheOnePhotosGroup) {
+TEST(ControlPanelModel, NameFilterIsTheOnePhotosAndVideosGroup) {
   const QStringList filters = ClvControlPanel::nameFilters();
   ASSERT_EQ(filters.size(), 1);
-  EXPECT_TRUE(filters[0].startsWith("Photos ("));
-  for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif"})
+  EXPECT_TRUE(filters[0].startsWith("Photos and videos ("));
+  for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif",
+                              "*.mp4", "*.m4v", "*.mov", "*.3gp"})
     EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
 }
 

@@ -46,7 +46,7 @@ TEST(PortalChooser, SeveralPhotosComeBackFromOneVisitOfThePortalDialog) {
   EXPECT_EQ(chosenFiles(chosen),
             (QList<QUrl>{QUrl::fromLocalFile("/photos/a.jpg"), QUrl::fromLocalFile("/photos/b c.png")}));
 
-  // What the portal was asked: several files, the one "Photos" filter by content type.
+  // What the portal was asked: several files, the one "Photos and videos" filter by content type.
   QByteArray line;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -59,10 +59,11 @@ TEST(PortalChooser, SeveralPhotosComeBackFromOneVisitOfThePortalDialog) {
   EXPECT_TRUE(asked.value("multiple").toBool());
   const QJsonArray filters = asked.value("filters").toArray();
   ASSERT_EQ(filters.size(), 1);
-  EXPECT_EQ(filters[0].toArray()[0].toString(), QStringLiteral("Photos"));
+  EXPECT_EQ(filters[0].toArray()[0].toString(), QStringLiteral("Photos and videos"));
   EXPECT_EQ(
       QJsonDocument(filters[0].toArray()[1].toArray()).toJson(QJsonDocument::Compact),
-      R"([[1,"image/jpeg"],[1,"image/png"],[1,"image/webp"],[1,"image/heic"],[1,"image/heif"],[1,"image/avif"]])");
+      R"([[1,"image/jpeg"],[1,"image/png"],[1,"image/webp"],[1,"image/heic"],[1,"image/heif"],[1,"image/avif"],)"
+      R"([1,"video/mp4"],[1,"video/x-m4v"],[1,"video/quicktime"],[1,"video/3gpp"]])");
   portal.kill();
   portal.waitForFinished();
 }

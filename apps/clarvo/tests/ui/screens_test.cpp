@@ -708,7 +708,7 @@ TEST_F(Screens, AddButtonOpensTheFileDialogAndChosenFilesKeepTheirOrder) {
   ASSERT_TRUE(dialog);
   const QStringList filters = dialog->property("nameFilters").toStringList();
   ASSERT_EQ(filters.size(), 1);
-  EXPECT_TRUE(filters[0].startsWith("Photos (")) << filters[0].toStdString();
+  EXPECT_TRUE(filters[0].startsWith("Photos and videos (")) << filters[0].toStdString();
   loader->setProperty("active", false);
   // Outside Windows the button opens the desktop's dialog through the chooser, titled in the UI's
   // language. Here there is neither a portal nor Qt's widget application: it closes with nothing.

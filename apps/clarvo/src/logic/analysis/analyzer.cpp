@@ -10,6 +10,8 @@
 #include "file_ops.hpp"
 #include "heif.hpp"
 #include "heif_items.hpp"
+#include "movie.hpp"
+#include "movie_items.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "webp.hpp"
@@ -254,6 +256,33 @@ std::optional<PhotoMetadata> analyzeHeif(ByteSource& source, PhotoFormat format)
   return m;
 }
 
+/// The walk reads moov; what it holds is all the flags need.
+std::optional<PhotoMetadata> analyzeMovie(ByteSource& source, PhotoFormat format) {
+  MovieFile file;
+  const auto status = readMovieFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return unsupportedMetadata;
+  const MovieSummary summary = summarizeMovie(file);
+  PhotoMetadata m;
+  m.format = format;
+  m.hasXmp = summary.hasXmp;
+  const auto clean = [](const std::optional<std::string>& v) -> std::optional<std::string> {
+    if (!v) return std::nullopt;
+    std::string t = trimmed(*v);
+    if (t.empty()) return std::nullopt;
+    return t;
+  };
+  m.cameraMake = clean(summary.make);
+  m.cameraModel = clean(summary.model);
+  m.dateTaken = clean(summary.date);
+  m.hasGps = summary.position.has_value() || summary.hasLocationTrack;
+  m.width = summary.width;
+  m.height = summary.height;
+  m.durationSeconds = summary.durationSeconds;
+  m.metadataBytes = summary.metadataBytes;
+  return m;
+}
+
 }  // namespace
 
 PhotoMetadata analyzePhotoBytes(ByteSpan bytes) {
@@ -289,6 +318,9 @@ std::optional<PhotoMetadata> analyzeSource(ByteSource& source) {
       case PhotoFormat::heic:
       case PhotoFormat::avif:
         return analyzeHeif(source, *format);
+      case PhotoFormat::mp4:
+      case PhotoFormat::mov:
+        return analyzeMovie(source, *format);
       default:
         return unsupportedMetadata;
     }

@@ -26,6 +26,8 @@ struct PhotoMetadata {
   std::optional<std::int64_t> width;
   std::optional<std::int64_t> height;
   std::int64_t metadataBytes = 0;
+  /// A movie's length in seconds; absent for photos.
+  std::optional<double> durationSeconds;
   /// The container; isJpeg and isPng stay for those who read them.
   PhotoFormat format = PhotoFormat::other;
 

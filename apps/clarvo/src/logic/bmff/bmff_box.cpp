@@ -58,6 +58,21 @@ BmffCursor bmffFullBoxCursor(ByteSpan bytes, const BmffBox& box, int& version, s
   return c;
 }
 
+std::optional<std::vector<BmffBox>> walkBmffTopLevel(ByteSource& source, std::size_t maxBoxes) {
+  std::vector<BmffBox> boxes;
+  const std::int64_t n = source.size();
+  for (std::int64_t pos = 0; pos < n;) {
+    if (boxes.size() >= maxBoxes) return std::nullopt;
+    const auto head = source.viewUpTo(pos, kBmffMaxBoxHeader);
+    if (!head) return std::nullopt;
+    auto box = bmffBoxHeaderAt(*head, pos, n);
+    if (!box) return std::nullopt;
+    pos += box->size;
+    boxes.push_back(std::move(*box));
+  }
+  return boxes;
+}
+
 bool readBmffBytes(ByteSource& source, std::int64_t offset, std::int64_t count, Bytes& out) {
   out.clear();
   out.reserve(static_cast<std::size_t>(count));

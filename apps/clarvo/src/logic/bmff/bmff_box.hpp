@@ -85,6 +85,12 @@ std::optional<std::vector<BmffBox>> bmffChildren(ByteSpan bytes, std::int64_t be
 /// A full box's payload cursor (after version and flags), which are stored in `version` and `flags`.
 BmffCursor bmffFullBoxCursor(ByteSpan bytes, const BmffBox& box, int& version, std::uint32_t& flags);
 
+/// The top-level boxes of the file behind `source`, read header by header, so that no payload (a
+/// movie's `mdat` above all) is ever read; a size-0 box runs to the end. Absent when a header is
+/// malformed, a box runs past the end, more than `maxBoxes` are found, or a read fails (then
+/// source.readFailed() says so).
+std::optional<std::vector<BmffBox>> walkBmffTopLevel(ByteSource& source, std::size_t maxBoxes);
+
 /// Reads `count` bytes at `offset` of the source into `out`, a view at a time.
 bool readBmffBytes(ByteSource& source, std::int64_t offset, std::int64_t count, Bytes& out);
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "movie.hpp"
+
 namespace clarvo {
 namespace {
 
@@ -17,8 +19,8 @@ constexpr std::int64_t kRiffHeaderSize = 12;
 constexpr std::size_t kFtypHeadSize = 16;
 constexpr std::size_t kBrandSize = 4;
 
-constexpr std::string_view kPhotoExtensions[] = {".jpg",  ".jpeg", ".png", ".webp",
-                                                 ".heic", ".heif", ".hif", ".avif"};
+constexpr std::string_view kPhotoExtensions[] = {".jpg", ".jpeg", ".png", ".webp", ".heic", ".heif",
+                                                 ".hif", ".avif", ".mp4", ".m4v",  ".mov",  ".3gp"};
 constexpr std::string_view kAvifBrands[] = {"avif", "avis"};
 constexpr std::string_view kHeifBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
 
@@ -66,6 +68,10 @@ std::string_view photoFormatName(PhotoFormat format) {
       return "heic";
     case PhotoFormat::avif:
       return "avif";
+    case PhotoFormat::mp4:
+      return "mp4";
+    case PhotoFormat::mov:
+      return "mov";
   }
   return {};
 }
@@ -78,7 +84,11 @@ PhotoFormat detectPhotoFormat(ByteSpan head, std::int64_t totalSize) {
   if (totalSize >= kRiffHeaderSize && std::ssize(head) >= kRiffHeaderSize &&
       asText(head.first(4)) == "RIFF" && asText(head.subspan(8, 4)) == "WEBP")
     return PhotoFormat::webp;
-  return isobmffFormat(head);
+  if (const PhotoFormat image = isobmffFormat(head); image != PhotoFormat::other) return image;
+  // A HEIF brand wins: a HEIC may also name a movie brand.
+  if (const auto movie = movieFlavourOf(head))
+    return *movie == MovieFlavour::quickTime ? PhotoFormat::mov : PhotoFormat::mp4;
+  return PhotoFormat::other;
 }
 
 std::optional<PhotoFormat> detectPhotoFormat(ByteSource& source) {
@@ -89,6 +99,10 @@ std::optional<PhotoFormat> detectPhotoFormat(ByteSource& source) {
 
 bool isWalkableFormat(PhotoFormat format) {
   return format != PhotoFormat::other;
+}
+
+bool isMovieFormat(PhotoFormat format) {
+  return format == PhotoFormat::mp4 || format == PhotoFormat::mov;
 }
 
 bool hasPhotoExtension(std::string_view fileName) {

@@ -18,9 +18,11 @@ enum class PhotoFormat {
   webp,  ///< RIFF with the WEBP form type
   heic,  ///< ISOBMFF with a HEIF brand (heic, heix, mif1, ...)
   avif,  ///< ISOBMFF with an AVIF brand
+  mp4,   ///< an ISO base media movie (MP4, M4V, 3GP)
+  mov,   ///< a QuickTime movie
 };
 
-/// "jpeg", "png", "webp", "heic", "avif": the names the command line prints; empty for `other`.
+/// "jpeg", "png", "webp", "heic", "avif", "mp4", "mov": the names the command line prints; empty for `other`.
 std::string_view photoFormatName(PhotoFormat format);
 
 /// Bytes of a file's start that detectPhotoFormat looks at: enough for an ISOBMFF `ftyp` box with
@@ -38,7 +40,10 @@ std::optional<PhotoFormat> detectPhotoFormat(ByteSource& source);
 bool isWalkableFormat(PhotoFormat format);
 
 /// True for file names a folder stands for: .jpg, .jpeg, .png, .webp, .heic, .heif, .hif and
-/// .avif, in any letter case.
+/// .avif, and the videos .mp4, .m4v, .mov and .3gp, in any letter case.
 bool hasPhotoExtension(std::string_view fileName);
+
+/// True for the movie formats.
+bool isMovieFormat(PhotoFormat format);
 
 }  // namespace clarvo

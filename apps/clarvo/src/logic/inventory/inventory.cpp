@@ -467,6 +467,13 @@ std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source) {
       case PhotoFormat::avif:
         inventory = listHeif(source);
         break;
+      case PhotoFormat::mp4:
+      case PhotoFormat::mov: {
+        PhotoInventory movie;
+        InventoryCollector out(movie);
+        if (detail::listMovie(source, out)) inventory = std::move(movie);
+        break;
+      }
       default:
         return PhotoInventory{};
     }

@@ -25,6 +25,7 @@ enum class InventoryGroup {
   iptc,                  ///< IPTC IIM fields (JPEG APP13 Photoshop resource 0x0404)
   comment,               ///< JPEG COM segments
   pngText,               ///< PNG tEXt, zTXt and iTXt keywords
+  movie,                 ///< a video's user data, keys and items, header times, tracks of positions
 };
 
 /// What an item gives away, for the window to highlight; `other` for the rest.
@@ -113,9 +114,9 @@ struct PhotoInventory {
   friend bool operator==(const PhotoInventory&, const PhotoInventory&) = default;
 };
 
-/// The inventory of a JPEG, PNG, WebP, HEIC or AVIF; empty for anything the walks cannot follow; absent when
-/// a read fails. Reads the header area of a JPEG (up to its first scan), the text chunks of a PNG and the
-/// EXIF and XMP chunks of a WebP, each through the source's small window. Never throws.
+/// The inventory of a JPEG, PNG, WebP, HEIC, AVIF, MP4 or MOV; empty for anything the walks cannot follow;
+/// absent when a read fails. Reads the header area of a JPEG (up to its first scan), the text chunks of a PNG
+/// and the EXIF and XMP chunks of a WebP, each through the source's small window. Never throws.
 std::optional<PhotoInventory> listPhotoMetadata(ByteSource& source);
 
 /// The same for a whole file held in memory.

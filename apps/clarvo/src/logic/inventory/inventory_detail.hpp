@@ -84,4 +84,8 @@ void listPhotoshopResources(ByteSpan resources, InventoryCollector& out);
 /// The IPTC IIM records of resource 0x0404: each application-record field by name.
 void listIptc(ByteSpan records, InventoryCollector& out);
 
+/// A movie's tags, header moments, tracks of positions and XMP, with the position of its first
+/// ISO 6709 tag; false when a read fails.
+bool listMovie(ByteSource& source, InventoryCollector& out);
+
 }  // namespace clarvo::detail

@@ -17,6 +17,8 @@
 #endif
 
 #include "heif_strip.hpp"
+#include "motion_clip.hpp"
+#include "movie_strip.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
 #include "path_text.hpp"
@@ -246,9 +248,14 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       return finish(ops, job,
                     {std::move(job.path), true, 0, StripReason::notAReadablePhoto, std::move(left)});
     }
-    // The options only ever remove more than they insert, so no change in size means no change.
+    // A photo's strip only ever removes more than it inserts, so no change in size means no
+    // change; a video's times zeroed or boxes made free, and a motion photo's clip cleaned in
+    // place, keep the size.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
-    if (removed <= 0) {
+    const bool sameSizeChanges =
+        isMovieFormat(plan.format) ||
+        (options.thorough && (plan.format == PhotoFormat::heic || plan.format == PhotoFormat::avif));
+    if (removed <= 0 && (!sameSizeChanges || plan.unchanged)) {
       auto left = leftAsItIs();
       return finish(ops, job, {std::move(job.path), true, 0, StripReason::none, std::move(left)});
     }
@@ -947,6 +954,32 @@ StripOutcome StripOps::stripOne(const std::string& path, StripMode mode, const S
   }
 }
 
+namespace {
+
+/// A cleaned HEIF file with its motion photo's clip (if any) cleaned too, at its own length: found
+/// in the cleaned file by the cleaned file's own walk, so that this reference shares no step with
+/// the streamed strip's splice.
+Bytes withMotionClipCleaned(Bytes heif) {
+  ByteSource source = ByteSource::memory(heif);
+  HeifFile file;
+  if (readHeifFile(source, file) != WalkStatus::complete) return heif;
+  const auto clip = heifMotionClip(file.boxes);
+  if (!clip || !heifClipStandsAlone(file, *clip)) return heif;
+  const auto plan = planMotionClipInPlace(source, *clip);
+  if (!plan) return heif;
+  Bytes cleaned;
+  cleaned.reserve(static_cast<std::size_t>(clip->length));
+  for (const MoviePiece& p : plan->pieces) {
+    const auto from = p.from >= 0 ? ByteSpan(heif).subspan(static_cast<std::size_t>(clip->offset + p.from))
+                                  : ByteSpan(plan->own).subspan(p.own);
+    cleaned.insert(cleaned.end(), from.begin(), from.begin() + p.length);
+  }
+  std::ranges::copy(cleaned, heif.begin() + clip->offset);
+  return heif;
+}
+
+}  // namespace
+
 Bytes StripOps::stripByType(ByteSpan bytes) {
   return stripByType(bytes, StripOptions{});
 }
@@ -962,7 +995,11 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
       return stripWebpMetadata(bytes, options);
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      return stripHeifMetadata(bytes);  // the HEIF strip has no options
+      // The HEIF strip has no options; the thorough one also cleans a motion photo's clip in place.
+      return options.thorough ? withMotionClipCleaned(stripHeifMetadata(bytes)) : stripHeifMetadata(bytes);
+    case PhotoFormat::mp4:
+    case PhotoFormat::mov:
+      return stripMovieMetadata(bytes, options.thorough);
     default:
       return Bytes(bytes.begin(), bytes.end());
   }

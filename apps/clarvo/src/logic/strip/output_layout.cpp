@@ -10,6 +10,7 @@
 #include "heif_strip.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
+#include "movie_strip.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
@@ -272,6 +273,19 @@ bool heifItemsCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSou
   return heifItemsCarried(was, now, pieces, layout.insertedBytes(), source, items.removed);
 }
 
+/// Every kept track's samples sit in the cleaned file where its own tables say, and nothing the
+/// strip removes is left, by walks of both files.
+bool movieSamplesCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                                const StripOptions& options) {
+  MovieFile was, now;
+  if (readMovieFile(in, was) != WalkStatus::complete || readMovieFile(out, now) != WalkStatus::complete)
+    return false;
+  std::vector<MoviePiece> pieces;
+  pieces.reserve(layout.pieces().size());
+  for (const auto& p : layout.pieces()) pieces.push_back({p.at, p.from, p.length, p.inserted});
+  return movieSamplesCarried(was, now, pieces, options.thorough);
+}
+
 }  // namespace
 
 void OutputLayout::addRange(std::int64_t from, std::int64_t length) {
@@ -357,6 +371,10 @@ bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_
       case PhotoFormat::heic:
       case PhotoFormat::avif:
         carried = heifItemsCarriedThrough(layout, in, out, source);
+        break;
+      case PhotoFormat::mp4:
+      case PhotoFormat::mov:
+        carried = movieSamplesCarriedThrough(layout, in, out, options);
         break;
       default:
         break;

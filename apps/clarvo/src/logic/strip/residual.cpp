@@ -10,6 +10,9 @@
 #include "heif_items.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
+#include "motion_clip.hpp"
+#include "movie.hpp"
+#include "movie_items.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
@@ -20,7 +23,10 @@ namespace {
 
 constexpr int kScanDataMarker = -1;
 constexpr int kApp0 = 0xE0;
+constexpr int kApp1 = 0xE1;
 constexpr int kApp2 = 0xE2;
+// The head of an XMP APP1 segment, up to the namespace's version.
+constexpr std::string_view kXmpHead = "http://ns.adobe.com/xap/";
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
 constexpr std::string_view kMultiPictureHead = "MPF";
@@ -198,13 +204,54 @@ bool reportTail(ByteSource& source, std::int64_t scanStart, const std::vector<Sp
   return true;
 }
 
+/// A motion photo's clip after the image, found by what the XMP declares or, without a
+/// declaration, by a trailer that walks as a movie: the trailer items inside it (data after the
+/// end, images a search for FF D8 thought it saw) give way to one item of its true extent.
+bool nameMotionClip(ByteSource& source, const std::optional<JpegSegment>& xmp, ResidualReport& report) {
+  std::optional<MotionClip> clip;
+  if (xmp) {
+    const auto payload =
+        source.view(xmp->offset + kSegmentHeader, static_cast<std::size_t>(xmp->length - kSegmentHeader));
+    if (!payload) return false;
+    clip = jpegMotionClipFromXmp({reinterpret_cast<const char*>(payload->data()), payload->size()},
+                                 source.size());
+  }
+  std::optional<MotionClipSummary> summary;
+  if (clip) summary = summarizeMotionClip(source, *clip);
+  for (const ResidualItem& item : report.items) {
+    if (summary || item.kind != ResidualKind::dataAfterEnd) continue;
+    clip = MotionClip{item.offset, item.size};
+    summary = summarizeMotionClip(source, *clip);
+  }
+  if (source.readFailed()) return false;
+  if (!summary) return true;
+  const std::int64_t start = clip->offset, end = clip->offset + clip->length;
+  auto& items = report.items;
+  std::erase_if(items, [&](const ResidualItem& i) {
+    const bool trailer = i.kind == ResidualKind::dataAfterEnd || i.kind == ResidualKind::appendedImage;
+    return trailer && i.offset >= start && i.offset < end;
+  });
+  for (ResidualItem& i : items)
+    if (i.kind == ResidualKind::dataAfterEnd && i.offset < start && i.offset + i.size > start)
+      i.size = start - i.offset;
+  ResidualItem item{ResidualKind::motionVideo, 0, "", start, clip->length};
+  item.seconds = summary->seconds;
+  item.hasGps = summary->position;
+  item.hasCamera = summary->camera;
+  item.hasDate = summary->date;
+  if (items.size() < kMaxResidualItems) items.push_back(std::move(item));
+  return true;
+}
+
 std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope) {
   ResidualReport report;
   Collector out(report);
   std::optional<JpegSegment> multiPicture;
+  std::optional<JpegSegment> xmp;
   std::int64_t scanStart = -1;
   const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
     if (s.marker == kScanDataMarker) scanStart = s.offset;
+    if (!xmp && s.marker == kApp1 && s.head && s.head->starts_with(kXmpHead)) xmp = s;
     if (!isAppMarker(s.marker) || isJpegMetadataMarker(s.marker)) return;
     if (isKeptAppSegment(s.marker, s.head.value_or(""))) return;
     const std::string head = nameOf(s);
@@ -235,6 +282,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
         });
     if (scans.status == WalkStatus::readFailed) return std::nullopt;
     if (scans.end && !reportTrailer(source, *scans.end, listed, out)) return std::nullopt;
+    if (!nameMotionClip(source, xmp, report)) return std::nullopt;
     return report;
   }
   for (const Span64& image : listed) {
@@ -249,6 +297,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
     out.add(*item);
   }
   if (!reportTail(source, scanStart, listed, out)) return std::nullopt;
+  if (!nameMotionClip(source, xmp, report)) return std::nullopt;
   return report;
 }
 
@@ -298,10 +347,51 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return report;
   Collector out(report);
-  for (const HeifLeftover& left : heifLeftovers(file, source))
+  const auto clip = heifMotionClip(file.boxes);
+  for (const HeifLeftover& left : heifLeftovers(file, source)) {
+    // A motion photo's clip is named for what it is and holds, not as a box of unknown use.
+    if (clip && !left.renderingXmp && left.name == "mpvd" &&
+        left.offset + left.size == clip->offset + clip->length) {
+      ResidualItem item{ResidualKind::motionVideo, 0, left.name, left.offset, left.size};
+      if (const auto s = summarizeMotionClip(source, *clip)) {
+        item.seconds = s->seconds;
+        item.hasGps = s->position;
+        item.hasCamera = s->camera;
+        item.hasDate = s->date;
+      }
+      out.add(std::move(item));
+      continue;
+    }
     out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
              left.offset, left.size});
+  }
   if (source.readFailed()) return std::nullopt;
+  return report;
+}
+
+/// What the default strip leaves in a video: its header times (one item, at the movie header) and
+/// its tracks of positions. A cleaned one reports the same; after the thorough strip, nothing.
+std::optional<ResidualReport> reportMovie(ByteSource& source) {
+  ResidualReport report;
+  report.scansRead = true;
+  MovieFile file;
+  const auto status = readMovieFile(source, file);
+  if (status == WalkStatus::readFailed) return std::nullopt;
+  if (status == WalkStatus::absent) return report;
+  Collector out(report);
+  const auto set = [](const std::optional<MovieTimes>& t) {
+    return t && (t->created != 0 || t->modified != 0);
+  };
+  bool times = set(file.movieTimes);
+  for (const MovieTrack& t : file.tracks) times = times || set(t.headerTimes) || set(t.mediaTimes);
+  const std::int64_t moovAt = file.moovBox().offset;
+  if (times && file.movieTimes) {
+    const auto mvhd = readBmffBoxHeader(file.moovBytes, static_cast<std::size_t>(file.movieTimes->box));
+    out.add({ResidualKind::headerTimes, 0, "mvhd", moovAt + file.movieTimes->box, mvhd ? mvhd->size : 0});
+  }
+  for (const MovieTrack& t : file.tracks)
+    if (carriesPositions(t))
+      out.add({ResidualKind::locationTrack, 0, t.sampleEntry, moovAt + t.trak.offset, t.trak.size});
   return report;
 }
 
@@ -327,6 +417,12 @@ const char* residualKindName(ResidualKind kind) {
       return "renderingXmp";
     case ResidualKind::unknownBox:
       return "unknownBox";
+    case ResidualKind::motionVideo:
+      return "motionVideo";
+    case ResidualKind::headerTimes:
+      return "headerTimes";
+    case ResidualKind::locationTrack:
+      return "locationTrack";
   }
   return "makerSegment";
 }
@@ -345,6 +441,9 @@ std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope sco
       case PhotoFormat::heic:
       case PhotoFormat::avif:
         return reportHeif(source);
+      case PhotoFormat::mp4:
+      case PhotoFormat::mov:
+        return reportMovie(source);
       default:
         return ResidualReport{};
     }

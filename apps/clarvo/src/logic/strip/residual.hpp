@@ -23,6 +23,9 @@ enum class ResidualKind {
                   ///< it)
   renderingXmp,   ///< HEIF: XMP kept because it tells how to render a gain map or depth map
   unknownBox,     ///< HEIF: a box or item of unknown use, copied unchanged
+  motionVideo,  ///< a motion photo's video clip, found by its declared extent (the thorough strip cleans it)
+  headerTimes,  ///< a video: creation or change times in its movie, track or media headers
+  locationTrack,  ///< a video: a timed track of positions
 };
 
 /// "makerSegment", "thumbnail", ...: the names the command line prints.
@@ -35,7 +38,11 @@ struct ResidualItem {
   std::int64_t offset = 0;  ///< first byte, from the start of the file
   std::int64_t size = 0;    ///< bytes, marker or chunk framing included
   bool hasExif = false;     ///< an appended image with its own EXIF block
-  bool hasGps = false;      ///< ... whose EXIF block holds a GPS position
+  bool hasGps = false;      ///< ... whose EXIF block holds a GPS position; a motion video: a position
+  /// A motion video's length in seconds, and whether it names a camera or a moment.
+  std::optional<double> seconds{};
+  bool hasCamera = false;
+  bool hasDate = false;
 
   friend bool operator==(const ResidualItem&, const ResidualItem&) = default;
 };
@@ -61,8 +68,8 @@ struct ResidualReport {
   friend bool operator==(const ResidualReport&, const ResidualReport&) = default;
 };
 
-/// The report of a JPEG, PNG, WebP or HEIF file; empty for anything the walks cannot follow; absent when a
-/// read fails. Never throws.
+/// The report of a JPEG, PNG, WebP, HEIF, MP4 or MOV file; empty for anything the walks cannot follow; absent
+/// when a read fails. Never throws.
 std::optional<ResidualReport> readResidual(ByteSource& source, ResidualScope scope);
 
 /// The report of a file; absent when it cannot be opened or read.

@@ -1,10 +1,24 @@
 #include "strip_ranges.hpp"
 
 #include "heif_strip.hpp"
+#include "motion_clip.hpp"
+#include "movie_strip.hpp"
 #include "png.hpp"
 #include "webp.hpp"
 
 namespace clarvo {
+namespace {
+
+/// The clip of a HEIF motion photo, by the file's own walk.
+std::optional<MotionClip> heifMotionClipOf(ByteSource& source) {
+  HeifFile file;
+  if (readHeifFile(source, file) != WalkStatus::complete) return std::nullopt;
+  const auto clip = heifMotionClip(file.boxes);
+  if (!clip || !heifClipStandsAlone(file, *clip)) return std::nullopt;
+  return clip;
+}
+
+}  // namespace
 
 KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit) {
   return forEachKeptRange(source, emit, {}, {});
@@ -21,10 +35,12 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
   if (!isWalkableFormat(*format)) return result;
   result.format = *format;
   const RangeSink count = [&](std::int64_t offset, std::int64_t length) {
+    if (offset != result.keptBytes) result.unchanged = false;
     result.keptBytes += length;
     if (emit) emit(offset, length);
   };
   const InsertSink put = [&](ByteSpan bytes) {
+    if (!bytes.empty()) result.unchanged = false;
     result.keptBytes += std::ssize(bytes);
     if (insert) insert(bytes);
   };
@@ -40,12 +56,33 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
       break;
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      // The HEIF strip has no options: its thumbnails and auxiliary pictures are the picture's.
+      // The HEIF strip has no options of its own (its thumbnails and auxiliary pictures are the
+      // picture's); the thorough strip cleans a motion photo's clip, in place at its length.
+      if (options.thorough) {
+        if (const auto clip = heifMotionClipOf(source)) {
+          if (const auto plan = planMotionClipInPlace(source, *clip)) {
+            MotionClipSplice splice(*clip, *plan, count, put);
+            result.status = forEachKeptHeifRange(
+                source, [&](std::int64_t from, std::int64_t length) { splice.range(from, length); },
+                [&](ByteSpan bytes) { splice.insert(bytes); });
+            break;
+          }
+        }
+        if (source.readFailed()) {
+          result.status = WalkStatus::readFailed;
+          break;
+        }
+      }
       result.status = forEachKeptHeifRange(source, count, put);
+      break;
+    case PhotoFormat::mp4:
+    case PhotoFormat::mov:
+      result.status = forEachKeptMovieRange(source, options.thorough, count, put);
       break;
     default:
       break;
   }
+  if (result.keptBytes != source.size()) result.unchanged = false;
   return result;
 }
 

@@ -18,6 +18,10 @@ struct KeptRanges {
   /// (no format this program walks, or not a stream the walk can follow). readFailed: nothing is known.
   WalkStatus status = WalkStatus::absent;
   std::int64_t keptBytes = 0;  ///< bytes of the cleaned file (ranges and inserts); meaningful when complete
+  /// The ranges handed out are the whole source in order, with no insert: the cleaned file is the
+  /// source. A strip can change bytes without changing the size (a video's times zeroed, boxes
+  /// made `free`), so the size alone does not tell.
+  bool unchanged = true;
 };
 
 /// Chooses the codec by the leading bytes, as StripOps::stripByType does, and hands its kept
