@@ -391,6 +391,9 @@ const DetailWords& TableAppStrings::detailWords() const {
 const WindowWords& TableAppStrings::windowWords() const {
   return table().window;
 }
+const MovieWords& TableAppStrings::movieWords() const {
+  return table().movies;
+}
 
 std::vector<std::string_view> allWindowWords(const WindowWords& w) {
   std::vector<std::string_view> all(w.lightSource.begin(), w.lightSource.end());
@@ -405,8 +408,6 @@ std::vector<std::string_view> allWindowWords(const WindowWords& w) {
                           w.notifyShow, w.addToFiles, w.addedToFiles})
     all.push_back(word);
   return all;
-const MovieWords& TableAppStrings::movieWords() const {
-  return table().movies;
 }
 
 std::vector<std::string_view> allDetailWords(const DetailWords& w) {
