@@ -29,8 +29,10 @@ constexpr std::string_view kUsage =
     "               the main one (depth maps too), data after the end, comments between\n"
     "               scans, the PNG tIME chunk, and WebP chunks the format does not define;\n"
     "               pixels, ICC profile and Adobe APP14 stay\n"
-    "  --keep-orientation  a JPEG whose EXIF said to rotate it keeps that one tag,\n"
-    "                      so viewers still show it upright\n"
+    "  --drop-orientation  remove the EXIF orientation too: by default a JPEG, PNG\n"
+    "                      or WebP whose EXIF said to rotate it keeps that one tag,\n"
+    "                      so viewers still show it upright (--keep-orientation,\n"
+    "                      the default, is accepted)\n"
     "  --verify     read each written file back and prove it before it takes the\n"
     "               photo's place or its _clean name: exactly the bytes kept, the same\n"
     "               scan data (JPEG), image data (PNG) or picture chunks (WebP), and what\n"
@@ -111,6 +113,8 @@ ParsedArgs parseArgs(std::span<const std::string> args) {
       options.thorough = true;
     } else if (*command == Command::strip && arg == "--keep-orientation") {
       options.keepOrientation = true;
+    } else if (*command == Command::strip && arg == "--drop-orientation") {
+      options.keepOrientation = false;
     } else if (*command == Command::strip && arg == "--verify") {
       options.verify = true;
     } else {

@@ -147,6 +147,7 @@ std::string renderTable(const Cells& header, const std::vector<Cells>& rows, std
 }
 
 std::string kindsOf(const PhotoMetadata& m) {
+  if (m.orientationOnly) return "orientation";
   const std::array<std::pair<bool, std::string_view>, 6> kinds = {{{m.hasExif, "EXIF"},
                                                                    {m.hasXmp, "XMP"},
                                                                    {m.hasIptc, "IPTC"},
@@ -319,6 +320,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["width"] = orNull(m.width);
   json["height"] = orNull(m.height);
   json["metadataBytes"] = m.metadataBytes;
+  if (m.orientationOnly) json["orientationOnly"] = true;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
   if (unread != StripReason::none) json["reason"] = stripReasonText(unread);

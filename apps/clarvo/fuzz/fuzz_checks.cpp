@@ -451,8 +451,10 @@ Failure checkAnalysis(ByteSpan bytes) {
     const Bytes once = StripOps::stripByType(bytes, options);
     const PhotoMetadata cleaned = analyzePhotoBytes(once);
     if (cleaned.unsupported) return "output with options no longer analyses";
-    if (cleaned.hasXmp || cleaned.hasIptc || cleaned.hasComment || cleaned.hasText || cleaned.hasGps ||
-        cleaned.cameraMake || cleaned.cameraModel || cleaned.dateTaken)
+    // A kept orientation is a PNG eXIf chunk, which counts as text, and holds nothing else.
+    if (cleaned.hasXmp || cleaned.hasIptc || cleaned.hasComment ||
+        (cleaned.hasText && !cleaned.orientationOnly) || cleaned.hasGps || cleaned.cameraMake ||
+        cleaned.cameraModel || cleaned.dateTaken)
       return "output with options still carries metadata";
     if (cleaned.width != m.width || cleaned.height != m.height) return "options changed the picture's frame";
     if (StripOps::stripByType(once, options) != once) return "stripping with options is not idempotent";

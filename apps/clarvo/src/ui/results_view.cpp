@@ -47,6 +47,8 @@ std::optional<int> removedRow(const ClvFiles& before, const ClvFiles& after) {
 std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
   if (!analysis) return {};
   if (analysis->unsupported) return std::string(strings.unsupportedNote());
+  // The orientation a cleaning keeps so the photo stays upright identifies nothing.
+  if (analysis->orientationOnly) return std::string(strings.badgeClean());
   std::string line;
   auto add = [&line](bool present, std::string_view word) {
     if (!present) return;
@@ -63,7 +65,7 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
 }
 
 bool badgesAlert(const PhotoMetadata* analysis) {
-  if (!analysis || analysis->unsupported) return false;
+  if (!analysis || analysis->unsupported || analysis->orientationOnly) return false;
   return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment ||
          analysis->hasText;
 }

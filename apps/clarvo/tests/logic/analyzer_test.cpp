@@ -10,9 +10,11 @@
 #include <sstream>
 
 #include "analyzer_detail.hpp"
+#include "exif_reader.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
 #include "png.hpp"
+#include "strip_with_options.hpp"
 
 namespace clarvo {
 
@@ -251,6 +253,43 @@ PhotoMetadata heifResult(PhotoFormat format, bool exif, bool xmp, bool gps,
   m.width = 64;
   m.height = 48;
   return m;
+}
+
+TEST(Analysis, AnExifBlockHoldingTheOrientationAloneIsToldApartAndOnlyWhenItIsAllThereIs) {
+  const Bytes tiff = orientationTiff(6);
+  const Bytes withMake = [] {
+    const Bytes payload = exifPayload({asciiEntry(0x010F, "Maker"), {0x0112, 3, 1, Bytes{6, 0}}});
+    return Bytes(payload.begin() + 6, payload.end());
+  }();
+  const struct Case {
+    const char* what;
+    Bytes file;
+    bool orientationOnly;
+  } cases[] = {
+      {"JPEG", JpegBuilder().raw(orientationSegment(6)).frame(4, 4).scan().build(), true},
+      {"JPEG with a comment",
+       JpegBuilder().raw(orientationSegment(6)).segment(0xFE, "c").frame(4, 4).scan().build(), false},
+      {"JPEG with a camera",
+       JpegBuilder().segment(0xE1, detail::withExifHead(withMake)).frame(4, 4).scan().build(), false},
+      {"PNG", PngBuilder().ihdr(1, 1).raw(orientationPngChunk(6)).chunk("IDAT", "x").iend().build(), true},
+      {"PNG with text",
+       PngBuilder()
+           .ihdr(1, 1)
+           .raw(orientationPngChunk(6))
+           .chunk("tEXt", "a\0b")
+           .chunk("IDAT", "x")
+           .iend()
+           .build(),
+       false},
+      {"WebP", testing::WebpBuilder().vp8x(0x08, 4, 2).vp8(4, 2).chunk("EXIF", tiff).build(), true},
+      {"WebP with a camera",
+       testing::WebpBuilder().vp8x(0x08, 4, 2).vp8(4, 2).chunk("EXIF", withMake).build(), false},
+  };
+  for (const Case& c : cases) {
+    const PhotoMetadata m = analyzePhotoBytes(c.file);
+    EXPECT_TRUE(m.hasExif) << c.what;
+    EXPECT_EQ(m.orientationOnly, c.orientationOnly) << c.what;
+  }
 }
 
 TEST(Analysis, HeifFlagsComeFromThePrimarysExifItemAndTheXmpItems) {

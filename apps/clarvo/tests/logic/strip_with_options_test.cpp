@@ -109,6 +109,35 @@ Residue everyResidue() {
   return {input, expected};
 }
 
+/// A bare EXIF block (TIFF data) with a Make and an Orientation.
+Bytes rotatedTiff(std::uint16_t orientation) {
+  const Bytes payload = exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(orientation)});
+  return Bytes(payload.begin() + 6, payload.end());
+}
+
+/// A PNG whose eXIf says to turn it, beside a text chunk.
+Bytes rotatedPng(std::uint16_t orientation) {
+  return PngBuilder()
+      .ihdr(4, 2)
+      .chunk("tEXt", "Author\0Ann")
+      .chunk("eXIf", rotatedTiff(orientation))
+      .chunk("IDAT", "x")
+      .iend()
+      .build();
+}
+
+/// A WebP with EXIF (with or without the "Exif" head some writers add) and XMP, named by VP8X.
+Bytes rotatedWebp(std::uint16_t orientation, bool exifHead) {
+  Bytes exif = rotatedTiff(orientation);
+  if (exifHead) exif.insert(exif.begin(), {'E', 'x', 'i', 'f', 0, 0});
+  return testing::WebpBuilder()
+      .vp8x(0x08 | 0x04, 4, 2)
+      .vp8(4, 2)
+      .chunk("EXIF", exif)
+      .chunk("XMP ", "<x:xmpmeta/>")
+      .build();
+}
+
 /// Inputs for comparing the streamed strip with the in-memory one.
 std::vector<Bytes> inputs() {
   Bytes truncated = everyResidue().input;
@@ -137,6 +166,9 @@ std::vector<Bytes> inputs() {
               .iend()
               .build(),
           PngBuilder().ihdr(1, 1).chunk("IDAT", "x").iend().raw(bytesOf("after")).build(),
+          rotatedPng(6),
+          rotatedWebp(8, true),
+          rotatedWebp(3, false),
           bytesOf("neither")};
 }
 
@@ -221,7 +253,8 @@ TEST(StripWithOptions, DefaultOptionsAreTheDefaultStripToTheByte) {
         forEachKeptRange(source, {}, StripOptions{}, [&](ByteSpan) { inserted = true; });
     ByteSource again = ByteSource::memory(input);
     const KeptRanges plain = forEachKeptRange(again, {});
-    EXPECT_FALSE(inserted);
+    // A WebP's new RIFF header and flags are inserts of the default strip itself.
+    EXPECT_EQ(inserted, plain.format == PhotoFormat::webp && plain.keptBytes < std::ssize(input));
     EXPECT_EQ(withOptions.status, plain.status);
     EXPECT_EQ(withOptions.keptBytes, plain.keptBytes);
   }
@@ -295,6 +328,43 @@ TEST(StripWithOptions, KeptOrientationSitsAfterSoiOrAFirstJfifAndOnlyForRotatedP
         JpegBuilder().segment(0xE0, kJfif).frame(4, 4).scan().build()}) {
     EXPECT_EQ(StripOps::stripByType(upright, kOrientation), StripOps::stripByType(upright));
   }
+}
+
+TEST(StripWithOptions, ARotatedPngOrWebpKeepsItsOrientationAloneWhereItsExifWas) {
+  // PNG: the eXIf chunk becomes the minimal one, with a CRC a decoder accepts (zlib's, worked out
+  // beforehand), in the same place; the text goes.
+  const Bytes png = StripOps::stripByType(rotatedPng(6), kOrientation);
+  const auto chunks = parsePngChunks(png);
+  ASSERT_TRUE(chunks);
+  ASSERT_EQ(chunks->size(), 4u);
+  EXPECT_EQ((*chunks)[1].type, "eXIf");
+  const Bytes chunk = orientationPngChunk(6);
+  EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), png.begin() + (*chunks)[1].offset));
+  EXPECT_EQ(Bytes(chunk.end() - 4, chunk.end()), (Bytes{0xB7, 0x48, 0x11, 0x29}));
+  EXPECT_EQ(exifBlockOrientation(ByteSpan(chunk).subspan(8, chunk.size() - 12)), 6);
+  EXPECT_EQ(detail::readExifTags(detail::withExifHead(orientationTiff(6))).size(), 1u);
+
+  // WebP: the EXIF chunk becomes the minimal one, VP8X still names EXIF and no longer XMP.
+  for (const bool exifHead : {true, false}) {
+    SCOPED_TRACE(exifHead);
+    const Bytes webp = StripOps::stripByType(rotatedWebp(8, exifHead), kOrientation);
+    const Bytes expected =
+        testing::WebpBuilder().vp8x(0x08, 4, 2).vp8(4, 2).chunk("EXIF", orientationTiff(8)).build();
+    EXPECT_EQ(webp, expected);
+  }
+
+  // Upright or without EXIF: the default strip's bytes; dropped: no EXIF at all.
+  for (const Bytes& input :
+       {rotatedPng(1), rotatedWebp(1, false),
+        PngBuilder().ihdr(4, 2).chunk("tEXt", "a\0b").chunk("IDAT", "x").iend().build()}) {
+    EXPECT_EQ(StripOps::stripByType(input, kOrientation), StripOps::stripByType(input));
+  }
+  EXPECT_EQ(parsePngChunks(StripOps::stripByType(rotatedPng(6)))->size(), 3u);
+
+  // Cleaned again, nothing changes: the minimal block is what the strip writes.
+  EXPECT_EQ(StripOps::stripByType(png, kOrientation), png);
+  const Bytes webp = StripOps::stripByType(rotatedWebp(8, true), kOrientation);
+  EXPECT_EQ(StripOps::stripByType(webp, kOrientation), webp);
 }
 
 TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {

@@ -49,6 +49,7 @@ constexpr std::int64_t kRiffChunkHead = 8;
 constexpr std::int64_t kMaxExifBlock = 1 << 20;
 constexpr std::string_view kGpsPrefix = "GPS";
 constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
+constexpr std::string_view kOrientationKey = "Image Orientation";
 
 /// Every SOFn; DHT (C4), JPG (C8) and DAC (CC) share the range but are not frame headers.
 bool isFrameHeader(int m) {
@@ -106,18 +107,22 @@ bool startsWithBytes(ByteSpan bytes, std::span<const std::uint8_t> start) {
   return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
 }
 
-/// The EXIF step: camera, date and GPS; whatever was found before a failure stays.
-void readExifFields(ByteSpan payload, PhotoMetadata& m) {
+/// The EXIF step: camera, date and GPS; whatever was found before a failure stays. True when the
+/// block holds the Orientation alone.
+bool readExifFields(ByteSpan payload, PhotoMetadata& m) {
   try {
     const auto tags = detail::readExifTags(payload);
+    const bool orientationAlone = tags.size() == 1 && tags.begin()->first == kOrientationKey;
     m.cameraMake = trimmedTag(tags, "Image Make");
     m.cameraModel = trimmedTag(tags, "Image Model");
     m.dateTaken = trimmedTag(tags, "EXIF DateTimeOriginal");
     m.hasGps = std::ranges::any_of(tags, [](const auto& entry) {
       return entry.first.starts_with(kGpsPrefix) && entry.first != kGpsVersionKey;
     });
+    return orientationAlone;
   } catch (...) {
     m.hasGps = false;
+    return false;
   }
 }
 
@@ -154,13 +159,15 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
     const auto payload =
         source.view(exifSegment->offset + 4, static_cast<std::size_t>(exifSegment->length - 4));
     if (!payload) return std::nullopt;
-    readExifFields(*payload, m);
+    m.orientationOnly = readExifFields(*payload, m) && m.metadataBytes == exifSegment->length;
   }
   return m;
 }
 
-/// Reads the EXIF fields of a block that may lack the APP1 head; false when a read fails.
-bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, PhotoMetadata& m) {
+/// Reads the EXIF fields of a block that may lack the APP1 head; false when a read fails. The
+/// block's chunk is the file's only metadata when it is all `metadataBytes` counts.
+bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, std::int64_t chunkLength,
+                   PhotoMetadata& m) {
   Bytes block;
   const auto count = static_cast<std::size_t>(std::min(size, kMaxExifBlock));
   block.reserve(count);
@@ -170,7 +177,7 @@ bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, P
     if (!view) return false;
     block.insert(block.end(), view->begin(), view->end());
   }
-  readExifFields(detail::withExifHead(block), m);
+  m.orientationOnly = readExifFields(detail::withExifHead(block), m) && m.metadataBytes == chunkLength;
   return true;
 }
 
@@ -196,8 +203,8 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
-  if (exifChunk &&
-      !readExifBlock(source, exifChunk->offset + kPngChunkHead, exifChunk->length - kPngChunkFraming, m))
+  if (exifChunk && !readExifBlock(source, exifChunk->offset + kPngChunkHead,
+                                  exifChunk->length - kPngChunkFraming, exifChunk->length, m))
     return std::nullopt;
   return m;
 }
@@ -225,7 +232,8 @@ std::optional<PhotoMetadata> analyzeWebp(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
-  if (exifChunk && !readExifBlock(source, exifChunk->offset + kRiffChunkHead, exifChunk->payloadSize, m))
+  if (exifChunk && !readExifBlock(source, exifChunk->offset + kRiffChunkHead, exifChunk->payloadSize,
+                                  exifChunk->length, m))
     return std::nullopt;
   return m;
 }

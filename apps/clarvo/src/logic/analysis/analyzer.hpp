@@ -28,6 +28,9 @@ struct PhotoMetadata {
   std::int64_t metadataBytes = 0;
   /// The container; isJpeg and isPng stay for those who read them.
   PhotoFormat format = PhotoFormat::other;
+  /// The only metadata is one EXIF block holding the Orientation and nothing else: what a strip
+  /// that keeps the orientation leaves, which identifies nothing.
+  bool orientationOnly = false;
 
   friend bool operator==(const PhotoMetadata&, const PhotoMetadata&) = default;
 };

@@ -33,7 +33,7 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
       result.status = forEachKeptJpegRangeWith(source, options, count, put);
       break;
     case PhotoFormat::png:
-      result.status = forEachKeptPngRangeWith(source, options, count);
+      result.status = forEachKeptPngRangeWith(source, options, count, put);
       break;
     case PhotoFormat::webp:
       result.status = forEachKeptWebpRange(source, options, count, put);
