@@ -411,7 +411,15 @@ Failure checkWebp(ByteSpan bytes) {
 Failure checkAnalysis(ByteSpan bytes) {
   if (const auto failure = checkResidual(bytes)) return failure;
   const PhotoMetadata m = analyzePhotoBytes(bytes);
-  if (m.unsupported && m != unsupportedMetadata) return "unsupported result with other fields set";
+  if (m.unsupported) {
+    // Why it is declined is all an unsupported result may add.
+    PhotoMetadata plain = m;
+    plain.decline = unsupportedMetadata.decline;
+    if (plain != unsupportedMetadata || m.decline.kind == DeclineKind::none)
+      return "unsupported result with other fields set";
+  } else if (m.decline.kind != DeclineKind::none) {
+    return "a decline on a supported result";
+  }
   if (m.isJpeg && m.hasText) return "a JPEG with PNG text";
   if (m.isPng && (m.hasXmp || m.hasIptc || m.hasComment)) return "a PNG with JPEG-only fields";
   // A PNG's EXIF comes from its eXIf chunk, which also counts as text.

@@ -7,6 +7,7 @@
 
 #include "app_strings.hpp"
 #include "detail_words.hpp"
+#include "phone_words.hpp"
 
 namespace clarvo {
 
@@ -131,6 +132,9 @@ struct AppStringTable {
 
   // How the detail card reads a photo's metadata.
   DetailWords details;
+
+  // What phones and cameras keep beyond the headers; why a file is left as it is.
+  PhoneWords phones;
 };
 
 }  // namespace clarvo

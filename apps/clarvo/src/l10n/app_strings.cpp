@@ -385,6 +385,9 @@ std::string_view TableAppStrings::decimalSeparator() const {
 const DetailWords& TableAppStrings::detailWords() const {
   return table().details;
 }
+const PhoneWords& TableAppStrings::phoneWords() const {
+  return table().phones;
+}
 
 std::vector<std::string_view> allDetailWords(const DetailWords& w) {
   std::vector<std::string_view> all{w.allDetails,    w.labelLens,     w.labelCameraSerial, w.labelLensSerial,

@@ -8,6 +8,7 @@
 
 #include "app/tolvar_locale.hpp"
 #include "detail_words.hpp"
+#include "phone_words.hpp"
 
 namespace clarvo {
 
@@ -125,6 +126,8 @@ class AppStrings {
   virtual std::string_view decimalSeparator() const = 0;
   /// The words the detail card decodes values with.
   virtual const DetailWords& detailWords() const = 0;
+  /// The words for what phones keep beyond the headers, and why a file is left as it is.
+  virtual const PhoneWords& phoneWords() const = 0;
 
  protected:
   AppStrings() = default;
@@ -228,6 +231,7 @@ class TableAppStrings : public AppStrings {
   std::string_view failMountPoint() const override;
   std::string_view decimalSeparator() const override;
   const DetailWords& detailWords() const override;
+  const PhoneWords& phoneWords() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

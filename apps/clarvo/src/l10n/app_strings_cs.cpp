@@ -146,6 +146,16 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Nad hladinou moře",
             .belowSeaLevel = "Pod hladinou moře",
         },
+    .phones =
+        {
+            .declineVideo = "Video, ne fotografie — přeskočeno",
+            .declineHeifLayout = "Uspořádání HEIF, které tato verze nečte — přeskočeno",
+            .declineDamaged = "Poškozený {format}: {why} — přeskočeno",
+            .damagedBoxes = "jeho boxy sahají za konec souboru nebo box meta chybí či je dvakrát",
+            .damagedTables = "jeho tabulky položek nelze přečíst",
+            .damagedItems = "jeho položky ukazují mimo soubor nebo si odporují",
+            .damagedShared = "jeho metadata leží mimo mediální data nebo sdílejí bajty s obrazem",
+        },
 };
 
 }  // namespace

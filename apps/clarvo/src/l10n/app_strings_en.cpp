@@ -128,7 +128,8 @@ constexpr AppStringTable kTable{
             .flashRedEye = "red-eye reduction",
             .flashNone = "No flash",
             .exposureProgram = {"Not set", "Manual", "Program", "Aperture priority", "Shutter priority",
-                                "Creative (depth of field)", "Action (fast shutter)", "Portrait", "Landscape"},
+                                "Creative (depth of field)", "Action (fast shutter)", "Portrait",
+                                "Landscape"},
             .meteringMode = {"Unknown", "Average", "Centre-weighted", "Spot", "Multi-spot", "Pattern",
                              "Partial"},
             .meteringOther = "Other",
@@ -140,6 +141,16 @@ constexpr AppStringTable kTable{
             .unitCentimetres = "Centimetres",
             .aboveSeaLevel = "Above sea level",
             .belowSeaLevel = "Below sea level",
+        },
+    .phones =
+        {
+            .declineVideo = "A video, not a photo — skipped",
+            .declineHeifLayout = "A HEIF layout this version does not read — skipped",
+            .declineDamaged = "Damaged {format}: {why} — skipped",
+            .damagedBoxes = "its boxes run past the end of the file, or its meta box is missing or repeated",
+            .damagedTables = "its item tables cannot be read",
+            .damagedItems = "its items point outside the file or contradict each other",
+            .damagedShared = "its metadata lies outside the media data or shares bytes with the picture",
         },
 };
 

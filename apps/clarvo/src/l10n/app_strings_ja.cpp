@@ -141,6 +141,16 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "海面より上",
             .belowSeaLevel = "海面より下",
         },
+    .phones =
+        {
+            .declineVideo = "写真ではなく動画です — スキップしました",
+            .declineHeifLayout = "このバージョンでは読めない HEIF の構成です — スキップしました",
+            .declineDamaged = "破損した {format}：{why} — スキップしました",
+            .damagedBoxes = "ボックスがファイルの末尾を越えているか、meta ボックスがないか重複しています",
+            .damagedTables = "アイテムの表を読み取れません",
+            .damagedItems = "アイテムがファイルの外を指しているか、互いに矛盾しています",
+            .damagedShared = "メタデータがメディアデータの外にあるか、画像とバイトを共有しています",
+        },
 };
 
 }  // namespace

@@ -149,6 +149,16 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Выше уровня моря",
             .belowSeaLevel = "Ниже уровня моря",
         },
+    .phones =
+        {
+            .declineVideo = "Видео, а не фото — пропущено",
+            .declineHeifLayout = "Структура HEIF, которую эта версия не читает — пропущено",
+            .declineDamaged = "Повреждённый {format}: {why} — пропущено",
+            .damagedBoxes = "его блоки выходят за конец файла, или блок meta отсутствует либо повторяется",
+            .damagedTables = "его таблицы элементов не читаются",
+            .damagedItems = "его элементы указывают за пределы файла или противоречат друг другу",
+            .damagedShared = "его метаданные лежат вне медиаданных или делят байты с изображением",
+        },
 };
 
 }  // namespace

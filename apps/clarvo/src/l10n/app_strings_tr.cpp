@@ -145,6 +145,16 @@ constexpr AppStringTable kTable{
             .aboveSeaLevel = "Deniz seviyesinin üzerinde",
             .belowSeaLevel = "Deniz seviyesinin altında",
         },
+    .phones =
+        {
+            .declineVideo = "Bir video, fotoğraf değil — atlandı",
+            .declineHeifLayout = "Bu sürümün okumadığı bir HEIF düzeni — atlandı",
+            .declineDamaged = "Hasarlı {format}: {why} — atlandı",
+            .damagedBoxes = "kutuları dosyanın sonunu aşıyor ya da meta kutusu eksik veya iki kez var",
+            .damagedTables = "öğe tabloları okunamıyor",
+            .damagedItems = "öğeleri dosyanın dışını gösteriyor ya da birbiriyle çelişiyor",
+            .damagedShared = "meta verileri medya verisinin dışında ya da görüntüyle baytları paylaşıyor",
+        },
 };
 
 }  // namespace

@@ -71,6 +71,29 @@ TEST(Badges, FollowTheOrderAndTheAlertRule) {
   }
 }
 
+TEST(Badges, ADeclinedFileSaysWhyInTheInterfacesLanguage) {
+  const auto declined = [](DeclineKind kind, PhotoFormat container = PhotoFormat::other) {
+    PhotoMetadata m = unsupportedMetadata;
+    m.decline = {kind, container};
+    return m;
+  };
+  const AppStrings& de = appStringsFor(tolvar::TolvarLocale::de);
+  const PhotoMetadata video = declined(DeclineKind::video);
+  EXPECT_EQ(badges(de, &video), std::string(de.phoneWords().declineVideo));
+  const PhotoMetadata text = declined(DeclineKind::notAPhoto);
+  EXPECT_EQ(badges(de, &text), std::string(de.unsupportedNote()));
+  const PhotoMetadata avif = declined(DeclineKind::heifItems, PhotoFormat::avif);
+  EXPECT_EQ(badges(en(), &avif),
+            "Damaged AVIF: its items point outside the file or contradict each other \u2014 skipped");
+  EXPECT_FALSE(badgesAlert(&avif));
+  // A photo the strip had to leave, though it reads: its row says why after the run.
+  StripOutcome skipped{"a.heic", true, 0, StripReason::notAReadablePhoto};
+  skipped.decline = {DeclineKind::heifShared, PhotoFormat::heic};
+  EXPECT_EQ(resultLine(en(), &skipped),
+            "Damaged HEIC: its metadata lies outside the media data or shares bytes "
+            "with the picture \u2014 skipped");
+}
+
 TEST(Badges, TranslateOnlyTheTranslatedWords) {
   using M = PhotoMetadata;
   const AppStrings& de = appStringsFor(TolvarLocale::de);

@@ -19,6 +19,7 @@ namespace clarvo {
 const PhotoMetadata unsupportedMetadata = [] {
   PhotoMetadata m;
   m.unsupported = true;
+  m.decline = {DeclineKind::notAPhoto};
   return m;
 }();
 
@@ -283,23 +284,38 @@ std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path) {
 
 namespace detail {
 
+namespace {
+
+std::optional<PhotoMetadata> analyzeByFormat(ByteSource& source) {
+  const auto format = detectPhotoFormat(source);
+  if (!format) return std::nullopt;
+  switch (*format) {
+    case PhotoFormat::jpeg:
+      return analyzeJpeg(source);
+    case PhotoFormat::png:
+      return analyzePng(source);
+    case PhotoFormat::webp:
+      return analyzeWebp(source);
+    case PhotoFormat::heic:
+    case PhotoFormat::avif:
+      return analyzeHeif(source, *format);
+    default:
+      return unsupportedMetadata;
+  }
+}
+
+}  // namespace
+
 std::optional<PhotoMetadata> analyzeSource(ByteSource& source) {
   try {
-    const auto format = detectPhotoFormat(source);
-    if (!format) return std::nullopt;
-    switch (*format) {
-      case PhotoFormat::jpeg:
-        return analyzeJpeg(source);
-      case PhotoFormat::png:
-        return analyzePng(source);
-      case PhotoFormat::webp:
-        return analyzeWebp(source);
-      case PhotoFormat::heic:
-      case PhotoFormat::avif:
-        return analyzeHeif(source, *format);
-      default:
-        return unsupportedMetadata;
+    auto m = analyzeByFormat(source);
+    if (m && m->unsupported) {
+      // Only a declined file is asked why: the common path reads nothing more.
+      const auto why = whyDeclined(source);
+      if (!why) return std::nullopt;
+      if (why->kind != DeclineKind::none) m->decline = *why;
     }
+    return m;
   } catch (...) {
     return std::nullopt;
   }

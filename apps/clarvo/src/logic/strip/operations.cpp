@@ -233,8 +233,14 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     // What is left is read before the path is taken into the outcome, which may then not fail.
     if (plan.status == WalkStatus::absent) {
       auto left = leftAsItIs();
-      return finish(ops, job,
-                    {std::move(job.path), true, 0, StripReason::notAReadablePhoto, std::move(left)});
+      ByteSource again = ByteSource::reader(read, job.source->identity.size);
+      const auto why = whyDeclined(again);
+      if (!why) return fail(ops, job, StripReason::readFailed);
+      // A file the walks cannot follow has no format to name, as inspect says of it.
+      job.format = PhotoFormat::other;
+      StripOutcome skipped{std::move(job.path), true, 0, StripReason::notAReadablePhoto, std::move(left)};
+      skipped.decline = why->kind == DeclineKind::none ? Decline{DeclineKind::notAPhoto} : *why;
+      return finish(ops, job, std::move(skipped));
     }
     // The options only ever remove more than they insert, so no change in size means no change.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
