@@ -421,7 +421,9 @@ Failure checkAnalysis(ByteSpan bytes) {
     return "a decline on a supported result";
   }
   if (m.isJpeg && m.hasText) return "a JPEG with PNG text";
-  if (m.isPng && (m.hasXmp || m.hasIptc || m.hasComment)) return "a PNG with JPEG-only fields";
+  if (m.isPng && m.hasComment) return "a PNG with JPEG-only fields";
+  // A PNG's XMP and IPTC come from its text chunks.
+  if (m.isPng && (m.hasXmp || m.hasIptc) && !m.hasText) return "a PNG with XMP or IPTC but no text chunk";
   // A PNG's EXIF comes from its eXIf chunk, which also counts as text.
   if (m.isPng && m.hasExif && !m.hasText) return "a PNG with EXIF but no eXIf chunk";
   if ((m.hasGps || m.cameraMake || m.cameraModel || m.dateTaken) && !m.hasExif)

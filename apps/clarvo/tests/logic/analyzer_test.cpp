@@ -38,6 +38,7 @@ void PrintTo(const PhotoMetadata& m, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::append;
 using testing::asciiEntry;
 using testing::bytesOf;
 using testing::exifPayload;
@@ -289,6 +290,52 @@ TEST(Analysis, AnExifBlockHoldingTheOrientationAloneIsToldApartAndOnlyWhenItIsAl
     const PhotoMetadata m = analyzePhotoBytes(c.file);
     EXPECT_TRUE(m.hasExif) << c.what;
     EXPECT_EQ(m.orientationOnly, c.orientationOnly) << c.what;
+  }
+}
+
+TEST(Analysis, PngRawProfilesAndXmpTextGiveTheFlagsOfWhatTheyHold) {
+  const Bytes exif = exifPayload({asciiEntry(0x010F, "NIKON"), asciiEntry(0x0110, "D70")}, {},
+                                 {testing::gpsVersion(), testing::gpsLatitude()});
+  const auto text = [](std::string_view keyword, const std::string& value) {
+    Bytes chunk = bytesOf(keyword);
+    chunk.push_back(0);
+    append(chunk, bytesOf(value));
+    return chunk;
+  };
+  Bytes itxt = bytesOf("XML:com.adobe.xmp");
+  append(itxt, Bytes{0, 0, 0, 0, 0});
+  append(itxt, bytesOf("<x:xmpmeta/>"));
+  Bytes ztxt = bytesOf("Raw profile type iptc");
+  append(ztxt, Bytes{0, 0});
+  append(ztxt, testing::storedZlib(
+                   testing::rawProfileText("iptc", Bytes{0x1C, 2, 90, 0, 5, 'P', 'a', 'r', 'i', 's'})));
+  const struct Case {
+    const char* what;
+    Bytes chunk;
+    const char* type;
+    bool exif, xmp, iptc;
+  } cases[] = {
+      {"EXIF in hex", text("Raw profile type exif", testing::rawProfileText("exif", exif)), "tEXt", true,
+       false, false},
+      {"EXIF without its head",
+       text("Raw profile type APP1", testing::rawProfileText("APP1", Bytes(exif.begin() + 6, exif.end()))),
+       "tEXt", true, false, false},
+      {"IPTC compressed", ztxt, "zTXt", false, false, true},
+      {"XMP text", itxt, "iTXt", false, true, false},
+      {"damaged hex", text("Raw profile type exif", "\nexif\n 9\nzz"), "tEXt", false, false, false},
+      {"a colour profile", text("Raw profile type icc", testing::rawProfileText("icc", Bytes(16, 1))), "tEXt",
+       false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PhotoMetadata m =
+        analyzePhotoBytes(PngBuilder().ihdr(4, 2).chunk(c.type, c.chunk).chunk("IDAT", "x").iend().build());
+    EXPECT_TRUE(m.hasText);
+    EXPECT_EQ(m.hasExif, c.exif);
+    EXPECT_EQ(m.hasXmp, c.xmp);
+    EXPECT_EQ(m.hasIptc, c.iptc);
+    EXPECT_EQ(m.cameraMake, c.exif ? std::optional<std::string>("NIKON") : std::nullopt);
+    EXPECT_EQ(m.hasGps, c.exif);
   }
 }
 

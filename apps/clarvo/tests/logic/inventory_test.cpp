@@ -567,6 +567,47 @@ TEST(PhotoInventory, IptcFieldsAreNamedRepeatsJoinedAndTextDecoded) {
   EXPECT_EQ(iptcRows(utf8), (std::vector<Row>{{kIptc, InventoryKind::location, "City", "Z\xC3\xBCrich"}}));
 }
 
+TEST(PhotoInventory, RawProfilesInPngTextAreListedAsTheExifIptcAndXmpTheyHold) {
+  // ImageMagick's and digiKam's way: hex in tEXt, or in zTXt compressed; IPTC as Photoshop's
+  // resources or as records alone.
+  const Bytes exif = exifPayload({testing::asciiEntry(0x010F, "NIKON"), testing::asciiEntry(0x0110, "D70")});
+  const auto text = [](std::string_view keyword, const std::string& value) {
+    Bytes chunk = bytesOf(keyword);
+    chunk.push_back(0);
+    append(chunk, bytesOf(value));
+    return chunk;
+  };
+  const auto compressed = [](std::string_view keyword, const std::string& value) {
+    Bytes chunk = bytesOf(keyword);
+    append(chunk, Bytes{0, 0});
+    append(chunk, testing::storedZlib(value));
+    return chunk;
+  };
+  const std::string xmp = R"(<x:xmpmeta><rdf:RDF><rdf:Description dc:rights="Ann"/></rdf:RDF></x:xmpmeta>)";
+  const auto inventory = listPhotoMetadataBytes(
+      PngBuilder()
+          .ihdr(1, 1)
+          .chunk("tEXt", text("Raw profile type exif", testing::rawProfileText("exif", exif)))
+          .chunk("zTXt", compressed("Raw profile type iptc",
+                                    testing::rawProfileText("iptc", photoshop(iim(2, 90, "Paris")))))
+          .chunk("tEXt", text("Raw profile type 8bim", testing::rawProfileText("8bim", iim(2, 80, "Ann"))))
+          .chunk("zTXt", compressed("Raw profile type xmp", testing::rawProfileText("xmp", bytesOf(xmp))))
+          .chunk("tEXt", text("Raw profile type exif", "\nexif\n  40\nnot hex"))
+          .chunk("IDAT", "x")
+          .iend()
+          .build());
+  const auto rows = rowsOf(inventory);
+  EXPECT_THAT(rows, Contains(Row{kImage, InventoryKind::camera, "Make", "NIKON"}));
+  EXPECT_THAT(rows, Contains(Row{kImage, InventoryKind::camera, "Model", "D70"}));
+  EXPECT_THAT(rows, Contains(Row{kIptc, InventoryKind::location, "City", "Paris"}));
+  EXPECT_THAT(rows, Contains(Row{kIptc, InventoryKind::owner, "By-line", "Ann"}));
+  EXPECT_THAT(rows, Contains(Row{kXmp, InventoryKind::owner, "dc:rights", "Ann"}));
+  // What is no profile stays the text it is.
+  EXPECT_EQ(
+      rowsIn(inventory, InventoryGroup::pngText),
+      (std::vector<Row>{{InventoryGroup::pngText, kOther, "Raw profile type exif", "exif   40 not hex"}}));
+}
+
 TEST(PhotoInventory, DamagedIptcRecordsEndTheListWithoutReadingPastThem) {
   const Bytes good = iim(2, 5, "Name");
   const struct {

@@ -12,6 +12,7 @@
 #include "heif_items.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
+#include "png_text.hpp"
 #include "webp.hpp"
 
 namespace clarvo {
@@ -51,6 +52,12 @@ constexpr std::int64_t kMaxExifBlock = 1 << 20;
 constexpr std::string_view kGpsPrefix = "GPS";
 constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
 constexpr std::string_view kOrientationKey = "Image Orientation";
+// PNG text chunks whose keyword is read for XMP and raw profiles; an editor writes a handful.
+constexpr std::size_t kMaxPngTextsRead = 64;
+// A keyword is at most 79 bytes and its zero byte.
+constexpr std::int64_t kPngKeywordRead = 80;
+// A raw profile's chunk read at most: the largest profile decoded, in hex with its line breaks.
+constexpr std::int64_t kMaxRawProfileRead = 2 * kMaxRawProfileBytes + kMaxRawProfileBytes / 36 + 256;
 
 /// Every SOFn; DHT (C4), JPG (C8) and DAC (CC) share the range but are not frame headers.
 bool isFrameHeader(int m) {
@@ -182,11 +189,62 @@ bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, s
   return true;
 }
 
+/// Up to `count` bytes at `offset`, read a view at a time; absent when a read fails.
+std::optional<Bytes> readRange(ByteSource& source, std::int64_t offset, std::size_t count) {
+  Bytes out;
+  out.reserve(count);
+  while (out.size() < count) {
+    const auto view =
+        source.viewUpTo(offset + std::ssize(out), std::min(count - out.size(), ByteSource::kMaxView));
+    if (!view) return std::nullopt;
+    if (view->empty()) break;
+    out.insert(out.end(), view->begin(), view->end());
+  }
+  return out;
+}
+
+/// XMP and raw profiles (EXIF, IPTC, XMP in hex) that editors keep in PNG text; false when a read
+/// fails.
+bool readPngTextMetadata(ByteSource& source, const std::vector<PngChunk>& texts, bool haveExif,
+                         PhotoMetadata& m) {
+  for (const PngChunk& c : texts) {
+    const std::int64_t dataSize = c.length - kPngChunkFraming;
+    const auto head = readRange(source, c.offset + kPngChunkHead,
+                                static_cast<std::size_t>(std::min<std::int64_t>(dataSize, kPngKeywordRead)));
+    if (!head) return false;
+    const std::string_view text(reinterpret_cast<const char*>(head->data()), head->size());
+    const std::size_t zero = text.find('\0');
+    if (zero == std::string_view::npos) continue;
+    const PngTextMetadata kind = pngTextMetadataOf(text.substr(0, zero));
+    if (kind == PngTextMetadata::none) continue;
+    if (!isRawProfileKeyword(text.substr(0, zero))) {
+      m.hasXmp = true;  // the XMP keyword: a packet as it is
+      continue;
+    }
+    const auto data = readRange(source, c.offset + kPngChunkHead,
+                                static_cast<std::size_t>(std::min(dataSize, kMaxRawProfileRead)));
+    if (!data) return false;
+    const auto parsed = parsePngText(c.type, *data);
+    const auto profile = parsed && parsed->text ? decodeRawProfile(*parsed->text) : std::nullopt;
+    if (!profile) continue;
+    if (kind == PngTextMetadata::xmp) m.hasXmp = true;
+    if (kind == PngTextMetadata::iptc) m.hasIptc = true;
+    if (kind == PngTextMetadata::exif) {
+      m.hasExif = true;
+      // An eXIf chunk is the EXIF readers use; a raw profile only where there is none.
+      if (!haveExif) readExifFields(detail::withExifHead(*profile), m);
+      haveExif = true;
+    }
+  }
+  return true;
+}
+
 std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   PhotoMetadata m;
   m.isPng = true;
   m.format = PhotoFormat::png;
   std::optional<PngChunk> exifChunk;
+  std::vector<PngChunk> texts;
   const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan start) {
     if (isPngMetadataChunkType(c.type)) {
       m.hasText = true;
@@ -196,6 +254,8 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
     if (c.type == "eXIf" && !exifChunk) {
       m.hasExif = true;
       exifChunk = c;
+    } else if (c.type != "eXIf" && isPngMetadataChunkType(c.type) && texts.size() < kMaxPngTextsRead) {
+      texts.push_back(c);
     }
     if (c.type == "IHDR" && c.length >= kMinIhdrLength) {
       m.width = bigEndian(start.subspan(kIhdrDimensionsOffset, 4));
@@ -207,6 +267,7 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   if (exifChunk && !readExifBlock(source, exifChunk->offset + kPngChunkHead,
                                   exifChunk->length - kPngChunkFraming, exifChunk->length, m))
     return std::nullopt;
+  if (!readPngTextMetadata(source, texts, exifChunk.has_value(), m)) return std::nullopt;
   return m;
 }
 
