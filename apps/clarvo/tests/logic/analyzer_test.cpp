@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <ranges>
 #include <sstream>
 
 #include "analyzer_detail.hpp"
 #include "exif_reader.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
+#include "operations.hpp"
 #include "png.hpp"
 #include "strip_with_options.hpp"
 
@@ -336,6 +338,19 @@ TEST(Analysis, PngRawProfilesAndXmpTextGiveTheFlagsOfWhatTheyHold) {
     EXPECT_EQ(m.hasIptc, c.iptc);
     EXPECT_EQ(m.cameraMake, c.exif ? std::optional<std::string>("NIKON") : std::nullopt);
     EXPECT_EQ(m.hasGps, c.exif);
+  }
+}
+
+TEST(Analysis, MetadataBytesAreWhatTheDefaultStripRemovesInEveryFormat) {
+  // A HEIF item goes with its entries in the meta box's tables, not its bytes alone.
+  for (const std::string& name :
+       std::filesystem::directory_iterator(CLARVO_FIXTURE_DIR) |
+           std::views::transform([](const auto& e) { return e.path().filename().string(); })) {
+    SCOPED_TRACE(name);
+    const Bytes bytes = readFixture(name);
+    const PhotoMetadata m = analyzePhotoBytes(bytes);
+    if (m.unsupported) continue;
+    EXPECT_EQ(m.metadataBytes, std::ssize(bytes) - std::ssize(StripOps::stripByType(bytes)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "file_ops.hpp"
 #include "heif.hpp"
 #include "heif_items.hpp"
+#include "heif_strip.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "png_text.hpp"
@@ -315,6 +316,12 @@ std::optional<PhotoMetadata> analyzeHeif(ByteSource& source, PhotoFormat format)
   m.width = summary.width;
   m.height = summary.height;
   m.metadataBytes = summary.metadataBytes;
+  // What the strip removes: the items' bytes and their entries in the meta box's tables. A file
+  // the strip must leave keeps the items' own count.
+  if (summary.metadataBytes > 0) {
+    if (const auto plan = planHeifStrip(file, source)) m.metadataBytes = file.fileSize - plan->size;
+    if (source.readFailed()) return std::nullopt;
+  }
   if (summary.primaryExif) {
     const auto item = readHeifItem(file, source, *summary.primaryExif, kMaxHeifExifBytes);
     if (!item && source.readFailed()) return std::nullopt;
