@@ -202,6 +202,14 @@ Json residualJson(std::span<const ResidualItem> items) {
       entry["hasExif"] = item.hasExif;
       entry["hasGps"] = item.hasGps;
     }
+    if (item.identifying) entry["identifying"] = true;
+    if (!item.holds.empty()) {
+      Json holds = Json::array();
+      for (const TrailerEntry& e : item.holds)
+        holds.push_back(
+            {{"name", e.name}, {"value", e.value}, {"identifying", e.kind != InventoryKind::other}});
+      entry["holds"] = std::move(holds);
+    }
     list.push_back(std::move(entry));
   }
   return list;
@@ -281,7 +289,7 @@ std::string residualLabels(std::span<const ResidualItem> items) {
         label = item.hasGps ? "image+GPS" : item.hasExif ? "image+EXIF" : "image";
         break;
       case ResidualKind::dataAfterEnd:
-        label = "after end";
+        label = item.name.empty() ? std::string("after end") : item.name + " trailer";
         break;
       case ResidualKind::betweenScans:
         label = markerName(item.marker) + " in scans";

@@ -450,8 +450,9 @@ Failure checkAnalysis(ByteSpan bytes) {
   }
   const PhotoMetadata after = analyzePhotoBytes(stripped);
   if (after.unsupported) return "stripped output no longer analyses";
-  if (after.metadataBytes != 0 || after.hasExif || after.hasXmp || after.hasIptc || after.hasComment ||
-      after.hasText || after.hasGps) {
+  // IPTC a photo manager appended after the image stays with the default strip, as the trailer does.
+  if (after.metadataBytes != 0 || after.hasExif || after.hasXmp || (after.hasIptc && !m.hasIptc) ||
+      after.hasComment || after.hasText || after.hasGps) {
     return "stripped output still carries metadata";
   }
   if (after.width != m.width || after.height != m.height || after.format != m.format) {
@@ -462,7 +463,7 @@ Failure checkAnalysis(ByteSpan bytes) {
     const PhotoMetadata cleaned = analyzePhotoBytes(once);
     if (cleaned.unsupported) return "output with options no longer analyses";
     // A kept orientation is a PNG eXIf chunk, which counts as text, and holds nothing else.
-    if (cleaned.hasXmp || cleaned.hasIptc || cleaned.hasComment ||
+    if (cleaned.hasXmp || (cleaned.hasIptc && !(m.hasIptc && !options.thorough)) || cleaned.hasComment ||
         (cleaned.hasText && !cleaned.orientationOnly) || cleaned.hasGps || cleaned.cameraMake ||
         cleaned.cameraModel || cleaned.dateTaken)
       return "output with options still carries metadata";

@@ -41,8 +41,14 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(item.hasGps    ? strings.residualAppendedGps()
                          : item.hasExif ? strings.residualAppendedExif()
                                         : strings.residualAppendedImage());
-    case ResidualKind::dataAfterEnd:
-      return std::string(strings.residualDataAfterEnd());
+    case ResidualKind::dataAfterEnd: {
+      std::string line(strings.residualDataAfterEnd());
+      // A known writer's trailer says what it holds, entry by entry, by the names it gives them.
+      if (!item.name.empty()) line += " (" + item.name + ")";
+      for (std::size_t i = 0; i < item.holds.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      return line;
+    }
     case ResidualKind::betweenScans:
       return std::string(strings.residualBetweenScans());
     case ResidualKind::timeChunk:

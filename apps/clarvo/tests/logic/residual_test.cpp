@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analyzer.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
 
@@ -245,6 +246,98 @@ TEST(Residual, EachKindIsFoundWithItsOffsetAndSizeInBothScopes) {
       CountingReader reader(c.bytes, 7);
       EXPECT_EQ(readResidual(reader.source, scope), report);
     }
+  }
+}
+
+/// Samsung's trailer as its phones write it: each entry's data (two reserved bytes, a type, the
+/// name's length, the name, the value), then the directory "SEFH" with each entry's distance back
+/// from it and its length, the directory's length and "SEFT".
+Bytes samsungTrailer(const std::vector<std::pair<std::string, std::string>>& entries) {
+  const auto le32 = [](Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  Bytes out;
+  std::vector<std::pair<std::size_t, std::size_t>> placed;  // start, length
+  for (const auto& [name, value] : entries) {
+    const std::size_t start = out.size();
+    append(out, {0x00, 0x00, 0x01, 0x0A});
+    le32(out, static_cast<std::uint32_t>(name.size()));
+    append(out, bytesOf(name));
+    append(out, bytesOf(value));
+    placed.emplace_back(start, out.size() - start);
+  }
+  const std::size_t dir = out.size();
+  append(out, bytesOf("SEFH"));
+  le32(out, 107);
+  le32(out, static_cast<std::uint32_t>(entries.size()));
+  for (const auto& [start, length] : placed) {
+    append(out, {0x00, 0x00, 0x01, 0x0A});
+    le32(out, static_cast<std::uint32_t>(dir - start));
+    le32(out, static_cast<std::uint32_t>(length));
+  }
+  le32(out, static_cast<std::uint32_t>(out.size() - dir));
+  append(out, bytesOf("SEFT"));
+  return out;
+}
+
+Bytes iptcRecords() {
+  Bytes out{0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04};
+  for (const auto& [dataset, value] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {80, "Jane Doe"}, {90, "Paris"}, {116, "(c) Jane"}}) {
+    append(out, {0x1C, 0x02, dataset, 0x00, static_cast<std::uint8_t>(value.size())});
+    append(out, bytesOf(value));
+  }
+  return out;
+}
+
+TEST(Residual, TrailersOfKnownWritersAreNamedWithWhatTheyHold) {
+  Bytes afcp = bytesOf("AXS!");
+  append(afcp, Bytes(8, 0));
+  append(afcp, iptcRecords());
+  Bytes fotoStation = iptcRecords();
+  append(fotoStation, {0x00, 0x00, 0xA1, 0xB2, 0xC3, 0xD4});
+  Bytes photoMechanic = iptcRecords();
+  append(photoMechanic, bytesOf("cbipcbbl"));
+  const std::vector<TrailerEntry> iptc = {{"By-line", "Jane Doe", InventoryKind::owner},
+                                          {"City", "Paris", InventoryKind::location},
+                                          {"Copyright Notice", "(c) Jane", InventoryKind::owner}};
+  const struct Case {
+    const char* what;
+    Bytes trailer;
+    std::string name;
+    std::vector<TrailerEntry> holds;
+  } cases[] = {
+      {"Samsung",
+       samsungTrailer(
+           {{"Image_UTC_Data", "1523410083171"}, {"MCC_Data", "310"}, {"Camera_Capture_Mode_Info", "1"}}),
+       "Samsung",
+       {{"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
+        {"MCC_Data", "mobile country code 310", InventoryKind::location},
+        {"Camera_Capture_Mode_Info", "1", InventoryKind::other}}},
+      {"AFCP", afcp, "AFCP", iptc},
+      {"FotoStation", fotoStation, "FotoStation", iptc},
+      {"Photo Mechanic", photoMechanic, "Photo Mechanic", iptc},
+      {"Samsung's mark without a directory", bytesOf("junkSEFT"), "Samsung", {}},
+      {"anyone's", bytesOf("maker data after the image"), "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = JpegBuilder().frame(4, 4).scan().build();
+    append(file, c.trailer);
+    for (const ResidualScope scope : {ResidualScope::headerAndTail, ResidualScope::wholeFile}) {
+      ByteSource source = ByteSource::memory(file);
+      const auto report = readResidual(source, scope);
+      ASSERT_TRUE(report);
+      ASSERT_EQ(report->items.size(), 1u);
+      const ResidualItem& item = report->items[0];
+      EXPECT_EQ(item.kind, ResidualKind::dataAfterEnd);
+      EXPECT_EQ(item.size, std::ssize(c.trailer));
+      EXPECT_EQ(item.name, c.name);
+      EXPECT_EQ(item.holds, c.holds);
+      EXPECT_EQ(item.identifying, !c.holds.empty());
+    }
+    // IPTC after the image counts as IPTC, though the default strip leaves it there.
+    EXPECT_EQ(analyzePhotoBytes(file).hasIptc, c.holds == iptc);
   }
 }
 

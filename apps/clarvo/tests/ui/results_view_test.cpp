@@ -178,6 +178,17 @@ TEST(Texts, BaseNameCameraAndDimensions) {
   EXPECT_EQ(size(std::nullopt, std::nullopt), "");
 }
 
+TEST(ResidualLine, AKnownTrailerSaysWhatItHoldsEntryByEntry) {
+  ResidualItem samsung{ResidualKind::dataAfterEnd, 0, "Samsung", 100, 67};
+  samsung.holds = {{"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
+                   {"MCC_Data", "mobile country code 310", InventoryKind::location}};
+  EXPECT_EQ(residualLine(en(), samsung), std::string(en().residualDataAfterEnd()) +
+                                             " (Samsung): Image_UTC_Data 2018:04:11 01:28:03.171+00:00; "
+                                             "MCC_Data mobile country code 310");
+  const ResidualItem anyone{ResidualKind::dataAfterEnd, 0, "", 100, 67};
+  EXPECT_EQ(residualLine(en(), anyone), std::string(en().residualDataAfterEnd()));
+}
+
 TEST(ResultLine, NothingRemovedSaysWhatIsLeftAndWhatRemovesIt) {
   const StripOutcome nothing{"/p/a.jpg", true, 0, StripReason::none};
   const StripOutcome cleaned{"/p/a.jpg", true, 2048, StripReason::none};

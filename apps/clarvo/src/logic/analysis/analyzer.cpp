@@ -14,6 +14,7 @@
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "png_text.hpp"
+#include "trailer.hpp"
 #include "webp.hpp"
 
 namespace clarvo {
@@ -135,6 +136,21 @@ bool readExifFields(ByteSpan payload, PhotoMetadata& m) {
   }
 }
 
+/// IPTC that a photo manager appended after the image (AFCP, FotoStation, Photo Mechanic), found
+/// in the file's last bytes after its last end of image; false when a read fails.
+bool readTrailerIptc(ByteSource& source, PhotoMetadata& m) {
+  const std::int64_t n = source.size();
+  const std::int64_t from = std::max<std::int64_t>(0, n - kTrailerWindow);
+  const auto tail = source.view(from, static_cast<std::size_t>(n - from));
+  if (!tail) return false;
+  static constexpr std::array<std::uint8_t, 2> kEndOfImage = {0xFF, 0xD9};
+  const auto end = std::find_end(tail->begin(), tail->end(), kEndOfImage.begin(), kEndOfImage.end());
+  if (end == tail->end() || end + 2 == tail->end()) return true;
+  const ByteSpan trailer = tail->subspan(static_cast<std::size_t>(end - tail->begin()) + 2);
+  m.hasIptc = m.hasIptc || describeTrailerBytes(trailer, trailer, std::ssize(trailer)).hasIptc;
+  return true;
+}
+
 /// One walk; the EXIF block, if any, is read after it, so memory stays bounded by one segment.
 std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   PhotoMetadata m;
@@ -164,6 +180,7 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
+  if (!readTrailerIptc(source, m)) return std::nullopt;
   if (exifSegment) {
     const auto payload =
         source.view(exifSegment->offset + 4, static_cast<std::size_t>(exifSegment->length - 4));

@@ -129,22 +129,32 @@ std::optional<ResidualItem> appendedImage(ByteSource& source, std::int64_t offse
   return item;
 }
 
+/// Data after the end, named by its writer and what it holds when the writer is known.
+bool addAfterEnd(ByteSource& source, std::int64_t offset, std::int64_t size, Collector& out) {
+  ResidualItem item{ResidualKind::dataAfterEnd, 0, "", offset, size};
+  const auto words = describeTrailer(source, offset, size);
+  if (!words) return false;
+  item.name = trailerKindName(words->kind);
+  item.holds = words->entries;
+  item.identifying =
+      std::ranges::any_of(item.holds, [](const TrailerEntry& e) { return e.kind != InventoryKind::other; });
+  out.add(std::move(item));
+  return true;
+}
+
 /// Everything after the primary image's end: images one after the other, with whatever lies
 /// between or after them as data after the end. False when a read fails.
 bool reportTrailer(ByteSource& source, std::int64_t pos, const std::vector<Span64>& listed, Collector& out) {
   const std::int64_t n = source.size();
   while (pos < n) {
-    if (out.full()) {
-      out.add({ResidualKind::dataAfterEnd, 0, "", pos, n - pos});
-      return true;
-    }
+    if (out.full()) return addAfterEnd(source, pos, n - pos, out);
     const auto head = readJpegImageHead(source, pos);
     if (source.readFailed()) return false;
     if (!head) {
       // Padding before an image the index lists is data after the end of its own.
       const auto next = std::ranges::find_if(listed, [&](const Span64& s) { return s.offset > pos; });
       const std::int64_t stop = next == listed.end() ? n : next->offset;
-      out.add({ResidualKind::dataAfterEnd, 0, "", pos, stop - pos});
+      if (!addAfterEnd(source, pos, stop - pos, out)) return false;
       pos = stop;
       continue;
     }
@@ -194,7 +204,7 @@ bool reportTail(ByteSource& source, std::int64_t scanStart, const std::vector<Sp
     if (!item) return false;
     out.add(*item);
   }
-  if (lastEnd < n) out.add({ResidualKind::dataAfterEnd, 0, "", lastEnd, n - lastEnd});
+  if (lastEnd < n) return addAfterEnd(source, lastEnd, n - lastEnd, out);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "trailer.hpp"
 
 namespace clarvo {
 
@@ -36,6 +37,10 @@ struct ResidualItem {
   std::int64_t size = 0;    ///< bytes, marker or chunk framing included
   bool hasExif = false;     ///< an appended image with its own EXIF block
   bool hasGps = false;      ///< ... whose EXIF block holds a GPS position
+  /// Data after the end whose writer is known (`name` says which): what it holds, entry by entry.
+  std::vector<TrailerEntry> holds{};
+  /// It names a device, a person, a place or a moment, as far as its entries tell.
+  bool identifying = false;
 
   friend bool operator==(const ResidualItem&, const ResidualItem&) = default;
 };
