@@ -202,6 +202,8 @@ Json residualJson(std::span<const ResidualItem> items) {
       entry["hasExif"] = item.hasExif;
       entry["hasGps"] = item.hasGps;
     }
+    if (!item.owner.empty()) entry["owner"] = item.owner;
+    if (item.contentCredentials) entry["contentCredentials"] = true;
     if (item.identifying) entry["identifying"] = true;
     if (!item.holds.empty()) {
       Json holds = Json::array();

@@ -32,8 +32,14 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
   switch (item.kind) {
     case ResidualKind::makerSegment: {
       std::string segment = "APP" + std::to_string(item.marker - kFirstAppMarker);
-      if (!item.name.empty()) segment += " " + item.name;
-      return strings.residualMaker(segment);
+      if (!item.owner.empty())
+        segment += " " + item.owner;
+      else if (!item.name.empty())
+        segment += " " + item.name;
+      std::string line = strings.residualMaker(segment);
+      for (std::size_t i = 0; i < item.holds.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      return line;
     }
     case ResidualKind::thumbnail:
       return std::string(strings.residualThumbnail());

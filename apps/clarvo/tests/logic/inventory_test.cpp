@@ -291,6 +291,17 @@ TEST(PhotoInventory, AMakerNoteIsNamedWithItsSizeButNotShown) {
   EXPECT_EQ(it->size, 40);
 }
 
+TEST(PhotoInventory, ACasioQvciBlockIsNamedWithItsSizeAsAMakerNoteIs) {
+  Bytes qvci = bytesOf("QVCI");
+  append(qvci, Bytes(60, 0x11));
+  const auto inventory = listPhotoMetadataBytes(JpegBuilder().segment(0xE1, qvci).frame(8, 8).scan().build());
+  ASSERT_EQ(inventory.items.size(), 1u);
+  EXPECT_EQ(inventory.items[0].name, "Casio QVCI");
+  EXPECT_EQ(inventory.items[0].kind, InventoryKind::makerNote);
+  EXPECT_EQ(inventory.items[0].form, InventoryValueForm::binary);
+  EXPECT_EQ(inventory.items[0].size, 64);
+}
+
 TEST(PhotoInventory, TheExifThumbnailIsNamedWithItsSize) {
   const auto inventory = listPhotoMetadataBytes(readFixture("camera.jpg"));
   const auto rows = rowsIn(inventory, InventoryGroup::exifThumbnail);

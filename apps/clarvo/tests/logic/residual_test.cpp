@@ -341,6 +341,95 @@ TEST(Residual, TrailersOfKnownWritersAreNamedWithWhatTheyHold) {
   }
 }
 
+/// A GPMF item: key, type, sample size, count, then the data padded to four bytes.
+Bytes gpmf(std::string_view key, char type, const Bytes& data, std::size_t sampleSize = 1) {
+  Bytes out = bytesOf(key);
+  const std::size_t count = data.size() / sampleSize;
+  append(out, {static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(sampleSize),
+               static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)});
+  append(out, data);
+  while (out.size() % 4) out.push_back(0);
+  return out;
+}
+
+/// APP11's JUMBF: "JP", instance, sequence, then a superbox whose description box carries `label`.
+Bytes jumbf(std::string_view label, const Bytes& content) {
+  const auto box = [](std::string_view type, const Bytes& payload) {
+    const auto size = static_cast<std::uint32_t>(payload.size() + 8);
+    Bytes out{static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+              static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
+    append(out, bytesOf(type));
+    append(out, payload);
+    return out;
+  };
+  Bytes description = bytesOf(label.substr(0, 4));  // the type's first bytes, as C2PA's own do
+  append(description, Bytes(12, 0x11));
+  description.push_back(0x03);  // toggles: label present
+  append(description, bytesOf(label));
+  description.push_back(0);
+  Bytes inner = box("jumd", description);
+  append(inner, content);
+  Bytes out = bytesOf("JP");
+  append(out, {0x00, 0x01, 0x00, 0x00, 0x00, 0x01});
+  append(out, box("jumb", inner));
+  return out;
+}
+
+TEST(Residual, AppSegmentsOfKnownOwnersAreNamedWithWhatTheyHold) {
+  Bytes device = gpmf("DVNM", 'c', bytesOf("HERO8 Black"));
+  append(device, gpmf("CASN", 'c', bytesOf("C3241325089345")));
+  append(device, gpmf("FMWR", 'c', bytesOf("HD8.01.02.50.00")));
+  append(device, gpmf("TICK", 'L', Bytes(4, 1), 4));
+  Bytes gopro = bytesOf(std::string("GoPro\0", 6));
+  append(gopro, gpmf("DEVC", 0, device));
+
+  Bytes claim = bytesOf("claim_generator");
+  claim.push_back(0x6E);  // a CBOR text of 14 bytes
+  append(claim, bytesOf("Camera App 1.0"));
+  for (const std::string_view name : {"Test CA", "Jane Signer"}) {
+    append(claim, {0x06, 0x03, 0x55, 0x04, 0x03, 0x0C, static_cast<std::uint8_t>(name.size())});
+    append(claim, bytesOf(name));
+  }
+  const struct Case {
+    const char* what;
+    int marker;
+    Bytes payload;
+    std::string owner;
+    std::vector<TrailerEntry> holds;
+    bool credentials;
+  } cases[] = {
+      {"an action camera",
+       0xE6,
+       gopro,
+       "GoPro",
+       {{"Device name", "HERO8 Black", InventoryKind::camera},
+        {"Camera serial number", "C3241325089345", InventoryKind::serial},
+        {"Firmware", "HD8.01.02.50.00", InventoryKind::software}},
+       false},
+      {"Content Credentials",
+       0xEB,
+       jumbf("c2pa", claim),
+       "Content Credentials (C2PA)",
+       {{"Claim generator", "Camera App 1.0", InventoryKind::software},
+        {"Signer", "Jane Signer", InventoryKind::owner}},
+       true},
+      {"JPEG XT", 0xEB, jumbf("JPEG XT", Bytes(8, 0)), "JPEG XT", {}, false},
+      {"someone else's APP6", 0xE6, bytesOf("Other"), "", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = JpegBuilder().segment(c.marker, c.payload).frame(4, 4).scan().build();
+    ByteSource source = ByteSource::memory(file);
+    const auto report = readResidual(source, ResidualScope::headerAndTail);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    EXPECT_EQ(report->items[0].owner, c.owner);
+    EXPECT_EQ(report->items[0].holds, c.holds);
+    EXPECT_EQ(report->items[0].contentCredentials, c.credentials);
+    EXPECT_EQ(report->items[0].identifying, !c.holds.empty());
+  }
+}
+
 TEST(Residual, DataNoWalkCanFollowHasNoReport) {
   for (const Bytes& bytes :
        {Bytes{}, Bytes{0xFF}, bytesOf("plain text"), Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {

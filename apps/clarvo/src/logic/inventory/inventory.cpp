@@ -149,6 +149,7 @@ constexpr std::array<std::uint8_t, 6> kExifStart = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::string_view kXmpHead{"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view kPhotoshopHead{"Photoshop 3.0\0", 14};
 constexpr std::string_view kPngXmpKeyword = "XML:com.adobe.xmp";
+constexpr std::string_view kCasioHead = "QVCI";
 constexpr std::string_view kRawProfileKeyword = "Raw profile type ";
 // A PNG keyword is 1 to 79 bytes and ends with a zero byte.
 constexpr std::size_t kMaxPngKeyword = 80;
@@ -395,6 +396,11 @@ std::optional<PhotoInventory> listJpeg(ByteSource& source) {
       if (!exif) exif = Block{BlockKind::exif, content.offset, content.size};
     } else if (s.marker == kApp1 && head.starts_with(kXmpHead)) {
       keep(blocks, {BlockKind::xmp, content.offset, content.size}, out);
+    } else if (s.marker == kApp1 && head.starts_with(kCasioHead)) {
+      // Casio's own block of settings and camera data, which the strip removes with the APP1
+      // segments: named with its size, as a maker note is.
+      out.addOpaque(InventoryGroup::exifImage, InventoryKind::makerNote, "Casio QVCI",
+                    InventoryValueForm::binary, content.size);
     } else if (s.marker == kApp13 && head.starts_with(kPhotoshopHead)) {
       keep(blocks, {BlockKind::photoshop, content.offset, content.size}, out);
     } else if (s.marker == kCom) {

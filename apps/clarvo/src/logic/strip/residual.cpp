@@ -21,6 +21,8 @@ namespace {
 constexpr int kScanDataMarker = -1;
 constexpr int kApp0 = 0xE0;
 constexpr int kApp2 = 0xE2;
+constexpr int kApp6 = 0xE6;
+constexpr int kApp11 = 0xEB;
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
 constexpr std::string_view kMultiPictureHead = "MPF";
@@ -129,6 +131,24 @@ std::optional<ResidualItem> appendedImage(ByteSource& source, std::int64_t offse
   return item;
 }
 
+/// The known owners of the header's APPn segments, and what they hold; false when a read fails.
+bool nameOwners(ByteSource& source, ResidualReport& report) {
+  for (ResidualItem& item : report.items) {
+    if (item.kind != ResidualKind::makerSegment || (item.marker != kApp6 && item.marker != kApp11)) continue;
+    const auto payload =
+        source.view(item.offset + kSegmentHeader, static_cast<std::size_t>(item.size - kSegmentHeader));
+    if (!payload) return false;
+    const auto owner = describeAppSegment(item.marker, *payload);
+    if (!owner) continue;
+    item.owner = owner->owner;
+    item.holds = owner->holds;
+    item.contentCredentials = owner->contentCredentials;
+    item.identifying =
+        std::ranges::any_of(item.holds, [](const TrailerEntry& e) { return e.kind != InventoryKind::other; });
+  }
+  return true;
+}
+
 /// Data after the end, named by its writer and what it holds when the writer is known.
 bool addAfterEnd(ByteSource& source, std::int64_t offset, std::int64_t size, Collector& out) {
   ResidualItem item{ResidualKind::dataAfterEnd, 0, "", offset, size};
@@ -225,6 +245,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent || scanStart < 0) return report;
+  if (!nameOwners(source, report)) return std::nullopt;
 
   std::vector<Span64> listed;
   if (multiPicture) {
