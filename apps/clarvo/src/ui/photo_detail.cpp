@@ -64,8 +64,13 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return strings.residualMaker(item.name);
     case ResidualKind::renderingXmp:
       return std::string(strings.residualRenderingXmp());
-    case ResidualKind::unknownBox:
-      return strings.residualUnknownBox(item.name);
+    case ResidualKind::unknownBox: {
+      std::string line = strings.residualUnknownBox(item.name);
+      if (!item.owner.empty()) line += " (" + item.owner + ")";
+      for (std::size_t i = 0; i < item.holds.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      return line;
+    }
   }
   return {};
 }

@@ -430,6 +430,26 @@ TEST(Residual, AppSegmentsOfKnownOwnersAreNamedWithWhatTheyHold) {
   }
 }
 
+TEST(Residual, ASamsungSefdBoxInAHeicIsReadEntryByEntry) {
+  const Bytes entries = samsungTrailer({{"Image_UTC_Data", "1523410083171"}, {"MCC_Data", "310"}});
+  testing::HeifBuilder b;
+  b.items = {{1, "hvc1", "", bytesOf("PICTURE")}, {2, "Exif", "", Bytes{0, 0, 0, 0, 'M', 'M', 0, 42}}};
+  b.references = {{"cdsc", 2, {1}}};
+  b.trailer = testing::HeifBuilder::box("sefd", entries);
+  const Bytes file = b.build();
+  ByteSource source = ByteSource::memory(file);
+  const auto report = readResidual(source, ResidualScope::headerAndTail);
+  ASSERT_TRUE(report);
+  const auto sefd = std::ranges::find(report->items, std::string("sefd"), &ResidualItem::name);
+  ASSERT_NE(sefd, report->items.end());
+  EXPECT_EQ(sefd->kind, ResidualKind::unknownBox);
+  EXPECT_EQ(sefd->owner, "Samsung");
+  EXPECT_EQ(sefd->holds, (std::vector<TrailerEntry>{
+                             {"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
+                             {"MCC_Data", "mobile country code 310", InventoryKind::location}}));
+  EXPECT_TRUE(sefd->identifying);
+}
+
 TEST(Residual, DataNoWalkCanFollowHasNoReport) {
   for (const Bytes& bytes :
        {Bytes{}, Bytes{0xFF}, bytesOf("plain text"), Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {

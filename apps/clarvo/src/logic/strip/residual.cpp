@@ -22,6 +22,7 @@ constexpr int kScanDataMarker = -1;
 constexpr int kApp0 = 0xE0;
 constexpr int kApp2 = 0xE2;
 constexpr int kApp6 = 0xE6;
+constexpr std::string_view kSamsungBox = "sefd";
 constexpr int kApp11 = 0xEB;
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
@@ -329,9 +330,22 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return report;
   Collector out(report);
-  for (const HeifLeftover& left : heifLeftovers(file, source))
-    out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
-             left.offset, left.size});
+  for (const HeifLeftover& left : heifLeftovers(file, source)) {
+    ResidualItem item{left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
+                      left.offset, left.size};
+    // Samsung's phones keep in a top-level box the directory their JPEGs carry after the image.
+    if (left.name == kSamsungBox && left.size > kBmffBoxHeader) {
+      const auto words = describeTrailer(source, left.offset + kBmffBoxHeader, left.size - kBmffBoxHeader);
+      if (!words) return std::nullopt;
+      if (words->kind == TrailerKind::samsung) {
+        item.owner = trailerKindName(words->kind);
+        item.holds = words->entries;
+        item.identifying = std::ranges::any_of(
+            item.holds, [](const TrailerEntry& e) { return e.kind != InventoryKind::other; });
+      }
+    }
+    out.add(std::move(item));
+  }
   if (source.readFailed()) return std::nullopt;
   return report;
 }
