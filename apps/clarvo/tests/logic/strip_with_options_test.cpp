@@ -7,6 +7,7 @@
 #include "exif_reader.hpp"
 #include "fixtures.hpp"
 #include "jpeg_scans.hpp"
+#include "multi_picture.hpp"
 #include "operations.hpp"
 #include "png.hpp"
 #include "residual.hpp"
@@ -138,6 +139,38 @@ Bytes rotatedWebp(std::uint16_t orientation, bool exifHead) {
       .build();
 }
 
+/// A gain-map photo as phones write one: EXIF, the multi-picture index, XMP after it and a comment,
+/// the primary image, then the gain map's own JPEG, listed by the index.
+Bytes gainMapPhoto(std::uint16_t orientation = 1) {
+  const Bytes gainMap = JpegBuilder()
+                            .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker")}))
+                            .frame(2, 2)
+                            .scan(12)
+                            .build();
+  const auto build = [&](std::uint32_t primarySize, std::uint32_t offset) {
+    Bytes primary =
+        JpegBuilder()
+            .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(orientation)}))
+            .segment(0xE2, testing::multiPicturePayload(
+                               {{primarySize, 0}, {static_cast<std::uint32_t>(gainMap.size()), offset}}))
+            .segment(0xE1, testing::kXmpHead + std::string(1, '\0') + "<x:xmpmeta/>")
+            .segment(0xFE, "a comment")
+            .frame(4, 4)
+            .scan(40)
+            .build();
+    return primary;
+  };
+  const Bytes first = build(0, 0);
+  const auto primarySize = static_cast<std::uint32_t>(first.size());
+  // The index's TIFF header: after SOI, the EXIF segment, the index's marker, length and "MPF\0".
+  const auto tiffAt = static_cast<std::uint32_t>(
+      2 + 4 + exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(orientation)}).size() + 4 +
+      4);
+  Bytes file = build(primarySize, primarySize - tiffAt);
+  append(file, gainMap);
+  return file;
+}
+
 /// Inputs for comparing the streamed strip with the in-memory one.
 std::vector<Bytes> inputs() {
   Bytes truncated = everyResidue().input;
@@ -168,6 +201,8 @@ std::vector<Bytes> inputs() {
           PngBuilder().ihdr(1, 1).chunk("IDAT", "x").iend().raw(bytesOf("after")).build(),
           rotatedPng(6),
           rotatedWebp(8, true),
+          gainMapPhoto(),
+          gainMapPhoto(6),
           rotatedWebp(3, false),
           bytesOf("neither")};
 }
@@ -253,8 +288,12 @@ TEST(StripWithOptions, DefaultOptionsAreTheDefaultStripToTheByte) {
         forEachKeptRange(source, {}, StripOptions{}, [&](ByteSpan) { inserted = true; });
     ByteSource again = ByteSource::memory(input);
     const KeptRanges plain = forEachKeptRange(again, {});
-    // A WebP's new RIFF header and flags are inserts of the default strip itself.
-    EXPECT_EQ(inserted, plain.format == PhotoFormat::webp && plain.keptBytes < std::ssize(input));
+    // A WebP's new RIFF header and flags, and a multi-picture index written anew, are inserts of
+    // the default strip itself.
+    if (plain.format == PhotoFormat::webp)
+      EXPECT_EQ(inserted, plain.keptBytes < std::ssize(input));
+    else if (!multiPictureEntries(input))
+      EXPECT_FALSE(inserted);
     EXPECT_EQ(withOptions.status, plain.status);
     EXPECT_EQ(withOptions.keptBytes, plain.keptBytes);
   }
@@ -365,6 +404,40 @@ TEST(StripWithOptions, ARotatedPngOrWebpKeepsItsOrientationAloneWhereItsExifWas)
   EXPECT_EQ(StripOps::stripByType(png, kOrientation), png);
   const Bytes webp = StripOps::stripByType(rotatedWebp(8, true), kOrientation);
   EXPECT_EQ(StripOps::stripByType(webp, kOrientation), webp);
+}
+
+TEST(StripWithOptions, TheMultiPictureIndexListsTheImagesWhereTheCleanedFileHasThem) {
+  // Bytes removed before the index shrink the primary image; those after it (the XMP, the
+  // comment) and a kept orientation move the gain map too. Thorough removes index and gain map.
+  for (const auto& [orientation, options] :
+       {std::pair{1, StripOptions{}}, std::pair{6, kOrientation}, std::pair{6, StripOptions{}}}) {
+    SCOPED_TRACE(::testing::Message() << orientation << " " << options.keepOrientation);
+    const Bytes input = gainMapPhoto(static_cast<std::uint16_t>(orientation));
+    const auto before = multiPictureEntries(input);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->size(), 2u);
+    const Bytes out = StripOps::stripByType(input, options);
+    const auto after = multiPictureEntries(out);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), 2u);
+    // The primary image ends where the gain map starts, and the gain map is where the index says.
+    const auto primaryEnd = (*after)[0].first;
+    const auto index = parseJpegSegments(out);
+    ASSERT_TRUE(index);
+    const auto mpf = std::ranges::find(*index, 0xE2, &JpegSegment::marker);
+    ASSERT_NE(mpf, index->end());
+    const std::size_t gainAt = static_cast<std::size_t>(mpf->offset) + 8 + (*after)[1].second;
+    EXPECT_EQ(gainAt, primaryEnd);
+    EXPECT_EQ((*after)[1].first, (*before)[1].first);
+    ASSERT_LE(gainAt, out.size());
+    EXPECT_TRUE(std::equal(out.begin() + static_cast<std::ptrdiff_t>(gainAt), out.end(),
+                           input.end() - static_cast<std::ptrdiff_t>((*before)[1].first)));
+    EXPECT_EQ(out.size() - gainAt, (*before)[1].first);
+    ByteSource source = ByteSource::memory(out);
+    EXPECT_EQ(readResidual(source, ResidualScope::wholeFile)->items.size(), 2u);  // the index and the image
+  }
+  const Bytes thorough = StripOps::stripByType(gainMapPhoto(), kThorough);
+  EXPECT_FALSE(multiPictureEntries(thorough));
 }
 
 TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {

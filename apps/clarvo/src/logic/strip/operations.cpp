@@ -16,6 +16,7 @@
 #endif
 
 #include "heif_strip.hpp"
+#include "multi_picture.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
 #include "path_text.hpp"
@@ -898,7 +899,8 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
   const bool withOptions = options.changesOutput();
   switch (detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes))) {
     case PhotoFormat::jpeg:
-      return withOptions ? stripJpegWith(bytes, options) : stripJpegMetadata(bytes);
+      return withMultiPictureIndexRewritten(
+          bytes, withOptions ? stripJpegWith(bytes, options) : stripJpegMetadata(bytes));
     case PhotoFormat::png:
       return withOptions ? stripPngWith(bytes, options) : stripPngMetadata(bytes);
     case PhotoFormat::webp:

@@ -1,6 +1,7 @@
 #include "strip_ranges.hpp"
 
 #include "heif_strip.hpp"
+#include "multi_picture.hpp"
 #include "png.hpp"
 #include "webp.hpp"
 
@@ -30,7 +31,7 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
   };
   switch (*format) {
     case PhotoFormat::jpeg:
-      result.status = forEachKeptJpegRangeWith(source, options, count, put);
+      result.status = forEachKeptJpegRangeWithIndex(source, options, count, put);
       break;
     case PhotoFormat::png:
       result.status = forEachKeptPngRangeWith(source, options, count, put);
