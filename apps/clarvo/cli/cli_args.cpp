@@ -33,8 +33,10 @@ constexpr std::string_view kUsage =
     "               pixels, ICC profile and Adobe APP14 stay; in a video, the creation\n"
     "               and change times of the movie, track and media headers, and the\n"
     "               timed tracks of positions\n"
-    "  --keep-orientation  a JPEG whose EXIF said to rotate it keeps that one tag,\n"
-    "                      so viewers still show it upright\n"
+    "  --drop-orientation  remove the EXIF orientation too: by default a JPEG, PNG\n"
+    "                      or WebP whose EXIF said to rotate it keeps that one tag,\n"
+    "                      so viewers still show it upright (--keep-orientation,\n"
+    "                      the default, is accepted)\n"
     "  --verify     read each written file back and prove it before it takes the\n"
     "               photo's place or its _clean name: exactly the bytes kept, the same\n"
     "               scan data (JPEG), image data (PNG), picture chunks (WebP) or samples\n"
@@ -116,6 +118,8 @@ ParsedArgs parseArgs(std::span<const std::string> args) {
       options.thorough = true;
     } else if (*command == Command::strip && arg == "--keep-orientation") {
       options.keepOrientation = true;
+    } else if (*command == Command::strip && arg == "--drop-orientation") {
+      options.keepOrientation = false;
     } else if (*command == Command::strip && arg == "--verify") {
       options.verify = true;
     } else {

@@ -19,7 +19,7 @@ struct Options {
   bool json = false;
   std::vector<std::string> paths;  ///< files and folders, in the order given
   bool thorough = false;           ///< strip only: also what the default leaves (see StripOptions)
-  bool keepOrientation = false;    ///< strip only: a JPEG keeps its EXIF Orientation alone
+  bool keepOrientation = true;     ///< strip only: a rotated photo keeps its EXIF Orientation alone
   bool verify = false;             ///< strip only: read each written file back and prove it
   bool details = false;            ///< inspect only: every item, decoded, instead of one table row
 

@@ -98,7 +98,15 @@ std::string dumpLine(const Json& json) {
   return safe;
 }
 
+/// Why a row was skipped or failed: a skipped file says what it is (a video, a damaged HEIC).
+std::string outcomeReason(const StripOutcome& o) {
+  if (o.reason == StripReason::notAReadablePhoto && o.decline.kind != DeclineKind::none)
+    return declineText(o.decline);
+  return stripReasonText(o.reason);
+}
+
 std::string kindsOf(const PhotoMetadata& m) {
+  if (m.orientationOnly) return "orientation";
   const std::array<std::pair<bool, std::string_view>, 6> kinds = {{{m.hasExif, "EXIF"},
                                                                    {m.hasXmp, "XMP"},
                                                                    {m.hasIptc, "IPTC"},
@@ -151,6 +159,16 @@ Json residualJson(std::span<const ResidualItem> items) {
       entry["hasGps"] = item.hasGps;
       entry["hasCamera"] = item.hasCamera;
       entry["hasDate"] = item.hasDate;
+    }
+    if (!item.owner.empty()) entry["owner"] = item.owner;
+    if (item.contentCredentials) entry["contentCredentials"] = true;
+    if (item.identifying) entry["identifying"] = true;
+    if (!item.holds.empty()) {
+      Json holds = Json::array();
+      for (const TrailerEntry& e : item.holds)
+        holds.push_back(
+            {{"name", e.name}, {"value", e.value}, {"identifying", e.kind != InventoryKind::other}});
+      entry["holds"] = std::move(holds);
     }
     list.push_back(std::move(entry));
   }
@@ -227,7 +245,7 @@ std::string residualLabels(std::span<const ResidualItem> items) {
         label = item.hasGps ? "image+GPS" : item.hasExif ? "image+EXIF" : "image";
         break;
       case ResidualKind::dataAfterEnd:
-        label = "after end";
+        label = item.name.empty() ? std::string("after end") : item.name + " trailer";
         break;
       case ResidualKind::betweenScans:
         label = markerName(item.marker) + " in scans";
@@ -283,9 +301,13 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["height"] = orNull(m.height);
   if (m.durationSeconds) json["durationSeconds"] = *m.durationSeconds;
   json["metadataBytes"] = m.metadataBytes;
+  if (m.orientationOnly) json["orientationOnly"] = true;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
-  if (unread != StripReason::none) json["reason"] = stripReasonText(unread);
+  if (unread != StripReason::none)
+    json["reason"] = stripReasonText(unread);
+  else if (m.unsupported)
+    json["reason"] = declineText(m.decline);
   if (details) {
     Json items = Json::array();
     const auto put = [&](const DetailItem& item) {
@@ -309,7 +331,7 @@ std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
   const AppStrings& words = appStringsFor(tolvar::TolvarLocale::en);
   std::string text = printable(path) + "\n";
   if (!metadata) return text + "  unreadable: " + printable(unreadWords) + "\n";
-  if (metadata->unsupported) return text + "  not a JPEG, PNG, WebP, HEIC or AVIF it can read\n";
+  if (metadata->unsupported) return text + "  " + declineText(metadata->decline) + "\n";
   std::vector<Cells> lines;
   for (const DetailItem& item : details.summary)
     lines.push_back({"  " + printable(item.label), printable(item.value)});
@@ -356,7 +378,7 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   if (!outcome.output.empty()) putPath(json, "output", outcome.output);
   if (outcome.ok) json["left"] = residualJson(outcome.left);
   if (isSkipReason(outcome.reason)) json["skipped"] = true;
-  if (outcome.reason != StripReason::none) json["reason"] = stripReasonText(outcome.reason);
+  if (outcome.reason != StripReason::none) json["reason"] = outcomeReason(outcome);
   if (outcome.otherNames > 0) json["otherNames"] = outcome.otherNames;
   if (outcome.ownerChanged) json["ownerChanged"] = true;
   return dumpLine(json);
@@ -399,7 +421,7 @@ void writeRowWithoutMemory(std::ostream& out, const StripOutcome& o, bool json) 
     else if (o.removedBytes > 0)
       out << "cleaned, " << o.removedBytes << " bytes removed";
     else if (isSkipReason(o.reason))
-      out << "skipped: " << stripReasonText(o.reason);
+      out << "skipped: " << outcomeReason(o);
     else
       out << "nothing to remove";
     out << '\n';
@@ -414,7 +436,7 @@ void writeRowWithoutMemory(std::ostream& out, const StripOutcome& o, bool json) 
     out << '"';
   }
   if (isSkipReason(o.reason)) out << ",\"skipped\":true";
-  if (o.reason != StripReason::none) out << ",\"reason\":\"" << stripReasonText(o.reason) << '"';
+  if (o.reason != StripReason::none) out << ",\"reason\":\"" << outcomeReason(o) << '"';
   if (o.otherNames > 0) out << ",\"otherNames\":" << o.otherNames;
   if (o.ownerChanged) out << ",\"ownerChanged\":true";
   out << "}\n";
@@ -487,7 +509,7 @@ std::string stripResult(const StripOutcome& o) {
     return result;
   }
   // Said out loud: a damaged or foreign file keeps whatever it carries.
-  if (isSkipReason(o.reason)) return std::string("skipped: ") + stripReasonText(o.reason);
+  if (isSkipReason(o.reason)) return std::string("skipped: ") + outcomeReason(o);
   return "nothing to remove";
 }
 

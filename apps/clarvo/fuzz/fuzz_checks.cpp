@@ -493,9 +493,19 @@ Failure checkMovie(ByteSpan bytes) {
 Failure checkAnalysis(ByteSpan bytes) {
   if (const auto failure = checkResidual(bytes)) return failure;
   const PhotoMetadata m = analyzePhotoBytes(bytes);
-  if (m.unsupported && m != unsupportedMetadata) return "unsupported result with other fields set";
+  if (m.unsupported) {
+    // Why it is declined is all an unsupported result may add.
+    PhotoMetadata plain = m;
+    plain.decline = unsupportedMetadata.decline;
+    if (plain != unsupportedMetadata || m.decline.kind == DeclineKind::none)
+      return "unsupported result with other fields set";
+  } else if (m.decline.kind != DeclineKind::none) {
+    return "a decline on a supported result";
+  }
   if (m.isJpeg && m.hasText) return "a JPEG with PNG text";
-  if (m.isPng && (m.hasXmp || m.hasIptc || m.hasComment)) return "a PNG with JPEG-only fields";
+  if (m.isPng && m.hasComment) return "a PNG with JPEG-only fields";
+  // A PNG's XMP and IPTC come from its text chunks.
+  if (m.isPng && (m.hasXmp || m.hasIptc) && !m.hasText) return "a PNG with XMP or IPTC but no text chunk";
   // A PNG's EXIF comes from its eXIf chunk, which also counts as text.
   if (m.isPng && m.hasExif && !m.hasText) return "a PNG with EXIF but no eXIf chunk";
   if ((m.hasGps || m.cameraMake || m.cameraModel || m.dateTaken) && !m.hasExif && !isMovieFormat(m.format))
@@ -523,8 +533,9 @@ Failure checkAnalysis(ByteSpan bytes) {
   }
   const PhotoMetadata after = analyzePhotoBytes(stripped);
   if (after.unsupported) return "stripped output no longer analyses";
-  if (after.metadataBytes != 0 || after.hasExif || after.hasXmp || after.hasIptc || after.hasComment ||
-      after.hasText || after.hasGps) {
+  // IPTC a photo manager appended after the image stays with the default strip, as the trailer does.
+  if (after.metadataBytes != 0 || after.hasExif || after.hasXmp || (after.hasIptc && !m.hasIptc) ||
+      after.hasComment || after.hasText || after.hasGps) {
     return "stripped output still carries metadata";
   }
   if (after.width != m.width || after.height != m.height || after.format != m.format) {
@@ -534,8 +545,10 @@ Failure checkAnalysis(ByteSpan bytes) {
     const Bytes once = StripOps::stripByType(bytes, options);
     const PhotoMetadata cleaned = analyzePhotoBytes(once);
     if (cleaned.unsupported) return "output with options no longer analyses";
-    if (cleaned.hasXmp || cleaned.hasIptc || cleaned.hasComment || cleaned.hasText || cleaned.hasGps ||
-        cleaned.cameraMake || cleaned.cameraModel || cleaned.dateTaken)
+    // A kept orientation is a PNG eXIf chunk, which counts as text, and holds nothing else.
+    if (cleaned.hasXmp || (cleaned.hasIptc && !(m.hasIptc && !options.thorough)) || cleaned.hasComment ||
+        (cleaned.hasText && !cleaned.orientationOnly) || cleaned.hasGps || cleaned.cameraMake ||
+        cleaned.cameraModel || cleaned.dateTaken)
       return "output with options still carries metadata";
     if (cleaned.width != m.width || cleaned.height != m.height) return "options changed the picture's frame";
     if (StripOps::stripByType(once, options) != once) return "stripping with options is not idempotent";

@@ -26,9 +26,12 @@ constexpr const char* kModeKey = "clv.mode";
 constexpr const char* kThoroughKey = "clv.thorough";
 constexpr const char* kKeepOrientationKey = "clv.keepOrientation";
 
-/// Run options are stored as "true" or "false"; anything else (absent included) is off.
-bool storedFlag(const tolvar::SettingsService& settings, const char* key) {
-  return settings.getString(key) == std::string("true");
+/// Run options are stored as "true" or "false"; anything else (absent included) is `unset`.
+bool storedFlag(const tolvar::SettingsService& settings, const char* key, bool unset = false) {
+  const auto stored = settings.getString(key);
+  if (stored == std::string("true")) return true;
+  if (stored == std::string("false")) return false;
+  return unset;
 }
 
 /// The form two paths are compared in: the language-independent Unicode lower-case mapping.
@@ -186,7 +189,9 @@ ClvController::ClvController(std::shared_ptr<tolvar::SettingsService> settings, 
   const StripMode mode = storedMode == std::string("inPlace") ? StripMode::inPlace : StripMode::copy;
   StripOptions options;
   options.thorough = storedFlag(*settings_, kThoroughKey);
-  options.keepOrientation = storedFlag(*settings_, kKeepOrientationKey);
+  // Upright by default: a cleaning that turns the photo is no lossless cleaning. A stored "false"
+  // is the user's choice and stays.
+  options.keepOrientation = storedFlag(*settings_, kKeepOrientationKey, true);
   state_ = ClvState(std::move(files), mode).copyWith({.options = options});
 
   // Analysis is disk-bound and the UI must stay smooth: a few threads, not one per core.

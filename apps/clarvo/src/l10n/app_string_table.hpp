@@ -9,6 +9,7 @@
 #include "detail_words.hpp"
 #include "window_words.hpp"
 #include "movie_words.hpp"
+#include "phone_words.hpp"
 
 namespace clarvo {
 
@@ -144,6 +145,8 @@ struct AppStringTable {
   WindowWords window;
   // How a video's metadata is read.
   MovieWords movies;
+  // What phones and cameras keep beyond the headers; why a file is left as it is.
+  PhoneWords phones;
 };
 
 }  // namespace clarvo

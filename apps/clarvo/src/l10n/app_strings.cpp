@@ -408,6 +408,8 @@ std::vector<std::string_view> allWindowWords(const WindowWords& w) {
                           w.notifyShow, w.addToFiles, w.addedToFiles})
     all.push_back(word);
   return all;
+const PhoneWords& TableAppStrings::phoneWords() const {
+  return table().phones;
 }
 
 std::vector<std::string_view> allDetailWords(const DetailWords& w) {

@@ -10,6 +10,7 @@
 #include "detail_words.hpp"
 #include "window_words.hpp"
 #include "movie_words.hpp"
+#include "phone_words.hpp"
 
 namespace clarvo {
 
@@ -132,6 +133,8 @@ class AppStrings {
   /// More of the card's values, and the right-click entries' report.
   virtual const WindowWords& windowWords() const = 0;
   virtual const MovieWords& movieWords() const = 0;
+  /// The words for what phones keep beyond the headers, and why a file is left as it is.
+  virtual const PhoneWords& phoneWords() const = 0;
 
  protected:
   AppStrings() = default;
@@ -238,6 +241,7 @@ class TableAppStrings : public AppStrings {
   const DetailWords& detailWords() const override;
   const WindowWords& windowWords() const override;
   const MovieWords& movieWords() const override;
+  const PhoneWords& phoneWords() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

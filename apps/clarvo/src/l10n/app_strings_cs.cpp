@@ -189,6 +189,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Časy vytvoření a změny v hlavičkách videa",
             .residualLocationTrack = "Stopa poloh v čase",
         },
+    .phones =
+        {
+            .declineVideo = "Video, ne fotografie — přeskočeno",
+            .declineHeifLayout = "Uspořádání HEIF, které tato verze nečte — přeskočeno",
+            .declineDamaged = "Poškozený {format}: {why} — přeskočeno",
+            .damagedBoxes = "jeho boxy sahají za konec souboru nebo box meta chybí či je dvakrát",
+            .damagedTables = "jeho tabulky položek nelze přečíst",
+            .damagedItems = "jeho položky ukazují mimo soubor nebo si odporují",
+            .damagedShared = "jeho metadata leží mimo mediální data nebo sdílejí bajty s obrazem",
+        },
 };
 
 }  // namespace

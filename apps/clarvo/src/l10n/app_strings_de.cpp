@@ -193,6 +193,18 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Erstellungs- und Änderungszeiten in den Kopfdaten des Videos",
             .residualLocationTrack = "Eine Spur mit Positionen im Zeitverlauf",
         },
+    .phones =
+        {
+            .declineVideo = "Ein Video, kein Foto — übersprungen",
+            .declineHeifLayout = "Ein HEIF-Aufbau, den diese Version nicht liest — übersprungen",
+            .declineDamaged = "Beschädigtes {format}: {why} — übersprungen",
+            .damagedBoxes =
+                "seine Boxen reichen über das Dateiende hinaus, oder die Meta-Box fehlt oder ist doppelt",
+            .damagedTables = "seine Elementtabellen sind nicht lesbar",
+            .damagedItems = "seine Elemente zeigen aus der Datei hinaus oder widersprechen sich",
+            .damagedShared =
+                "seine Metadaten liegen außerhalb der Mediendaten oder teilen Bytes mit dem Bild",
+        },
 };
 
 }  // namespace

@@ -185,6 +185,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Creation and change times in the video's headers",
             .residualLocationTrack = "A track of positions over time",
         },
+    .phones =
+        {
+            .declineVideo = "A video, not a photo — skipped",
+            .declineHeifLayout = "A HEIF layout this version does not read — skipped",
+            .declineDamaged = "Damaged {format}: {why} — skipped",
+            .damagedBoxes = "its boxes run past the end of the file, or its meta box is missing or repeated",
+            .damagedTables = "its item tables cannot be read",
+            .damagedItems = "its items point outside the file or contradict each other",
+            .damagedShared = "its metadata lies outside the media data or shares bytes with the picture",
+        },
 };
 
 }  // namespace

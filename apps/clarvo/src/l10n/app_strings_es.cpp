@@ -191,6 +191,17 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Fechas de creación y modificación en las cabeceras del vídeo",
             .residualLocationTrack = "Una pista de posiciones a lo largo del tiempo",
         },
+    .phones =
+        {
+            .declineVideo = "Un vídeo, no una foto — omitida",
+            .declineHeifLayout = "Una estructura HEIF que esta versión no lee — omitida",
+            .declineDamaged = "{format} dañado: {why} — omitida",
+            .damagedBoxes = "sus cajas pasan del final del archivo, o su caja meta falta o está repetida",
+            .damagedTables = "sus tablas de elementos no se pueden leer",
+            .damagedItems = "sus elementos apuntan fuera del archivo o se contradicen",
+            .damagedShared =
+                "sus metadatos están fuera de los datos multimedia o comparten bytes con la imagen",
+        },
 };
 
 }  // namespace

@@ -193,6 +193,18 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Dates de création et de modification dans les en-têtes de la vidéo",
             .residualLocationTrack = "Une piste de positions au fil du temps",
         },
+    .phones =
+        {
+            .declineVideo = "Une vidéo, pas une photo — ignorée",
+            .declineHeifLayout = "Une structure HEIF que cette version ne lit pas — ignorée",
+            .declineDamaged = "{format} endommagé : {why} — ignorée",
+            .damagedBoxes =
+                "ses boîtes dépassent la fin du fichier, ou sa boîte meta manque ou est en double",
+            .damagedTables = "ses tables d’éléments sont illisibles",
+            .damagedItems = "ses éléments pointent hors du fichier ou se contredisent",
+            .damagedShared =
+                "ses métadonnées sont hors des données média ou partagent des octets avec l’image",
+        },
 };
 
 }  // namespace

@@ -185,6 +185,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Waktu pembuatan dan perubahan di header video",
             .residualLocationTrack = "Trek posisi dari waktu ke waktu",
         },
+    .phones =
+        {
+            .declineVideo = "Sebuah video, bukan foto — dilewati",
+            .declineHeifLayout = "Tata letak HEIF yang tidak dibaca versi ini — dilewati",
+            .declineDamaged = "{format} rusak: {why} — dilewati",
+            .damagedBoxes = "kotaknya melewati akhir berkas, atau kotak meta-nya hilang atau berulang",
+            .damagedTables = "tabel itemnya tidak dapat dibaca",
+            .damagedItems = "itemnya menunjuk ke luar berkas atau saling bertentangan",
+            .damagedShared = "metadatanya berada di luar data media atau berbagi byte dengan gambar",
+        },
 };
 
 }  // namespace

@@ -192,6 +192,17 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Date di creazione e modifica nelle intestazioni del video",
             .residualLocationTrack = "Una traccia di posizioni nel tempo",
         },
+    .phones =
+        {
+            .declineVideo = "Un video, non una foto — saltata",
+            .declineHeifLayout = "Una struttura HEIF che questa versione non legge — saltata",
+            .declineDamaged = "{format} danneggiato: {why} — saltata",
+            .damagedBoxes = "i suoi box superano la fine del file, oppure il box meta manca o è ripetuto",
+            .damagedTables = "le sue tabelle degli elementi non sono leggibili",
+            .damagedItems = "i suoi elementi puntano fuori dal file o si contraddicono",
+            .damagedShared =
+                "i suoi metadati sono fuori dai dati multimediali o condividono byte con l’immagine",
+        },
 };
 
 }  // namespace

@@ -184,6 +184,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "動画のヘッダーにある作成日時と変更日時",
             .residualLocationTrack = "時間ごとの位置のトラック",
         },
+    .phones =
+        {
+            .declineVideo = "写真ではなく動画です — スキップしました",
+            .declineHeifLayout = "このバージョンでは読めない HEIF の構成です — スキップしました",
+            .declineDamaged = "破損した {format}：{why} — スキップしました",
+            .damagedBoxes = "ボックスがファイルの末尾を越えているか、meta ボックスがないか重複しています",
+            .damagedTables = "アイテムの表を読み取れません",
+            .damagedItems = "アイテムがファイルの外を指しているか、互いに矛盾しています",
+            .damagedShared = "メタデータがメディアデータの外にあるか、画像とバイトを共有しています",
+        },
 };
 
 }  // namespace

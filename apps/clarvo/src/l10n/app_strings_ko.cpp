@@ -182,6 +182,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "동영상 헤더의 생성 및 변경 시각",
             .residualLocationTrack = "시간별 위치 트랙",
         },
+    .phones =
+        {
+            .declineVideo = "사진이 아니라 동영상 — 건너뜀",
+            .declineHeifLayout = "이 버전이 읽지 못하는 HEIF 구성 — 건너뜀",
+            .declineDamaged = "손상된 {format}: {why} — 건너뜀",
+            .damagedBoxes = "박스가 파일 끝을 넘거나 meta 박스가 없거나 중복됨",
+            .damagedTables = "항목 표를 읽을 수 없음",
+            .damagedItems = "항목이 파일 밖을 가리키거나 서로 모순됨",
+            .damagedShared = "메타데이터가 미디어 데이터 밖에 있거나 이미지와 바이트를 공유함",
+        },
 };
 
 }  // namespace

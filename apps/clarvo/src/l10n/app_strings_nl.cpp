@@ -191,6 +191,17 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Aanmaak- en wijzigingstijden in de headers van de video",
             .residualLocationTrack = "Een spoor met posities in de tijd",
         },
+    .phones =
+        {
+            .declineVideo = "Een video, geen foto — overgeslagen",
+            .declineHeifLayout = "Een HEIF-opbouw die deze versie niet leest — overgeslagen",
+            .declineDamaged = "Beschadigde {format}: {why} — overgeslagen",
+            .damagedBoxes = "de boxen lopen voorbij het einde van het bestand, of de meta-box ontbreekt of "
+                            "staat er twee keer in",
+            .damagedTables = "de itemtabellen zijn niet te lezen",
+            .damagedItems = "de items wijzen buiten het bestand of spreken elkaar tegen",
+            .damagedShared = "de metadata liggen buiten de mediagegevens of delen bytes met de afbeelding",
+        },
 };
 
 }  // namespace

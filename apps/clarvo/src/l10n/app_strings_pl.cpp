@@ -193,6 +193,17 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Czasy utworzenia i zmiany w nagłówkach wideo",
             .residualLocationTrack = "Ścieżka położeń w czasie",
         },
+    .phones =
+        {
+            .declineVideo = "To film, nie zdjęcie — pominięto",
+            .declineHeifLayout = "Układ HEIF, którego ta wersja nie odczytuje — pominięto",
+            .declineDamaged = "Uszkodzony {format}: {why} — pominięto",
+            .damagedBoxes =
+                "jego pudełka wychodzą poza koniec pliku albo brakuje pudełka meta lub jest powtórzone",
+            .damagedTables = "jego tabel elementów nie da się odczytać",
+            .damagedItems = "jego elementy wskazują poza plik lub sobie przeczą",
+            .damagedShared = "jego metadane leżą poza danymi multimedialnymi lub dzielą bajty z obrazem",
+        },
 };
 
 }  // namespace

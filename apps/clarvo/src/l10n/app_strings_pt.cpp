@@ -191,6 +191,18 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Datas de criação e alteração nos cabeçalhos do vídeo",
             .residualLocationTrack = "Uma faixa de posições ao longo do tempo",
         },
+    .phones =
+        {
+            .declineVideo = "Um vídeo, não uma foto — ignorada",
+            .declineHeifLayout = "Uma estrutura HEIF que esta versão não lê — ignorada",
+            .declineDamaged = "{format} danificado: {why} — ignorada",
+            .damagedBoxes =
+                "as suas caixas passam do fim do ficheiro, ou a caixa meta falta ou está repetida",
+            .damagedTables = "as suas tabelas de itens não podem ser lidas",
+            .damagedItems = "os seus itens apontam para fora do ficheiro ou contradizem-se",
+            .damagedShared =
+                "os seus metadados estão fora dos dados multimédia ou partilham bytes com a imagem",
+        },
 };
 
 }  // namespace

@@ -194,6 +194,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Время создания и изменения в заголовках видео",
             .residualLocationTrack = "Дорожка положений во времени",
         },
+    .phones =
+        {
+            .declineVideo = "Видео, а не фото — пропущено",
+            .declineHeifLayout = "Структура HEIF, которую эта версия не читает — пропущено",
+            .declineDamaged = "Повреждённый {format}: {why} — пропущено",
+            .damagedBoxes = "его блоки выходят за конец файла, или блок meta отсутствует либо повторяется",
+            .damagedTables = "его таблицы элементов не читаются",
+            .damagedItems = "его элементы указывают за пределы файла или противоречат друг другу",
+            .damagedShared = "его метаданные лежат вне медиаданных или делят байты с изображением",
+        },
 };
 
 }  // namespace

@@ -183,6 +183,17 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Tider för skapande och ändring i videons huvuden",
             .residualLocationTrack = "Ett spår med positioner över tid",
         },
+    .phones =
+        {
+            .declineVideo = "En video, inte ett foto — hoppas över",
+            .declineHeifLayout = "En HEIF-struktur som den här versionen inte läser — hoppas över",
+            .declineDamaged = "Skadad {format}: {why} — hoppas över",
+            .damagedBoxes =
+                "dess boxar går förbi filens slut, eller så saknas meta-boxen eller finns två gånger",
+            .damagedTables = "dess objekttabeller går inte att läsa",
+            .damagedItems = "dess objekt pekar utanför filen eller motsäger varandra",
+            .damagedShared = "dess metadata ligger utanför mediedatan eller delar byte med bilden",
+        },
 };
 
 }  // namespace

@@ -188,6 +188,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "Videonun başlıklarındaki oluşturma ve değiştirme zamanları",
             .residualLocationTrack = "Zaman içindeki konumların izi",
         },
+    .phones =
+        {
+            .declineVideo = "Bir video, fotoğraf değil — atlandı",
+            .declineHeifLayout = "Bu sürümün okumadığı bir HEIF düzeni — atlandı",
+            .declineDamaged = "Hasarlı {format}: {why} — atlandı",
+            .damagedBoxes = "kutuları dosyanın sonunu aşıyor ya da meta kutusu eksik veya iki kez var",
+            .damagedTables = "öğe tabloları okunamıyor",
+            .damagedItems = "öğeleri dosyanın dışını gösteriyor ya da birbiriyle çelişiyor",
+            .damagedShared = "meta verileri medya verisinin dışında ya da görüntüyle baytları paylaşıyor",
+        },
 };
 
 }  // namespace

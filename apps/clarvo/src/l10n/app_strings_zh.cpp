@@ -179,6 +179,16 @@ constexpr AppStringTable kTable{
             .residualHeaderTimes = "视频头部中的创建和修改时间",
             .residualLocationTrack = "随时间变化的位置轨道",
         },
+    .phones =
+        {
+            .declineVideo = "是视频，不是照片——已跳过",
+            .declineHeifLayout = "此版本无法读取的 HEIF 结构——已跳过",
+            .declineDamaged = "已损坏的 {format}：{why}——已跳过",
+            .damagedBoxes = "其盒子超出文件末尾，或 meta 盒子缺失或重复",
+            .damagedTables = "无法读取其项目表",
+            .damagedItems = "其项目指向文件之外或彼此矛盾",
+            .damagedShared = "其元数据位于媒体数据之外，或与图像共用字节",
+        },
 };
 
 }  // namespace

@@ -32,8 +32,14 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
   switch (item.kind) {
     case ResidualKind::makerSegment: {
       std::string segment = "APP" + std::to_string(item.marker - kFirstAppMarker);
-      if (!item.name.empty()) segment += " " + item.name;
-      return strings.residualMaker(segment);
+      if (!item.owner.empty())
+        segment += " " + item.owner;
+      else if (!item.name.empty())
+        segment += " " + item.name;
+      std::string line = strings.residualMaker(segment);
+      for (std::size_t i = 0; i < item.holds.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      return line;
     }
     case ResidualKind::thumbnail:
       return std::string(strings.residualThumbnail());
@@ -41,8 +47,14 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(item.hasGps    ? strings.residualAppendedGps()
                          : item.hasExif ? strings.residualAppendedExif()
                                         : strings.residualAppendedImage());
-    case ResidualKind::dataAfterEnd:
-      return std::string(strings.residualDataAfterEnd());
+    case ResidualKind::dataAfterEnd: {
+      std::string line(strings.residualDataAfterEnd());
+      // A known writer's trailer says what it holds, entry by entry, by the names it gives them.
+      if (!item.name.empty()) line += " (" + item.name + ")";
+      for (std::size_t i = 0; i < item.holds.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      return line;
+    }
     case ResidualKind::betweenScans:
       return std::string(strings.residualBetweenScans());
     case ResidualKind::timeChunk:
@@ -52,8 +64,13 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return strings.residualMaker(item.name);
     case ResidualKind::renderingXmp:
       return std::string(strings.residualRenderingXmp());
-    case ResidualKind::unknownBox:
-      return strings.residualUnknownBox(item.name);
+    case ResidualKind::unknownBox: {
+      std::string line = strings.residualUnknownBox(item.name);
+      if (!item.owner.empty()) line += " (" + item.owner + ")";
+      for (std::size_t i = 0; i < item.holds.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      return line;
+    }
     case ResidualKind::headerTimes:
       return std::string(strings.movieWords().residualHeaderTimes);
     case ResidualKind::locationTrack:

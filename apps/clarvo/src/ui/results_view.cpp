@@ -45,9 +45,37 @@ std::optional<int> removedRow(const ClvFiles& before, const ClvFiles& after) {
 
 }  // namespace
 
+std::string declineNote(const AppStrings& strings, const Decline& decline) {
+  const PhoneWords& words = strings.phoneWords();
+  const auto damaged = [&](std::string_view why) {
+    const std::string_view format = decline.container == PhotoFormat::avif ? "AVIF" : "HEIC";
+    return replaced(replaced(words.declineDamaged, "{format}", format), "{why}", why);
+  };
+  switch (decline.kind) {
+    case DeclineKind::video:
+      return std::string(words.declineVideo);
+    case DeclineKind::heifLayout:
+      return std::string(words.declineHeifLayout);
+    case DeclineKind::heifBoxes:
+      return damaged(words.damagedBoxes);
+    case DeclineKind::heifTables:
+      return damaged(words.damagedTables);
+    case DeclineKind::heifItems:
+      return damaged(words.damagedItems);
+    case DeclineKind::heifShared:
+      return damaged(words.damagedShared);
+    case DeclineKind::none:
+    case DeclineKind::notAPhoto:
+      break;
+  }
+  return std::string(strings.unsupportedNote());
+}
+
 std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
   if (!analysis) return {};
-  if (analysis->unsupported) return std::string(strings.unsupportedNote());
+  if (analysis->unsupported) return declineNote(strings, analysis->decline);
+  // The orientation a cleaning keeps so the photo stays upright identifies nothing.
+  if (analysis->orientationOnly) return std::string(strings.badgeClean());
   std::string line;
   auto add = [&line](bool present, std::string_view word) {
     if (!present) return;
@@ -64,7 +92,7 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
 }
 
 bool badgesAlert(const PhotoMetadata* analysis) {
-  if (!analysis || analysis->unsupported) return false;
+  if (!analysis || analysis->unsupported || analysis->orientationOnly) return false;
   return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment ||
          analysis->hasText;
 }
@@ -83,6 +111,10 @@ std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* o
 
 std::string resultLine(const AppStrings& strings, const StripOutcome* outcome, const Leftovers* left,
                        bool thorough) {
+  // A photo the analysis read but the strip had to leave (a damaged HEIC) says why.
+  if (outcome && outcome->ok && outcome->reason == StripReason::notAReadablePhoto &&
+      outcome->decline.kind != DeclineKind::none && outcome->decline.kind != DeclineKind::notAPhoto)
+    return declineNote(strings, outcome->decline);
   if (!outcome || !outcome->ok || isSkipReason(outcome->reason)) return {};
   if (outcome->removedBytes <= 0) {
     if (!left || left->count <= 0 || !left->first) return {};

@@ -25,6 +25,10 @@ namespace clarvo {
 /// `unsupportedNote` for an unsupported photo, else the metadata kinds found joined by " · ", or `badgeClean`
 /// when there are none.
 std::string badges(const AppStrings& strings, const PhotoMetadata* analysis);
+
+/// Why a file is left as it is, in the interface's language: a video, a damaged HEIC, a HEIF layout
+/// not read, or (for anything else) that it is no photo the program reads.
+std::string declineNote(const AppStrings& strings, const Decline& decline);
 /// Whether the badge line is shown in the error colour: the photo carries EXIF, XMP, IPTC, a comment
 /// or text (GPS alone, none, unsupported or not analysed: the muted colour).
 bool badgesAlert(const PhotoMetadata* analysis);

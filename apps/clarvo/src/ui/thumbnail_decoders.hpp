@@ -49,6 +49,13 @@ struct JpegProbe {
 };
 JpegProbe probeJpeg(QFile& file);
 
+/// The turn and mirror an EXIF orientation (1 to 8) asks for, applied to `image`.
+QImage upright(QImage image, int orientation);
+
+/// The EXIF orientation of a PNG (eXIf) or a WebP (EXIF chunk), which Qt's readers leave unapplied;
+/// 1 when there is none.
+int pngOrWebpOrientation(QFile& file);
+
 /// The thumbnail stored in the JPEG's EXIF block, turned upright by the photo's orientation.
 QImage decodeExifThumbnail(QFile& file, const JpegProbe& probe);
 

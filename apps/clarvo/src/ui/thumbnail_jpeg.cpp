@@ -60,7 +60,8 @@ struct ExifDeleter {
   void operator()(ExifData* d) const { exif_data_unref(d); }
 };
 
-/// The turn and mirror an EXIF orientation asks for, applied to `image`.
+}  // namespace
+
 QImage upright(QImage image, int orientation) {
   if (orientation == 2 || orientation == 5 || orientation == 7) image = image.mirrored(true, false);
   if (orientation == 4) image = image.mirrored(false, true);
@@ -70,8 +71,6 @@ QImage upright(QImage image, int orientation) {
                                                                : 0;
   return degrees ? image.transformed(QTransform().rotate(degrees)) : image;
 }
-
-}  // namespace
 
 JpegProbe probeJpeg(QFile& f) {
   JpegProbe probe;

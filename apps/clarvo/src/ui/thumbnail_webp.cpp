@@ -4,6 +4,7 @@
 
 #include <webp/decode.h>
 
+#include "logic/strip/strip_with_options.hpp"
 #include "thumbnail_decoders.hpp"
 
 namespace clarvo::thumbnail {
@@ -46,6 +47,17 @@ QImage decodeWebpScaled(QFile& file, int edge) {
   const bool ok = WebPDecode(bytes, size_t(data.size()), &config) == VP8_STATUS_OK;
   WebPFreeDecBuffer(&config.output);
   return ok ? image : QImage();
+}
+
+int pngOrWebpOrientation(QFile& file) {
+  const qint64 size = file.size();
+  ByteSource source = ByteSource::reader(
+      [&file](std::int64_t offset, std::span<std::uint8_t> out) {
+        return file.seek(offset) &&
+               file.read(reinterpret_cast<char*>(out.data()), qint64(out.size())) == qint64(out.size());
+      },
+      size);
+  return clarvo::pngOrWebpOrientation(source).value_or(1);
 }
 
 }  // namespace clarvo::thumbnail

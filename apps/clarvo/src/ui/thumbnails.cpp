@@ -61,9 +61,13 @@ QImage decodeOpened(QFile& file, int edge) {
              probe.heldBytes > thumbnail::kDecodeBudget) {
     image = thumbnail::decodeExifThumbnail(file, probe);
   } else if (file.seek(0)) {
-    image = thumbnail::readSmall(&file, edge, true);
+    // Qt turns a JPEG by its EXIF orientation; a PNG's or a WebP's is applied here.
+    const bool pngOrWebp = head.startsWith("\x89PNG") || thumbnail::looksLikeWebp(head);
+    image = thumbnail::readSmall(&file, edge, !pngOrWebp);
     // Qt's WebP reader decodes whole: a large still picture is scaled by libwebp instead.
     if (image.isNull() && thumbnail::looksLikeWebp(head)) image = thumbnail::decodeWebpScaled(file, edge);
+    if (!image.isNull() && pngOrWebp)
+      image = thumbnail::upright(std::move(image), thumbnail::pngOrWebpOrientation(file));
   }
   if (image.isNull()) return {};
   // Formats without scaled decoding arrive whole.

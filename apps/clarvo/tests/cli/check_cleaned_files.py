@@ -73,6 +73,13 @@ def check_pair(name, same_pixels, before, after):
     check(same_pixels, f"{name}: pixels differ after cleaning")
     left = {g for g in groups(after)
             if g in METADATA_GROUPS or g.startswith(METADATA_GROUP_PREFIXES)}
+    # A rotated photo keeps its Orientation alone, and stays upright.
+    ifd0 = sorted(key for key in after if key.startswith("IFD0:"))
+    if ifd0 == ["IFD0:Orientation"]:
+        left.discard("IFD0")
+    check(after.get("IFD0:Orientation") == (before.get("IFD0:Orientation")
+                                            if before.get("IFD0:Orientation") != "Horizontal (normal)" else None),
+          f"{name}: orientation {before.get('IFD0:Orientation')} became {after.get('IFD0:Orientation')}")
     check(not left, f"{name}: metadata left in {sorted(left)}")
     check(not any(key.endswith(":Comment") for key in after), f"{name}: comment left")
     png_text = {key for key in after if key.split(":")[-1] in PNG_TEXT_TAGS}

@@ -6,7 +6,9 @@ clarvo-cli that:
 - the default strip names each of these in `left`, and inspect in `residual`;
 - `strip --thorough --keep-orientation` leaves nothing ExifTool reads as EXIF, XMP, IPTC, maker,
   multi-picture or time data but the one Orientation tag, which ExifTool and Pillow read back, while
-  the decoded pixels, the ICC profile and the Adobe segment stay.
+  the decoded pixels, the ICC profile and the Adobe segment stay;
+- a rotated PNG or WebP keeps its Orientation alone after a default strip, and loses it with
+  `--drop-orientation`.
 
 Usage: check_thorough_strip.py CLARVO_CLI FIXTURE_DIR
 """
@@ -139,6 +141,42 @@ def make_png(work):
     return path
 
 
+def make_rotated(work):
+    """A PNG (eXIf) and a WebP (EXIF chunk) whose EXIF says to turn them, with a camera and a date."""
+    png, webp, source = work / "rotated.png", work / "rotated.webp", work / "rotated-source.png"
+    run(CONVERT, "-seed", "41", "-size", "48x32", "plasma:red-blue", "-strip", str(png))
+    run(CONVERT, "-seed", "42", "-size", "48x32", "plasma:green-blue", "-strip", str(source))
+    run("cwebp", "-quiet", "-lossless", str(source), "-o", str(webp))
+    source.unlink()
+    exiftool_write(png, "-Orientation#=6", "-Make=FixturePhone", "-DateTimeOriginal=2024:06:01 12:00:00")
+    exiftool_write(webp, "-Orientation#=5", "-Make=FixturePhone", "-XMP-dc:Creator=Jane Doe")
+    return {png: 6, webp: 5}
+
+
+def check_upright_by_default(cli, rotated, folder):
+    """The default strip keeps a rotated PNG's or WebP's Orientation alone; --drop-orientation drops it."""
+    for args, label in ((["--in-place"], "default"), (["--in-place", "--drop-orientation"], "dropped")):
+        work = folder / f"upright-{label}"
+        work.mkdir()
+        for path in rotated:
+            shutil.copy(path, work / path.name)
+        status, outcomes = run_cli(cli, "strip", "--json", *args, str(work))
+        check(status == 0, f"upright {label}: exited {status}")
+        numeric = exiftool_tags(work.iterdir(), numeric=True)
+        for path, rotation in rotated.items():
+            tags = numeric[path.name]
+            want = rotation if label == "default" else None
+            check(outcomes[path.name]["removedBytes"] > 0, f"upright {label} {path.name}: {outcomes[path.name]}")
+            check(tags.get("IFD0:Orientation") == want,
+                  f"upright {label} {path.name}: ExifTool reads orientation {tags.get('IFD0:Orientation')}")
+            left = sorted(k for k in tags if k.startswith(("IFD0:", "ExifIFD:", "XMP")) and k != "IFD0:Orientation")
+            check(not left, f"upright {label} {path.name}: ExifTool still finds {left}")
+            check("ExifTool:Warning" not in tags, f"upright {label} {path.name}: {tags.get('ExifTool:Warning')}")
+            check(pillow_orientation(work / path.name) == want,
+                  f"upright {label} {path.name}: Pillow reads {pillow_orientation(work / path.name)}")
+            check(pixels(path) == pixels(work / path.name), f"upright {label} {path.name}: pixels differ")
+
+
 def pixels(path):
     with Image.open(path) as img:  # the primary image of a multi-picture file
         return img.mode, img.size, img.tobytes()
@@ -196,7 +234,8 @@ def check_default_strip_names_the_residue(cli, folder):
 
 def check_thorough(cli, sources, folder, keep_orientation):
     label = "thorough+orientation" if keep_orientation else "thorough"
-    args = ["strip", "--thorough", "--in-place", "--json"] + (["--keep-orientation"] if keep_orientation else [])
+    args = ["strip", "--thorough", "--in-place", "--json"] + (["--keep-orientation"] if keep_orientation
+                                                              else ["--drop-orientation"])
     status, outcomes = run_cli(cli, *args, str(folder))
     check(status == 0, f"{label}: exited {status}")
     before, after = exiftool_tags(sources.values()), exiftool_tags(folder.iterdir())
@@ -251,6 +290,7 @@ def main():
         check_default_strip_names_the_residue(cli, pathlib.Path(tmp, "default"))
         check_thorough(cli, sources, pathlib.Path(tmp, "thorough"), keep_orientation=False)
         check_thorough(cli, sources, pathlib.Path(tmp, "orientation"), keep_orientation=True)
+        check_upright_by_default(cli, make_rotated(work), pathlib.Path(tmp))
 
     for failure in failures:
         print("FAIL:", failure)

@@ -322,7 +322,7 @@ TEST_F(StripRun, CopyIsTheDefaultAndAFolderRunsInSortedOrder) {
   EXPECT_EQ(Json::parse(out[1])["removedBytes"], 0);
   EXPECT_EQ(Json::parse(out[2]),
             Json::parse(R"({"path":")" + in("truncated.jpg") +
-                        R"(","ok":true,"format":"jpeg","removedBytes":0,"left":[],"skipped":true,)"
+                        R"(","ok":true,"removedBytes":0,"left":[],"skipped":true,)"
                         R"("reason":"not a JPEG, PNG, WebP, HEIC or AVIF it can read"})"));
   EXPECT_TRUE(fs::exists(dir / "camera_clean.jpg"));
   EXPECT_EQ(fs::file_size(dir / "camera.jpg"), fs::file_size(fixture("camera.jpg")));
@@ -360,6 +360,47 @@ TEST_F(StripRun, AMissingFileFailsTheRunButTheOthersAreStillCleaned) {
   EXPECT_NE(out[2].find("cleaned"), std::string::npos);
 }
 
+TEST_F(StripRun, ADeclinedFileSaysWhyTheSameInInspectAndStripAndNamesNoFormat) {
+  const auto box = [](std::string_view type, const std::string& payload) {
+    const auto size = static_cast<std::uint32_t>(8 + payload.size());
+    std::string out{static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                    static_cast<char>(size >> 8), static_cast<char>(size)};
+    return out + std::string(type) + payload;
+  };
+  const std::string zero(4, '\0');
+  Bytes heic = readBytes(fixture("plain.heic"));
+  heic.resize(heic.size() - 10);  // its mdat now runs past the end
+  std::string cutHeic(heic.begin(), heic.end());
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"clip.jpg", box("ftyp", "isom" + zero + "isommp41") + box("moov", "") + box("mdat", "frames"),
+       "a video, not a photo"},
+      {"old.mov", box("moov", "") + box("mdat", "frames"), "a video, not a photo"},
+      {"cut.heic", cutHeic,
+       "damaged HEIC: its boxes run past the end of the file, or its meta box is missing or repeated"},
+      {"compact.heic", box("ftyp", "mif3" + zero + "mif3heic") + box("mini", std::string(20, '\1')),
+       "a HEIF layout this version does not read"},
+      {"notes.jpg", "plain words", "not a JPEG, PNG, WebP, HEIC or AVIF it can read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::writeText(in(c.name), c.bytes);
+    const auto inspected = run({"inspect", "--json", in(c.name)});
+    const auto stripped = run({"strip", "--json", in(c.name)});
+    ASSERT_EQ(lines(inspected.out).size(), 1u);
+    ASSERT_EQ(lines(stripped.out).size(), 1u);
+    const Json a = Json::parse(lines(inspected.out)[0]), b = Json::parse(lines(stripped.out)[0]);
+    EXPECT_EQ(a["reason"], c.reason);
+    EXPECT_EQ(b["reason"], c.reason);
+    EXPECT_TRUE(a["format"].is_null());
+    EXPECT_FALSE(b.contains("format"));
+    EXPECT_EQ(b["skipped"], true);
+  }
+}
+
 TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   // One byte after IEND makes the walk give up, even though the text chunk holds a position.
   Bytes trailing = readBytes(fixture("editor.png"));
@@ -377,7 +418,7 @@ TEST_F(StripRun, JsonTellsASkippedFileFromACleanOneAndNamesWhyAFileFailed) {
   // Skipped, yet what it carries beyond the end is named.
   EXPECT_EQ(Json::parse(out[0]),
             Json::parse(R"({"path":")" + skipped +
-                        R"(","ok":true,"format":"png","removedBytes":0,)"
+                        R"(","ok":true,"removedBytes":0,)"
                         R"("left":[{"kind":"dataAfterEnd","offset":1467,"size":1}],"skipped":true,)"
                         R"("reason":"not a JPEG, PNG, WebP, HEIC or AVIF it can read"})"));
   EXPECT_EQ(Json::parse(out[1]), Json::parse(R"({"path":")" + in("plain.png") +

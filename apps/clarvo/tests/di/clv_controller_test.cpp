@@ -451,11 +451,18 @@ TEST_F(ClvControllerTest, ARunThatFailsAsAWholeReturnsToIdleAndCountsEveryPhotoA
   }
 }
 
-TEST_F(ClvControllerTest, RunOptionsAreOffUnlessStoredAsTrueAndSurviveARestart) {
+TEST_F(ClvControllerTest, RunOptionsTakeWhatIsStoredAndKeepTheOrientationUnlessStoredOff) {
+  // Thorough is off unless stored "true"; the orientation is kept unless stored "false", so a
+  // photo stays upright by default and a user's earlier choice to drop it stands.
   struct Case {
     std::optional<std::string> stored;
-    bool expected;
-  } cases[] = {{std::nullopt, false}, {"false", false}, {"TRUE", false}, {"1", false}, {"true", true}};
+    bool thorough;
+    bool keepOrientation;
+  } cases[] = {{std::nullopt, false, true},
+               {"false", false, false},
+               {"TRUE", false, true},
+               {"1", false, true},
+               {"true", true, true}};
   for (const auto& c : cases) {
     auto settings = openSettings();
     if (c.stored) {
@@ -463,8 +470,8 @@ TEST_F(ClvControllerTest, RunOptionsAreOffUnlessStoredAsTrueAndSurviveARestart) 
       settings->setString("clv.keepOrientation", *c.stored).get();
     }
     ClvController controller(settings);
-    EXPECT_EQ(controller.state().options().thorough, c.expected) << c.stored.value_or("<none>");
-    EXPECT_EQ(controller.state().options().keepOrientation, c.expected) << c.stored.value_or("<none>");
+    EXPECT_EQ(controller.state().options().thorough, c.thorough) << c.stored.value_or("<none>");
+    EXPECT_EQ(controller.state().options().keepOrientation, c.keepOrientation) << c.stored.value_or("<none>");
   }
 
   auto settings = openSettings();

@@ -245,6 +245,27 @@ TEST(AppStringsCatalogue, EveryLanguageHasEveryWordOfTheWindowsLaterTexts) {
   }
 }
 
+TEST(AppStringsCatalogue, EveryLanguageSaysWhyAFileIsLeftAsItIs) {
+  const PhoneWords& english = appStringsFor(TolvarLocale::en).phoneWords();
+  for (TolvarLocale locale : tolvar::kTolvarLocales) {
+    SCOPED_TRACE(std::string(tolvar::localeName(locale)));
+    const PhoneWords& w = appStringsFor(locale).phoneWords();
+    const std::string_view all[] = {w.declineVideo,  w.declineHeifLayout, w.declineDamaged, w.damagedBoxes,
+                                    w.damagedTables, w.damagedItems,      w.damagedShared};
+    const std::string_view en[] = {english.declineVideo, english.declineHeifLayout, english.declineDamaged,
+                                   english.damagedBoxes, english.damagedTables,     english.damagedItems,
+                                   english.damagedShared};
+    for (std::size_t i = 0; i < std::size(all); ++i) {
+      EXPECT_FALSE(all[i].empty()) << "word " << i;
+      if (locale != TolvarLocale::en) EXPECT_NE(all[i], en[i]) << "word " << i;
+    }
+    EXPECT_NE(w.declineDamaged.find("{format}"), std::string_view::npos);
+    EXPECT_NE(w.declineDamaged.find("{why}"), std::string_view::npos);
+    // The layout is named by its standard's name in every language.
+    EXPECT_NE(w.declineHeifLayout.find("HEIF"), std::string_view::npos);
+  }
+}
+
 TEST(AppStringsCatalogue, KeysNameTheirMembers) {
   // The binding layer finds texts by these names; a key wired to the wrong member shows here.
   const std::vector<std::pair<std::string_view, std::string_view>> english = {

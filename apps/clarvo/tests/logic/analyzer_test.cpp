@@ -8,12 +8,16 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <ranges>
 #include <sstream>
 
 #include "analyzer_detail.hpp"
+#include "exif_reader.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
+#include "operations.hpp"
 #include "png.hpp"
+#include "strip_with_options.hpp"
 
 namespace clarvo {
 
@@ -37,6 +41,7 @@ void PrintTo(const PhotoMetadata& m, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::append;
 using testing::asciiEntry;
 using testing::bytesOf;
 using testing::exifPayload;
@@ -252,6 +257,102 @@ PhotoMetadata heifResult(PhotoFormat format, bool exif, bool xmp, bool gps,
   m.width = 64;
   m.height = 48;
   return m;
+}
+
+TEST(Analysis, AnExifBlockHoldingTheOrientationAloneIsToldApartAndOnlyWhenItIsAllThereIs) {
+  const Bytes tiff = orientationTiff(6);
+  const Bytes withMake = [] {
+    const Bytes payload = exifPayload({asciiEntry(0x010F, "Maker"), {0x0112, 3, 1, Bytes{6, 0}}});
+    return Bytes(payload.begin() + 6, payload.end());
+  }();
+  const struct Case {
+    const char* what;
+    Bytes file;
+    bool orientationOnly;
+  } cases[] = {
+      {"JPEG", JpegBuilder().raw(orientationSegment(6)).frame(4, 4).scan().build(), true},
+      {"JPEG with a comment",
+       JpegBuilder().raw(orientationSegment(6)).segment(0xFE, "c").frame(4, 4).scan().build(), false},
+      {"JPEG with a camera",
+       JpegBuilder().segment(0xE1, detail::withExifHead(withMake)).frame(4, 4).scan().build(), false},
+      {"PNG", PngBuilder().ihdr(1, 1).raw(orientationPngChunk(6)).chunk("IDAT", "x").iend().build(), true},
+      {"PNG with text",
+       PngBuilder()
+           .ihdr(1, 1)
+           .raw(orientationPngChunk(6))
+           .chunk("tEXt", "a\0b")
+           .chunk("IDAT", "x")
+           .iend()
+           .build(),
+       false},
+      {"WebP", testing::WebpBuilder().vp8x(0x08, 4, 2).vp8(4, 2).chunk("EXIF", tiff).build(), true},
+      {"WebP with a camera",
+       testing::WebpBuilder().vp8x(0x08, 4, 2).vp8(4, 2).chunk("EXIF", withMake).build(), false},
+  };
+  for (const Case& c : cases) {
+    const PhotoMetadata m = analyzePhotoBytes(c.file);
+    EXPECT_TRUE(m.hasExif) << c.what;
+    EXPECT_EQ(m.orientationOnly, c.orientationOnly) << c.what;
+  }
+}
+
+TEST(Analysis, PngRawProfilesAndXmpTextGiveTheFlagsOfWhatTheyHold) {
+  const Bytes exif = exifPayload({asciiEntry(0x010F, "NIKON"), asciiEntry(0x0110, "D70")}, {},
+                                 {testing::gpsVersion(), testing::gpsLatitude()});
+  const auto text = [](std::string_view keyword, const std::string& value) {
+    Bytes chunk = bytesOf(keyword);
+    chunk.push_back(0);
+    append(chunk, bytesOf(value));
+    return chunk;
+  };
+  Bytes itxt = bytesOf("XML:com.adobe.xmp");
+  append(itxt, Bytes{0, 0, 0, 0, 0});
+  append(itxt, bytesOf("<x:xmpmeta/>"));
+  Bytes ztxt = bytesOf("Raw profile type iptc");
+  append(ztxt, Bytes{0, 0});
+  append(ztxt, testing::storedZlib(
+                   testing::rawProfileText("iptc", Bytes{0x1C, 2, 90, 0, 5, 'P', 'a', 'r', 'i', 's'})));
+  const struct Case {
+    const char* what;
+    Bytes chunk;
+    const char* type;
+    bool exif, xmp, iptc;
+  } cases[] = {
+      {"EXIF in hex", text("Raw profile type exif", testing::rawProfileText("exif", exif)), "tEXt", true,
+       false, false},
+      {"EXIF without its head",
+       text("Raw profile type APP1", testing::rawProfileText("APP1", Bytes(exif.begin() + 6, exif.end()))),
+       "tEXt", true, false, false},
+      {"IPTC compressed", ztxt, "zTXt", false, false, true},
+      {"XMP text", itxt, "iTXt", false, true, false},
+      {"damaged hex", text("Raw profile type exif", "\nexif\n 9\nzz"), "tEXt", false, false, false},
+      {"a colour profile", text("Raw profile type icc", testing::rawProfileText("icc", Bytes(16, 1))), "tEXt",
+       false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PhotoMetadata m =
+        analyzePhotoBytes(PngBuilder().ihdr(4, 2).chunk(c.type, c.chunk).chunk("IDAT", "x").iend().build());
+    EXPECT_TRUE(m.hasText);
+    EXPECT_EQ(m.hasExif, c.exif);
+    EXPECT_EQ(m.hasXmp, c.xmp);
+    EXPECT_EQ(m.hasIptc, c.iptc);
+    EXPECT_EQ(m.cameraMake, c.exif ? std::optional<std::string>("NIKON") : std::nullopt);
+    EXPECT_EQ(m.hasGps, c.exif);
+  }
+}
+
+TEST(Analysis, MetadataBytesAreWhatTheDefaultStripRemovesInEveryFormat) {
+  // A HEIF item goes with its entries in the meta box's tables, not its bytes alone.
+  for (const std::string& name :
+       std::filesystem::directory_iterator(CLARVO_FIXTURE_DIR) |
+           std::views::transform([](const auto& e) { return e.path().filename().string(); })) {
+    SCOPED_TRACE(name);
+    const Bytes bytes = readFixture(name);
+    const PhotoMetadata m = analyzePhotoBytes(bytes);
+    if (m.unsupported) continue;
+    EXPECT_EQ(m.metadataBytes, std::ssize(bytes) - std::ssize(StripOps::stripByType(bytes)));
+  }
 }
 
 TEST(Analysis, HeifFlagsComeFromThePrimarysExifItemAndTheXmpItems) {

@@ -1,6 +1,7 @@
 #pragma once
 // Hand-made JPEG, PNG, WebP and EXIF bytes for the engine's tests.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -295,6 +296,46 @@ inline Bytes multiPicturePayload(const std::vector<std::pair<std::uint32_t, std:
     le32(p, 0);
   }
   return p;
+}
+
+/// A raw profile as ImageMagick writes it into PNG text: its name, its length, then hex digits in
+/// lines of 72.
+inline std::string rawProfileText(std::string_view name, const Bytes& data) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text = "\n" + std::string(name) + "\n";
+  const std::string length = std::to_string(data.size());
+  text += std::string(length.size() < 8 ? 8 - length.size() : 0, ' ') + length;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (i % 36 == 0) text += '\n';
+    text += kHex[data[i] >> 4];
+    text += kHex[data[i] & 15];
+  }
+  return text + "\n";
+}
+
+/// A zlib stream holding `data` in stored blocks (no compression), as zTXt and iTXt may carry it.
+inline Bytes storedZlib(std::string_view data) {
+  Bytes out{0x78, 0x01};
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+    const bool last = at + n == data.size();
+    out.push_back(last ? 1 : 0);
+    append(out, {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                 static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+  } while (at < data.size());
+  std::uint32_t a = 1, b = 0;
+  for (const char c : data) {
+    a = (a + static_cast<std::uint8_t>(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  const std::uint32_t adler = b << 16 | a;
+  append(out, {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+               static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)});
+  return out;
 }
 
 }  // namespace clarvo::testing

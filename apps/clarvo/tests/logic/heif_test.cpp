@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "decline.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
 #include "heif_items.hpp"
@@ -237,6 +238,7 @@ struct DamageCase {
   const char* name;
   std::function<void(HeifBuilder&)> change;
   std::function<void(Bytes&)> damage;
+  DeclineKind why;  ///< what the decline says of it
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
@@ -256,6 +258,10 @@ TEST_P(HeifDamage, FileIsLeftAsItIs) {
             WalkStatus::absent);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(stripHeifMetadata(bytes), bytes);
+  ByteSource again = ByteSource::memory(bytes);
+  const auto why = whyDeclined(again);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(why->kind, GetParam().why);
 }
 
 /// The offset of the first `type` box header in `bytes`.
@@ -265,14 +271,15 @@ std::size_t findBox(const Bytes& bytes, std::string_view type) {
 }
 
 const DamageCase kDamage[] = {
-    {"MdatSizePastTheEnd", {}, [](Bytes& b) { b[findBox(b, "mdat") + 3] += 100; }},
-    {"CutInsideMdat", {}, [](Bytes& b) { b.resize(b.size() - 5); }},
-    {"CutInsideMeta", {}, [](Bytes& b) { b.resize(findBox(b, "iprp")); }},
+    {"MdatSizePastTheEnd", {}, [](Bytes& b) { b[findBox(b, "mdat") + 3] += 100; }, DeclineKind::heifBoxes},
+    {"CutInsideMdat", {}, [](Bytes& b) { b.resize(b.size() - 5); }, DeclineKind::heifBoxes},
+    {"CutInsideMeta", {}, [](Bytes& b) { b.resize(findBox(b, "iprp")); }, DeclineKind::heifBoxes},
     {"BytesAfterTheLastBox",
      [](HeifBuilder& b) {
        b.trailer = {1, 2, 3};
      },
-     {}},
+     {},
+     DeclineKind::heifBoxes},
     {"TwoMetaBoxes",
      {},
      [](Bytes& b) {
@@ -280,49 +287,76 @@ const DamageCase kDamage[] = {
        const std::size_t size = b[at + 2] << 8 | b[at + 3];
        b.insert(b.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
                 b.begin() + static_cast<std::ptrdiff_t>(at + size));
-     }},
-    {"ItemCountDisagreesWithEntries", {}, [](Bytes& b) { b[findBox(b, "iinf") + 13] += 1; }},
-    {"NotAPictureHandler", {}, [](Bytes& b) { b[findBox(b, "hdlr") + 16] = 'v'; }},
-    {"ExtentOutsideTheFile", [](HeifBuilder& b) { b.items[0].offsetBias = 1 << 20; }, {}},
-    {"MetadataExtentOutsideTheFile", [](HeifBuilder& b) { b.items[1].offsetBias = 1 << 20; }, {}},
-    {"IdatExtentPastIdat", [](HeifBuilder& b) { b.items[1].method = 1, b.items[1].offsetBias = 4; }, {}},
-    {"MetadataOutsideMdat", [](HeifBuilder& b) { b.items[1].offsetBias = -200; }, {}},
-    {"MetadataSharingThePicturesBytes", [](HeifBuilder& b) { b.items[1].offsetBias = -36; }, {}},
+     },
+     DeclineKind::heifBoxes},
+    {"ItemCountDisagreesWithEntries",
+     {},
+     [](Bytes& b) { b[findBox(b, "iinf") + 13] += 1; },
+     DeclineKind::heifTables},
+    {"NotAPictureHandler", {}, [](Bytes& b) { b[findBox(b, "hdlr") + 16] = 'v'; }, DeclineKind::heifTables},
+    {"ExtentOutsideTheFile",
+     [](HeifBuilder& b) { b.items[0].offsetBias = 1 << 20; },
+     {},
+     DeclineKind::heifItems},
+    {"MetadataExtentOutsideTheFile",
+     [](HeifBuilder& b) { b.items[1].offsetBias = 1 << 20; },
+     {},
+     DeclineKind::heifItems},
+    {"IdatExtentPastIdat",
+     [](HeifBuilder& b) { b.items[1].method = 1, b.items[1].offsetBias = 4; },
+     {},
+     DeclineKind::heifItems},
+    {"MetadataOutsideMdat",
+     [](HeifBuilder& b) { b.items[1].offsetBias = -200; },
+     {},
+     DeclineKind::heifShared},
+    {"MetadataSharingThePicturesBytes",
+     [](HeifBuilder& b) { b.items[1].offsetBias = -36; },
+     {},
+     DeclineKind::heifShared},
     {"PropertyIndexPastTheProperties",
      [](HeifBuilder& b) {
        b.associations = {{1, {3}}};
      },
-     {}},
-    {"TwoEntriesForOneItem", [](HeifBuilder& b) { b.items[2].id = 2; }, {}},
-    {"UnknownIlocFieldSize", {}, [](Bytes& b) { b[findBox(b, "iloc") + 12] = 0x44 | 0x20; }},
-    {"NoFtyp", {}, [](Bytes& b) { b[4] = 'x'; }},
+     {},
+     DeclineKind::heifItems},
+    {"TwoEntriesForOneItem", [](HeifBuilder& b) { b.items[2].id = 2; }, {}, DeclineKind::heifItems},
+    {"UnknownIlocFieldSize",
+     {},
+     [](Bytes& b) { b[findBox(b, "iloc") + 12] = 0x44 | 0x20; },
+     DeclineKind::heifTables},
+    {"NoFtyp", {}, [](Bytes& b) { b[4] = 'x'; }, DeclineKind::notAPhoto},
     // Bytes a shorter meta box might move or not: which, this file cannot tell.
     {"PictureInAnotherFile",
      [](HeifBuilder& b) {
        b.dataReferences = {{"url ", 0, "http://example.com/p.hevc"}};
        b.items[0].dataReference = 1;
      },
-     {}},
+     {},
+     DeclineKind::heifItems},
     {"MetadataInAnotherFile",
      [](HeifBuilder& b) {
        b.dataReferences = {{}, {"url ", 0, "file:///elsewhere"}};
        b.items[0].dataReference = 1;
        b.items[1].dataReference = 2;
      },
-     {}},
+     {},
+     DeclineKind::heifItems},
     {"DataReferenceToNoEntry",
      [](HeifBuilder& b) {
        b.dataReferences = {{}};
        b.items[0].dataReference = 2;
      },
-     {}},
-    {"DataReferenceWithoutDinf", [](HeifBuilder& b) { b.items[0].dataReference = 1; }, {}},
+     {},
+     DeclineKind::heifItems},
+    {"DataReferenceWithoutDinf", [](HeifBuilder& b) { b.items[0].dataReference = 1; }, {}, DeclineKind::heifItems},
     {"DataReferenceOfUnknownKind",
      [](HeifBuilder& b) {
        b.dataReferences = {{"imdt", 1, ""}};
        b.items[0].dataReference = 1;
      },
-     {}},
+     {},
+     DeclineKind::heifItems},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeifDamage, ::testing::ValuesIn(kDamage),

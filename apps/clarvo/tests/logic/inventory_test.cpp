@@ -291,6 +291,17 @@ TEST(PhotoInventory, AMakerNoteIsNamedWithItsSizeButNotShown) {
   EXPECT_EQ(it->size, 40);
 }
 
+TEST(PhotoInventory, ACasioQvciBlockIsNamedWithItsSizeAsAMakerNoteIs) {
+  Bytes qvci = bytesOf("QVCI");
+  append(qvci, Bytes(60, 0x11));
+  const auto inventory = listPhotoMetadataBytes(JpegBuilder().segment(0xE1, qvci).frame(8, 8).scan().build());
+  ASSERT_EQ(inventory.items.size(), 1u);
+  EXPECT_EQ(inventory.items[0].name, "Casio QVCI");
+  EXPECT_EQ(inventory.items[0].kind, InventoryKind::makerNote);
+  EXPECT_EQ(inventory.items[0].form, InventoryValueForm::binary);
+  EXPECT_EQ(inventory.items[0].size, 64);
+}
+
 TEST(PhotoInventory, TheExifThumbnailIsNamedWithItsSize) {
   const auto inventory = listPhotoMetadataBytes(readFixture("camera.jpg"));
   const auto rows = rowsIn(inventory, InventoryGroup::exifThumbnail);
@@ -575,6 +586,47 @@ TEST(PhotoInventory, IptcFieldsAreNamedRepeatsJoinedAndTextDecoded) {
   Bytes utf8 = iim(1, 90, "\x1B%G");
   append(utf8, iim(2, 90, "Z\xC3\xBCrich"));
   EXPECT_EQ(iptcRows(utf8), (std::vector<Row>{{kIptc, InventoryKind::location, "City", "Z\xC3\xBCrich"}}));
+}
+
+TEST(PhotoInventory, RawProfilesInPngTextAreListedAsTheExifIptcAndXmpTheyHold) {
+  // ImageMagick's and digiKam's way: hex in tEXt, or in zTXt compressed; IPTC as Photoshop's
+  // resources or as records alone.
+  const Bytes exif = exifPayload({testing::asciiEntry(0x010F, "NIKON"), testing::asciiEntry(0x0110, "D70")});
+  const auto text = [](std::string_view keyword, const std::string& value) {
+    Bytes chunk = bytesOf(keyword);
+    chunk.push_back(0);
+    append(chunk, bytesOf(value));
+    return chunk;
+  };
+  const auto compressed = [](std::string_view keyword, const std::string& value) {
+    Bytes chunk = bytesOf(keyword);
+    append(chunk, Bytes{0, 0});
+    append(chunk, testing::storedZlib(value));
+    return chunk;
+  };
+  const std::string xmp = R"(<x:xmpmeta><rdf:RDF><rdf:Description dc:rights="Ann"/></rdf:RDF></x:xmpmeta>)";
+  const auto inventory = listPhotoMetadataBytes(
+      PngBuilder()
+          .ihdr(1, 1)
+          .chunk("tEXt", text("Raw profile type exif", testing::rawProfileText("exif", exif)))
+          .chunk("zTXt", compressed("Raw profile type iptc",
+                                    testing::rawProfileText("iptc", photoshop(iim(2, 90, "Paris")))))
+          .chunk("tEXt", text("Raw profile type 8bim", testing::rawProfileText("8bim", iim(2, 80, "Ann"))))
+          .chunk("zTXt", compressed("Raw profile type xmp", testing::rawProfileText("xmp", bytesOf(xmp))))
+          .chunk("tEXt", text("Raw profile type exif", "\nexif\n  40\nnot hex"))
+          .chunk("IDAT", "x")
+          .iend()
+          .build());
+  const auto rows = rowsOf(inventory);
+  EXPECT_THAT(rows, Contains(Row{kImage, InventoryKind::camera, "Make", "NIKON"}));
+  EXPECT_THAT(rows, Contains(Row{kImage, InventoryKind::camera, "Model", "D70"}));
+  EXPECT_THAT(rows, Contains(Row{kIptc, InventoryKind::location, "City", "Paris"}));
+  EXPECT_THAT(rows, Contains(Row{kIptc, InventoryKind::owner, "By-line", "Ann"}));
+  EXPECT_THAT(rows, Contains(Row{kXmp, InventoryKind::owner, "dc:rights", "Ann"}));
+  // What is no profile stays the text it is.
+  EXPECT_EQ(
+      rowsIn(inventory, InventoryGroup::pngText),
+      (std::vector<Row>{{InventoryGroup::pngText, kOther, "Raw profile type exif", "exif   40 not hex"}}));
 }
 
 TEST(PhotoInventory, DamagedIptcRecordsEndTheListWithoutReadingPastThem) {

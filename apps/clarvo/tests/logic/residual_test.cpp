@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analyzer.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
 
@@ -254,6 +255,207 @@ TEST(Residual, EachKindIsFoundWithItsOffsetAndSizeInBothScopes) {
       EXPECT_EQ(readResidual(reader.source, scope), report);
     }
   }
+}
+
+/// Samsung's trailer as its phones write it: each entry's data (two reserved bytes, a type, the
+/// name's length, the name, the value), then the directory "SEFH" with each entry's distance back
+/// from it and its length, the directory's length and "SEFT".
+Bytes samsungTrailer(const std::vector<std::pair<std::string, std::string>>& entries) {
+  const auto le32 = [](Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  Bytes out;
+  std::vector<std::pair<std::size_t, std::size_t>> placed;  // start, length
+  for (const auto& [name, value] : entries) {
+    const std::size_t start = out.size();
+    append(out, {0x00, 0x00, 0x01, 0x0A});
+    le32(out, static_cast<std::uint32_t>(name.size()));
+    append(out, bytesOf(name));
+    append(out, bytesOf(value));
+    placed.emplace_back(start, out.size() - start);
+  }
+  const std::size_t dir = out.size();
+  append(out, bytesOf("SEFH"));
+  le32(out, 107);
+  le32(out, static_cast<std::uint32_t>(entries.size()));
+  for (const auto& [start, length] : placed) {
+    append(out, {0x00, 0x00, 0x01, 0x0A});
+    le32(out, static_cast<std::uint32_t>(dir - start));
+    le32(out, static_cast<std::uint32_t>(length));
+  }
+  le32(out, static_cast<std::uint32_t>(out.size() - dir));
+  append(out, bytesOf("SEFT"));
+  return out;
+}
+
+Bytes iptcRecords() {
+  Bytes out{0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04};
+  for (const auto& [dataset, value] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {80, "Jane Doe"}, {90, "Paris"}, {116, "(c) Jane"}}) {
+    append(out, {0x1C, 0x02, dataset, 0x00, static_cast<std::uint8_t>(value.size())});
+    append(out, bytesOf(value));
+  }
+  return out;
+}
+
+TEST(Residual, TrailersOfKnownWritersAreNamedWithWhatTheyHold) {
+  Bytes afcp = bytesOf("AXS!");
+  append(afcp, Bytes(8, 0));
+  append(afcp, iptcRecords());
+  Bytes fotoStation = iptcRecords();
+  append(fotoStation, {0x00, 0x00, 0xA1, 0xB2, 0xC3, 0xD4});
+  Bytes photoMechanic = iptcRecords();
+  append(photoMechanic, bytesOf("cbipcbbl"));
+  const std::vector<TrailerEntry> iptc = {{"By-line", "Jane Doe", InventoryKind::owner},
+                                          {"City", "Paris", InventoryKind::location},
+                                          {"Copyright Notice", "(c) Jane", InventoryKind::owner}};
+  const struct Case {
+    const char* what;
+    Bytes trailer;
+    std::string name;
+    std::vector<TrailerEntry> holds;
+  } cases[] = {
+      {"Samsung",
+       samsungTrailer(
+           {{"Image_UTC_Data", "1523410083171"}, {"MCC_Data", "310"}, {"Camera_Capture_Mode_Info", "1"}}),
+       "Samsung",
+       {{"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
+        {"MCC_Data", "mobile country code 310", InventoryKind::location},
+        {"Camera_Capture_Mode_Info", "1", InventoryKind::other}}},
+      {"AFCP", afcp, "AFCP", iptc},
+      {"FotoStation", fotoStation, "FotoStation", iptc},
+      {"Photo Mechanic", photoMechanic, "Photo Mechanic", iptc},
+      {"Samsung's mark without a directory", bytesOf("junkSEFT"), "Samsung", {}},
+      {"anyone's", bytesOf("maker data after the image"), "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = JpegBuilder().frame(4, 4).scan().build();
+    append(file, c.trailer);
+    for (const ResidualScope scope : {ResidualScope::headerAndTail, ResidualScope::wholeFile}) {
+      ByteSource source = ByteSource::memory(file);
+      const auto report = readResidual(source, scope);
+      ASSERT_TRUE(report);
+      ASSERT_EQ(report->items.size(), 1u);
+      const ResidualItem& item = report->items[0];
+      EXPECT_EQ(item.kind, ResidualKind::dataAfterEnd);
+      EXPECT_EQ(item.size, std::ssize(c.trailer));
+      EXPECT_EQ(item.name, c.name);
+      EXPECT_EQ(item.holds, c.holds);
+      EXPECT_EQ(item.identifying, !c.holds.empty());
+    }
+    // IPTC after the image counts as IPTC, though the default strip leaves it there.
+    EXPECT_EQ(analyzePhotoBytes(file).hasIptc, c.holds == iptc);
+  }
+}
+
+/// A GPMF item: key, type, sample size, count, then the data padded to four bytes.
+Bytes gpmf(std::string_view key, char type, const Bytes& data, std::size_t sampleSize = 1) {
+  Bytes out = bytesOf(key);
+  const std::size_t count = data.size() / sampleSize;
+  append(out, {static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(sampleSize),
+               static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)});
+  append(out, data);
+  while (out.size() % 4) out.push_back(0);
+  return out;
+}
+
+/// APP11's JUMBF: "JP", instance, sequence, then a superbox whose description box carries `label`.
+Bytes jumbf(std::string_view label, const Bytes& content) {
+  const auto box = [](std::string_view type, const Bytes& payload) {
+    const auto size = static_cast<std::uint32_t>(payload.size() + 8);
+    Bytes out{static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+              static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
+    append(out, bytesOf(type));
+    append(out, payload);
+    return out;
+  };
+  Bytes description = bytesOf(label.substr(0, 4));  // the type's first bytes, as C2PA's own do
+  append(description, Bytes(12, 0x11));
+  description.push_back(0x03);  // toggles: label present
+  append(description, bytesOf(label));
+  description.push_back(0);
+  Bytes inner = box("jumd", description);
+  append(inner, content);
+  Bytes out = bytesOf("JP");
+  append(out, {0x00, 0x01, 0x00, 0x00, 0x00, 0x01});
+  append(out, box("jumb", inner));
+  return out;
+}
+
+TEST(Residual, AppSegmentsOfKnownOwnersAreNamedWithWhatTheyHold) {
+  Bytes device = gpmf("DVNM", 'c', bytesOf("HERO8 Black"));
+  append(device, gpmf("CASN", 'c', bytesOf("C3241325089345")));
+  append(device, gpmf("FMWR", 'c', bytesOf("HD8.01.02.50.00")));
+  append(device, gpmf("TICK", 'L', Bytes(4, 1), 4));
+  Bytes gopro = bytesOf(std::string("GoPro\0", 6));
+  append(gopro, gpmf("DEVC", 0, device));
+
+  Bytes claim = bytesOf("claim_generator");
+  claim.push_back(0x6E);  // a CBOR text of 14 bytes
+  append(claim, bytesOf("Camera App 1.0"));
+  for (const std::string_view name : {"Test CA", "Jane Signer"}) {
+    append(claim, {0x06, 0x03, 0x55, 0x04, 0x03, 0x0C, static_cast<std::uint8_t>(name.size())});
+    append(claim, bytesOf(name));
+  }
+  const struct Case {
+    const char* what;
+    int marker;
+    Bytes payload;
+    std::string owner;
+    std::vector<TrailerEntry> holds;
+    bool credentials;
+  } cases[] = {
+      {"an action camera",
+       0xE6,
+       gopro,
+       "GoPro",
+       {{"Device name", "HERO8 Black", InventoryKind::camera},
+        {"Camera serial number", "C3241325089345", InventoryKind::serial},
+        {"Firmware", "HD8.01.02.50.00", InventoryKind::software}},
+       false},
+      {"Content Credentials",
+       0xEB,
+       jumbf("c2pa", claim),
+       "Content Credentials (C2PA)",
+       {{"Claim generator", "Camera App 1.0", InventoryKind::software},
+        {"Signer", "Jane Signer", InventoryKind::owner}},
+       true},
+      {"JPEG XT", 0xEB, jumbf("JPEG XT", Bytes(8, 0)), "JPEG XT", {}, false},
+      {"someone else's APP6", 0xE6, bytesOf("Other"), "", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = JpegBuilder().segment(c.marker, c.payload).frame(4, 4).scan().build();
+    ByteSource source = ByteSource::memory(file);
+    const auto report = readResidual(source, ResidualScope::headerAndTail);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    EXPECT_EQ(report->items[0].owner, c.owner);
+    EXPECT_EQ(report->items[0].holds, c.holds);
+    EXPECT_EQ(report->items[0].contentCredentials, c.credentials);
+    EXPECT_EQ(report->items[0].identifying, !c.holds.empty());
+  }
+}
+
+TEST(Residual, ASamsungSefdBoxInAHeicIsReadEntryByEntry) {
+  const Bytes entries = samsungTrailer({{"Image_UTC_Data", "1523410083171"}, {"MCC_Data", "310"}});
+  testing::HeifBuilder b;
+  b.items = {{1, "hvc1", "", bytesOf("PICTURE")}, {2, "Exif", "", Bytes{0, 0, 0, 0, 'M', 'M', 0, 42}}};
+  b.references = {{"cdsc", 2, {1}}};
+  b.trailer = testing::HeifBuilder::box("sefd", entries);
+  const Bytes file = b.build();
+  ByteSource source = ByteSource::memory(file);
+  const auto report = readResidual(source, ResidualScope::headerAndTail);
+  ASSERT_TRUE(report);
+  const auto sefd = std::ranges::find(report->items, std::string("sefd"), &ResidualItem::name);
+  ASSERT_NE(sefd, report->items.end());
+  EXPECT_EQ(sefd->kind, ResidualKind::unknownBox);
+  EXPECT_EQ(sefd->owner, "Samsung");
+  EXPECT_EQ(sefd->holds, (std::vector<TrailerEntry>{
+                             {"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
+                             {"MCC_Data", "mobile country code 310", InventoryKind::location}}));
+  EXPECT_TRUE(sefd->identifying);
 }
 
 TEST(Residual, DataNoWalkCanFollowHasNoReport) {

@@ -7,6 +7,7 @@
 #include "exif_reader.hpp"
 #include "fixtures.hpp"
 #include "jpeg_scans.hpp"
+#include "multi_picture.hpp"
 #include "operations.hpp"
 #include "png.hpp"
 #include "residual.hpp"
@@ -109,6 +110,67 @@ Residue everyResidue() {
   return {input, expected};
 }
 
+/// A bare EXIF block (TIFF data) with a Make and an Orientation.
+Bytes rotatedTiff(std::uint16_t orientation) {
+  const Bytes payload = exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(orientation)});
+  return Bytes(payload.begin() + 6, payload.end());
+}
+
+/// A PNG whose eXIf says to turn it, beside a text chunk.
+Bytes rotatedPng(std::uint16_t orientation) {
+  return PngBuilder()
+      .ihdr(4, 2)
+      .chunk("tEXt", "Author\0Ann")
+      .chunk("eXIf", rotatedTiff(orientation))
+      .chunk("IDAT", "x")
+      .iend()
+      .build();
+}
+
+/// A WebP with EXIF (with or without the "Exif" head some writers add) and XMP, named by VP8X.
+Bytes rotatedWebp(std::uint16_t orientation, bool exifHead) {
+  Bytes exif = rotatedTiff(orientation);
+  if (exifHead) exif.insert(exif.begin(), {'E', 'x', 'i', 'f', 0, 0});
+  return testing::WebpBuilder()
+      .vp8x(0x08 | 0x04, 4, 2)
+      .vp8(4, 2)
+      .chunk("EXIF", exif)
+      .chunk("XMP ", "<x:xmpmeta/>")
+      .build();
+}
+
+/// A gain-map photo as phones write one: EXIF, the multi-picture index, XMP after it and a comment,
+/// the primary image, then the gain map's own JPEG, listed by the index.
+Bytes gainMapPhoto(std::uint16_t orientation = 1) {
+  const Bytes gainMap = JpegBuilder()
+                            .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker")}))
+                            .frame(2, 2)
+                            .scan(12)
+                            .build();
+  const auto build = [&](std::uint32_t primarySize, std::uint32_t offset) {
+    Bytes primary =
+        JpegBuilder()
+            .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(orientation)}))
+            .segment(0xE2, testing::multiPicturePayload(
+                               {{primarySize, 0}, {static_cast<std::uint32_t>(gainMap.size()), offset}}))
+            .segment(0xE1, testing::kXmpHead + std::string(1, '\0') + "<x:xmpmeta/>")
+            .segment(0xFE, "a comment")
+            .frame(4, 4)
+            .scan(40)
+            .build();
+    return primary;
+  };
+  const Bytes first = build(0, 0);
+  const auto primarySize = static_cast<std::uint32_t>(first.size());
+  // The index's TIFF header: after SOI, the EXIF segment, the index's marker, length and "MPF\0".
+  const auto tiffAt = static_cast<std::uint32_t>(
+      2 + 4 + exifPayload({testing::asciiEntry(0x010F, "Maker"), orientationEntry(orientation)}).size() + 4 +
+      4);
+  Bytes file = build(primarySize, primarySize - tiffAt);
+  append(file, gainMap);
+  return file;
+}
+
 /// Inputs for comparing the streamed strip with the in-memory one.
 std::vector<Bytes> inputs() {
   Bytes truncated = everyResidue().input;
@@ -137,6 +199,11 @@ std::vector<Bytes> inputs() {
               .iend()
               .build(),
           PngBuilder().ihdr(1, 1).chunk("IDAT", "x").iend().raw(bytesOf("after")).build(),
+          rotatedPng(6),
+          rotatedWebp(8, true),
+          gainMapPhoto(),
+          gainMapPhoto(6),
+          rotatedWebp(3, false),
           bytesOf("neither")};
 }
 
@@ -221,7 +288,12 @@ TEST(StripWithOptions, DefaultOptionsAreTheDefaultStripToTheByte) {
         forEachKeptRange(source, {}, StripOptions{}, [&](ByteSpan) { inserted = true; });
     ByteSource again = ByteSource::memory(input);
     const KeptRanges plain = forEachKeptRange(again, {});
-    EXPECT_FALSE(inserted);
+    // A WebP's new RIFF header and flags, and a multi-picture index written anew, are inserts of
+    // the default strip itself.
+    if (plain.format == PhotoFormat::webp)
+      EXPECT_EQ(inserted, plain.keptBytes < std::ssize(input));
+    else if (!multiPictureEntries(input))
+      EXPECT_FALSE(inserted);
     EXPECT_EQ(withOptions.status, plain.status);
     EXPECT_EQ(withOptions.keptBytes, plain.keptBytes);
   }
@@ -295,6 +367,77 @@ TEST(StripWithOptions, KeptOrientationSitsAfterSoiOrAFirstJfifAndOnlyForRotatedP
         JpegBuilder().segment(0xE0, kJfif).frame(4, 4).scan().build()}) {
     EXPECT_EQ(StripOps::stripByType(upright, kOrientation), StripOps::stripByType(upright));
   }
+}
+
+TEST(StripWithOptions, ARotatedPngOrWebpKeepsItsOrientationAloneWhereItsExifWas) {
+  // PNG: the eXIf chunk becomes the minimal one, with a CRC a decoder accepts (zlib's, worked out
+  // beforehand), in the same place; the text goes.
+  const Bytes png = StripOps::stripByType(rotatedPng(6), kOrientation);
+  const auto chunks = parsePngChunks(png);
+  ASSERT_TRUE(chunks);
+  ASSERT_EQ(chunks->size(), 4u);
+  EXPECT_EQ((*chunks)[1].type, "eXIf");
+  const Bytes chunk = orientationPngChunk(6);
+  EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), png.begin() + (*chunks)[1].offset));
+  EXPECT_EQ(Bytes(chunk.end() - 4, chunk.end()), (Bytes{0xB7, 0x48, 0x11, 0x29}));
+  EXPECT_EQ(exifBlockOrientation(ByteSpan(chunk).subspan(8, chunk.size() - 12)), 6);
+  EXPECT_EQ(detail::readExifTags(detail::withExifHead(orientationTiff(6))).size(), 1u);
+
+  // WebP: the EXIF chunk becomes the minimal one, VP8X still names EXIF and no longer XMP.
+  for (const bool exifHead : {true, false}) {
+    SCOPED_TRACE(exifHead);
+    const Bytes webp = StripOps::stripByType(rotatedWebp(8, exifHead), kOrientation);
+    const Bytes expected =
+        testing::WebpBuilder().vp8x(0x08, 4, 2).vp8(4, 2).chunk("EXIF", orientationTiff(8)).build();
+    EXPECT_EQ(webp, expected);
+  }
+
+  // Upright or without EXIF: the default strip's bytes; dropped: no EXIF at all.
+  for (const Bytes& input :
+       {rotatedPng(1), rotatedWebp(1, false),
+        PngBuilder().ihdr(4, 2).chunk("tEXt", "a\0b").chunk("IDAT", "x").iend().build()}) {
+    EXPECT_EQ(StripOps::stripByType(input, kOrientation), StripOps::stripByType(input));
+  }
+  EXPECT_EQ(parsePngChunks(StripOps::stripByType(rotatedPng(6)))->size(), 3u);
+
+  // Cleaned again, nothing changes: the minimal block is what the strip writes.
+  EXPECT_EQ(StripOps::stripByType(png, kOrientation), png);
+  const Bytes webp = StripOps::stripByType(rotatedWebp(8, true), kOrientation);
+  EXPECT_EQ(StripOps::stripByType(webp, kOrientation), webp);
+}
+
+TEST(StripWithOptions, TheMultiPictureIndexListsTheImagesWhereTheCleanedFileHasThem) {
+  // Bytes removed before the index shrink the primary image; those after it (the XMP, the
+  // comment) and a kept orientation move the gain map too. Thorough removes index and gain map.
+  for (const auto& [orientation, options] :
+       {std::pair{1, StripOptions{}}, std::pair{6, kOrientation}, std::pair{6, StripOptions{}}}) {
+    SCOPED_TRACE(::testing::Message() << orientation << " " << options.keepOrientation);
+    const Bytes input = gainMapPhoto(static_cast<std::uint16_t>(orientation));
+    const auto before = multiPictureEntries(input);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->size(), 2u);
+    const Bytes out = StripOps::stripByType(input, options);
+    const auto after = multiPictureEntries(out);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), 2u);
+    // The primary image ends where the gain map starts, and the gain map is where the index says.
+    const auto primaryEnd = (*after)[0].first;
+    const auto index = parseJpegSegments(out);
+    ASSERT_TRUE(index);
+    const auto mpf = std::ranges::find(*index, 0xE2, &JpegSegment::marker);
+    ASSERT_NE(mpf, index->end());
+    const std::size_t gainAt = static_cast<std::size_t>(mpf->offset) + 8 + (*after)[1].second;
+    EXPECT_EQ(gainAt, primaryEnd);
+    EXPECT_EQ((*after)[1].first, (*before)[1].first);
+    ASSERT_LE(gainAt, out.size());
+    EXPECT_TRUE(std::equal(out.begin() + static_cast<std::ptrdiff_t>(gainAt), out.end(),
+                           input.end() - static_cast<std::ptrdiff_t>((*before)[1].first)));
+    EXPECT_EQ(out.size() - gainAt, (*before)[1].first);
+    ByteSource source = ByteSource::memory(out);
+    EXPECT_EQ(readResidual(source, ResidualScope::wholeFile)->items.size(), 2u);  // the index and the image
+  }
+  const Bytes thorough = StripOps::stripByType(gainMapPhoto(), kThorough);
+  EXPECT_FALSE(multiPictureEntries(thorough));
 }
 
 TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {

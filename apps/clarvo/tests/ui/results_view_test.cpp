@@ -58,6 +58,8 @@ TEST(Badges, FollowTheOrderAndTheAlertRule) {
       {"IPTC alone", found({&M::hasIptc}), "IPTC", true},
       {"comment alone", found({&M::hasComment}), std::string(en().badgeComment()), true},
       {"text alone", found({&M::hasText}), std::string(en().badgeText()), true},
+      {"the orientation a cleaning kept", found({&M::hasExif, &M::hasText, &M::orientationOnly}),
+       std::string(en().badgeClean()), false},
       {"all six, listed in fixed order", all,
        "EXIF" + dot + "XMP" + dot + "IPTC" + dot + std::string(en().badgeComment()) + dot +
            std::string(en().badgeText()) + dot + "GPS",
@@ -68,6 +70,29 @@ TEST(Badges, FollowTheOrderAndTheAlertRule) {
     EXPECT_EQ(badges(en(), analysis), c.line) << c.what;
     EXPECT_EQ(badgesAlert(analysis), c.alert) << c.what;
   }
+}
+
+TEST(Badges, ADeclinedFileSaysWhyInTheInterfacesLanguage) {
+  const auto declined = [](DeclineKind kind, PhotoFormat container = PhotoFormat::other) {
+    PhotoMetadata m = unsupportedMetadata;
+    m.decline = {kind, container};
+    return m;
+  };
+  const AppStrings& de = appStringsFor(tolvar::TolvarLocale::de);
+  const PhotoMetadata video = declined(DeclineKind::video);
+  EXPECT_EQ(badges(de, &video), std::string(de.phoneWords().declineVideo));
+  const PhotoMetadata text = declined(DeclineKind::notAPhoto);
+  EXPECT_EQ(badges(de, &text), std::string(de.unsupportedNote()));
+  const PhotoMetadata avif = declined(DeclineKind::heifItems, PhotoFormat::avif);
+  EXPECT_EQ(badges(en(), &avif),
+            "Damaged AVIF: its items point outside the file or contradict each other \u2014 skipped");
+  EXPECT_FALSE(badgesAlert(&avif));
+  // A photo the strip had to leave, though it reads: its row says why after the run.
+  StripOutcome skipped{"a.heic", true, 0, StripReason::notAReadablePhoto};
+  skipped.decline = {DeclineKind::heifShared, PhotoFormat::heic};
+  EXPECT_EQ(resultLine(en(), &skipped),
+            "Damaged HEIC: its metadata lies outside the media data or shares bytes "
+            "with the picture \u2014 skipped");
 }
 
 TEST(Badges, TranslateOnlyTheTranslatedWords) {
@@ -152,6 +177,17 @@ TEST(Texts, BaseNameCameraAndDimensions) {
   EXPECT_EQ(size(4000, std::nullopt), "");
   EXPECT_EQ(size(std::nullopt, 3000), "");
   EXPECT_EQ(size(std::nullopt, std::nullopt), "");
+}
+
+TEST(ResidualLine, AKnownTrailerSaysWhatItHoldsEntryByEntry) {
+  ResidualItem samsung{ResidualKind::dataAfterEnd, 0, "Samsung", 100, 67};
+  samsung.holds = {{"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
+                   {"MCC_Data", "mobile country code 310", InventoryKind::location}};
+  EXPECT_EQ(residualLine(en(), samsung), std::string(en().residualDataAfterEnd()) +
+                                             " (Samsung): Image_UTC_Data 2018:04:11 01:28:03.171+00:00; "
+                                             "MCC_Data mobile country code 310");
+  const ResidualItem anyone{ResidualKind::dataAfterEnd, 0, "", 100, 67};
+  EXPECT_EQ(residualLine(en(), anyone), std::string(en().residualDataAfterEnd()));
 }
 
 TEST(ResultLine, NothingRemovedSaysWhatIsLeftAndWhatRemovesIt) {

@@ -1191,7 +1191,9 @@ TEST_F(Screens, OptionsReachTheRunAndRowsSayWhatItDid) {
   EXPECT_TRUE(controller().state().options().thorough);
   EXPECT_TRUE(item("optionThorough")->property("checked").toBool());
   QTRY_COMPARE_WITH_TIMEOUT(savedSetting("clv.thorough"), QString("true"), 5000);
-  EXPECT_FALSE(controller().state().options().keepOrientation);
+  // Upright by default.
+  EXPECT_TRUE(controller().state().options().keepOrientation);
+  EXPECT_TRUE(item("optionKeepOrientation")->property("checked").toBool());
 
   const std::vector<std::string> paths = {photo("camera.jpg", "camera.jpg"), photo("notes.jpg", "text.jpg"),
                                           photo("appended.jpg", "appended.jpg")};

@@ -187,6 +187,28 @@ TEST_F(Thumbnails, NewerFormatsDecodeSmallAndUpright) {
   }
 }
 
+TEST_F(Thumbnails, APngOrWebpIsTurnedByItsExifOrientationAsAJpegIs) {
+  // Qt's PNG and WebP readers leave the EXIF orientation unapplied; the row shows them upright.
+  const QString png = dir_.filePath("turned.png");
+  ASSERT_TRUE(redBlue().save(png));
+  const QString webp = dir_.filePath("turned.webp");
+  QProcess encoder;
+  encoder.start("cwebp", {"-quiet", "-lossless", png, "-o", webp});
+  ASSERT_TRUE(encoder.waitForFinished(60000));
+  ASSERT_EQ(encoder.exitCode(), 0);
+  QProcess exiftool;
+  exiftool.start("exiftool", {"-q", "-q", "-overwrite_original", "-Orientation#=6", png, webp});
+  ASSERT_TRUE(exiftool.waitForFinished(60000));
+  ASSERT_EQ(exiftool.exitCode(), 0);
+  for (const QString& path : {png, webp}) {
+    SCOPED_TRACE(path.toStdString());
+    const QImage turned = thumb(path, 20);
+    ASSERT_EQ(turned.size(), QSize(10, 20));
+    EXPECT_TRUE(reddish(turned.pixel(5, 2)));
+    EXPECT_TRUE(bluish(turned.pixel(5, 17)));
+  }
+}
+
 TEST_F(Thumbnails, WhatCannotBeDecodedGivesNothing) {
   const QByteArray whole = jpegWithOrientation(64, 64, 1);
   for (const auto& [name, bytes] : std::vector<std::pair<QString, QByteArray>>{

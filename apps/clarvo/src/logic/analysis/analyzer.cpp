@@ -12,8 +12,11 @@
 #include "heif_items.hpp"
 #include "movie.hpp"
 #include "movie_items.hpp"
+#include "heif_strip.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
+#include "png_text.hpp"
+#include "trailer.hpp"
 #include "webp.hpp"
 
 namespace clarvo {
@@ -21,6 +24,7 @@ namespace clarvo {
 const PhotoMetadata unsupportedMetadata = [] {
   PhotoMetadata m;
   m.unsupported = true;
+  m.decline = {DeclineKind::notAPhoto};
   return m;
 }();
 
@@ -51,6 +55,13 @@ constexpr std::int64_t kRiffChunkHead = 8;
 constexpr std::int64_t kMaxExifBlock = 1 << 20;
 constexpr std::string_view kGpsPrefix = "GPS";
 constexpr std::string_view kGpsVersionKey = "GPS GPSVersionID";
+constexpr std::string_view kOrientationKey = "Image Orientation";
+// PNG text chunks whose keyword is read for XMP and raw profiles; an editor writes a handful.
+constexpr std::size_t kMaxPngTextsRead = 64;
+// A keyword is at most 79 bytes and its zero byte.
+constexpr std::int64_t kPngKeywordRead = 80;
+// A raw profile's chunk read at most: the largest profile decoded, in hex with its line breaks.
+constexpr std::int64_t kMaxRawProfileRead = 2 * kMaxRawProfileBytes + kMaxRawProfileBytes / 36 + 256;
 
 /// Every SOFn; DHT (C4), JPG (C8) and DAC (CC) share the range but are not frame headers.
 bool isFrameHeader(int m) {
@@ -108,19 +119,38 @@ bool startsWithBytes(ByteSpan bytes, std::span<const std::uint8_t> start) {
   return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
 }
 
-/// The EXIF step: camera, date and GPS; whatever was found before a failure stays.
-void readExifFields(ByteSpan payload, PhotoMetadata& m) {
+/// The EXIF step: camera, date and GPS; whatever was found before a failure stays. True when the
+/// block holds the Orientation alone.
+bool readExifFields(ByteSpan payload, PhotoMetadata& m) {
   try {
     const auto tags = detail::readExifTags(payload);
+    const bool orientationAlone = tags.size() == 1 && tags.begin()->first == kOrientationKey;
     m.cameraMake = trimmedTag(tags, "Image Make");
     m.cameraModel = trimmedTag(tags, "Image Model");
     m.dateTaken = trimmedTag(tags, "EXIF DateTimeOriginal");
     m.hasGps = std::ranges::any_of(tags, [](const auto& entry) {
       return entry.first.starts_with(kGpsPrefix) && entry.first != kGpsVersionKey;
     });
+    return orientationAlone;
   } catch (...) {
     m.hasGps = false;
+    return false;
   }
+}
+
+/// IPTC that a photo manager appended after the image (AFCP, FotoStation, Photo Mechanic), found
+/// in the file's last bytes after its last end of image; false when a read fails.
+bool readTrailerIptc(ByteSource& source, PhotoMetadata& m) {
+  const std::int64_t n = source.size();
+  const std::int64_t from = std::max<std::int64_t>(0, n - kTrailerWindow);
+  const auto tail = source.view(from, static_cast<std::size_t>(n - from));
+  if (!tail) return false;
+  static constexpr std::array<std::uint8_t, 2> kEndOfImage = {0xFF, 0xD9};
+  const auto end = std::find_end(tail->begin(), tail->end(), kEndOfImage.begin(), kEndOfImage.end());
+  if (end == tail->end() || end + 2 == tail->end()) return true;
+  const ByteSpan trailer = tail->subspan(static_cast<std::size_t>(end - tail->begin()) + 2);
+  m.hasIptc = m.hasIptc || describeTrailerBytes(trailer, trailer, std::ssize(trailer)).hasIptc;
+  return true;
 }
 
 /// One walk; the EXIF block, if any, is read after it, so memory stays bounded by one segment.
@@ -152,17 +182,20 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
+  if (!readTrailerIptc(source, m)) return std::nullopt;
   if (exifSegment) {
     const auto payload =
         source.view(exifSegment->offset + 4, static_cast<std::size_t>(exifSegment->length - 4));
     if (!payload) return std::nullopt;
-    readExifFields(*payload, m);
+    m.orientationOnly = readExifFields(*payload, m) && m.metadataBytes == exifSegment->length;
   }
   return m;
 }
 
-/// Reads the EXIF fields of a block that may lack the APP1 head; false when a read fails.
-bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, PhotoMetadata& m) {
+/// Reads the EXIF fields of a block that may lack the APP1 head; false when a read fails. The
+/// block's chunk is the file's only metadata when it is all `metadataBytes` counts.
+bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, std::int64_t chunkLength,
+                   PhotoMetadata& m) {
   Bytes block;
   const auto count = static_cast<std::size_t>(std::min(size, kMaxExifBlock));
   block.reserve(count);
@@ -172,7 +205,57 @@ bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, P
     if (!view) return false;
     block.insert(block.end(), view->begin(), view->end());
   }
-  readExifFields(detail::withExifHead(block), m);
+  m.orientationOnly = readExifFields(detail::withExifHead(block), m) && m.metadataBytes == chunkLength;
+  return true;
+}
+
+/// Up to `count` bytes at `offset`, read a view at a time; absent when a read fails.
+std::optional<Bytes> readRange(ByteSource& source, std::int64_t offset, std::size_t count) {
+  Bytes out;
+  out.reserve(count);
+  while (out.size() < count) {
+    const auto view =
+        source.viewUpTo(offset + std::ssize(out), std::min(count - out.size(), ByteSource::kMaxView));
+    if (!view) return std::nullopt;
+    if (view->empty()) break;
+    out.insert(out.end(), view->begin(), view->end());
+  }
+  return out;
+}
+
+/// XMP and raw profiles (EXIF, IPTC, XMP in hex) that editors keep in PNG text; false when a read
+/// fails.
+bool readPngTextMetadata(ByteSource& source, const std::vector<PngChunk>& texts, bool haveExif,
+                         PhotoMetadata& m) {
+  for (const PngChunk& c : texts) {
+    const std::int64_t dataSize = c.length - kPngChunkFraming;
+    const auto head = readRange(source, c.offset + kPngChunkHead,
+                                static_cast<std::size_t>(std::min<std::int64_t>(dataSize, kPngKeywordRead)));
+    if (!head) return false;
+    const std::string_view text(reinterpret_cast<const char*>(head->data()), head->size());
+    const std::size_t zero = text.find('\0');
+    if (zero == std::string_view::npos) continue;
+    const PngTextMetadata kind = pngTextMetadataOf(text.substr(0, zero));
+    if (kind == PngTextMetadata::none) continue;
+    if (!isRawProfileKeyword(text.substr(0, zero))) {
+      m.hasXmp = true;  // the XMP keyword: a packet as it is
+      continue;
+    }
+    const auto data = readRange(source, c.offset + kPngChunkHead,
+                                static_cast<std::size_t>(std::min(dataSize, kMaxRawProfileRead)));
+    if (!data) return false;
+    const auto parsed = parsePngText(c.type, *data);
+    const auto profile = parsed && parsed->text ? decodeRawProfile(*parsed->text) : std::nullopt;
+    if (!profile) continue;
+    if (kind == PngTextMetadata::xmp) m.hasXmp = true;
+    if (kind == PngTextMetadata::iptc) m.hasIptc = true;
+    if (kind == PngTextMetadata::exif) {
+      m.hasExif = true;
+      // An eXIf chunk is the EXIF readers use; a raw profile only where there is none.
+      if (!haveExif) readExifFields(detail::withExifHead(*profile), m);
+      haveExif = true;
+    }
+  }
   return true;
 }
 
@@ -181,6 +264,7 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   m.isPng = true;
   m.format = PhotoFormat::png;
   std::optional<PngChunk> exifChunk;
+  std::vector<PngChunk> texts;
   const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan start) {
     if (isPngMetadataChunkType(c.type)) {
       m.hasText = true;
@@ -190,6 +274,8 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
     if (c.type == "eXIf" && !exifChunk) {
       m.hasExif = true;
       exifChunk = c;
+    } else if (c.type != "eXIf" && isPngMetadataChunkType(c.type) && texts.size() < kMaxPngTextsRead) {
+      texts.push_back(c);
     }
     if (c.type == "IHDR" && c.length >= kMinIhdrLength) {
       m.width = bigEndian(start.subspan(kIhdrDimensionsOffset, 4));
@@ -198,9 +284,10 @@ std::optional<PhotoMetadata> analyzePng(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
-  if (exifChunk &&
-      !readExifBlock(source, exifChunk->offset + kPngChunkHead, exifChunk->length - kPngChunkFraming, m))
+  if (exifChunk && !readExifBlock(source, exifChunk->offset + kPngChunkHead,
+                                  exifChunk->length - kPngChunkFraming, exifChunk->length, m))
     return std::nullopt;
+  if (!readPngTextMetadata(source, texts, exifChunk.has_value(), m)) return std::nullopt;
   return m;
 }
 
@@ -227,7 +314,8 @@ std::optional<PhotoMetadata> analyzeWebp(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
-  if (exifChunk && !readExifBlock(source, exifChunk->offset + kRiffChunkHead, exifChunk->payloadSize, m))
+  if (exifChunk && !readExifBlock(source, exifChunk->offset + kRiffChunkHead, exifChunk->payloadSize,
+                                  exifChunk->length, m))
     return std::nullopt;
   return m;
 }
@@ -247,6 +335,12 @@ std::optional<PhotoMetadata> analyzeHeif(ByteSource& source, PhotoFormat format)
   m.width = summary.width;
   m.height = summary.height;
   m.metadataBytes = summary.metadataBytes;
+  // What the strip removes: the items' bytes and their entries in the meta box's tables. A file
+  // the strip must leave keeps the items' own count.
+  if (summary.metadataBytes > 0) {
+    if (const auto plan = planHeifStrip(file, source)) m.metadataBytes = file.fileSize - plan->size;
+    if (source.readFailed()) return std::nullopt;
+  }
   if (summary.primaryExif) {
     const auto item = readHeifItem(file, source, *summary.primaryExif, kMaxHeifExifBytes);
     if (!item && source.readFailed()) return std::nullopt;
@@ -304,26 +398,41 @@ std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path) {
 
 namespace detail {
 
+namespace {
+
+std::optional<PhotoMetadata> analyzeByFormat(ByteSource& source) {
+  const auto format = detectPhotoFormat(source);
+  if (!format) return std::nullopt;
+  switch (*format) {
+    case PhotoFormat::jpeg:
+      return analyzeJpeg(source);
+    case PhotoFormat::png:
+      return analyzePng(source);
+    case PhotoFormat::webp:
+      return analyzeWebp(source);
+    case PhotoFormat::heic:
+    case PhotoFormat::avif:
+      return analyzeHeif(source, *format);
+    case PhotoFormat::mp4:
+    case PhotoFormat::mov:
+      return analyzeMovie(source, *format);
+    default:
+      return unsupportedMetadata;
+  }
+}
+
+}  // namespace
+
 std::optional<PhotoMetadata> analyzeSource(ByteSource& source) {
   try {
-    const auto format = detectPhotoFormat(source);
-    if (!format) return std::nullopt;
-    switch (*format) {
-      case PhotoFormat::jpeg:
-        return analyzeJpeg(source);
-      case PhotoFormat::png:
-        return analyzePng(source);
-      case PhotoFormat::webp:
-        return analyzeWebp(source);
-      case PhotoFormat::heic:
-      case PhotoFormat::avif:
-        return analyzeHeif(source, *format);
-      case PhotoFormat::mp4:
-      case PhotoFormat::mov:
-        return analyzeMovie(source, *format);
-      default:
-        return unsupportedMetadata;
+    auto m = analyzeByFormat(source);
+    if (m && m->unsupported) {
+      // Only a declined file is asked why: the common path reads nothing more.
+      const auto why = whyDeclined(source);
+      if (!why) return std::nullopt;
+      if (why->kind != DeclineKind::none) m->decline = *why;
     }
+    return m;
   } catch (...) {
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "decline.hpp"
 #include "jpeg.hpp"
 #include "photo_format.hpp"
 
@@ -30,6 +31,12 @@ struct PhotoMetadata {
   std::optional<double> durationSeconds;
   /// The container; isJpeg and isPng stay for those who read them.
   PhotoFormat format = PhotoFormat::other;
+  /// The only metadata is one EXIF block holding the Orientation and nothing else: what a strip
+  /// that keeps the orientation leaves, which identifies nothing.
+  bool orientationOnly = false;
+  /// Why an unsupported file is one: DeclineKind::notAPhoto unless something more is known (a
+  /// video, a damaged HEIC); DeclineKind::none for every other file.
+  Decline decline{};
 
   friend bool operator==(const PhotoMetadata&, const PhotoMetadata&) = default;
 };

@@ -13,6 +13,7 @@
 #include "jpeg.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
+#include "png_text.hpp"
 #include "webp.hpp"
 
 namespace clarvo {
@@ -143,6 +144,8 @@ constexpr std::array<std::uint8_t, 6> kExifStart = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::string_view kXmpHead{"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view kPhotoshopHead{"Photoshop 3.0\0", 14};
 constexpr std::string_view kPngXmpKeyword = "XML:com.adobe.xmp";
+constexpr std::string_view kCasioHead = "QVCI";
+constexpr std::string_view kRawProfileKeyword = "Raw profile type ";
 // A PNG keyword is 1 to 79 bytes and ends with a zero byte.
 constexpr std::size_t kMaxPngKeyword = 80;
 // Segments and chunks whose content is read; any beyond are counted, not read, so a header area
@@ -165,6 +168,7 @@ struct Block {
   BlockKind kind;
   std::int64_t offset = 0;  ///< first byte of the content
   std::int64_t size = 0;    ///< bytes of content
+  bool rawProfile = false;  ///< PNG text holding a profile in hex: read whole, decoded
 };
 
 bool startsWith(ByteSpan bytes, std::span<const std::uint8_t> start) {
@@ -270,10 +274,48 @@ void listPngText(const Block& block, ByteSpan data, InventoryCollector& out) {
   }
 }
 
+/// A raw profile's EXIF, IPTC or XMP, listed as if the file held it as such; false when it is no
+/// profile this program decodes (the text is then listed as it is).
+bool listRawProfile(const Block& block, ByteSpan data, InventoryCollector& out) {
+  const std::string_view type = block.kind == BlockKind::pngCompressedText      ? "zTXt"
+                                : block.kind == BlockKind::pngInternationalText ? "iTXt"
+                                                                                : "tEXt";
+  const auto text = parsePngText(type, data);
+  if (!text || !text->text) return false;
+  const PngTextMetadata kind = pngTextMetadataOf(text->keyword);
+  if (kind == PngTextMetadata::none) return false;
+  const auto profile = decodeRawProfile(*text->text);
+  if (!profile) return false;
+  const ByteSpan bytes(*profile);
+  switch (kind) {
+    case PngTextMetadata::exif:
+      detail::listExif(detail::withExifHead(bytes), out);
+      return true;
+    case PngTextMetadata::xmp:
+      detail::listXmp(asText(bytes), out);
+      return true;
+    case PngTextMetadata::iptc: {
+      // Photoshop's resources (with or without their APP13 head), or the IPTC records alone.
+      const std::string_view head = asText(bytes);
+      if (head.starts_with(kPhotoshopHead))
+        detail::listPhotoshopResources(bytes.subspan(kPhotoshopHead.size()), out);
+      else if (head.starts_with("8BIM"))
+        detail::listPhotoshopResources(bytes, out);
+      else
+        detail::listIptc(bytes, out);
+      return true;
+    }
+    case PngTextMetadata::none:
+      break;
+  }
+  return false;
+}
+
 /// Bytes of a block worth reading: a text's head where only its start is shown, whole blocks that
 /// are parsed (up to the chunk limit).
 std::size_t bytesToRead(const Block& b) {
   const auto size = static_cast<std::size_t>(b.size);
+  if (b.rawProfile) return std::min(size, kMaxInventoryChunkBytes);
   switch (b.kind) {
     case BlockKind::pngText:
       return std::min(size, kMaxPngKeyword + kMaxInventoryValueBytes * 2);
@@ -313,7 +355,7 @@ bool listBlocks(ByteSource& source, const std::vector<Block>& blocks, InventoryC
                     detail::legacyTextToUtf8(asText(bytes)));
         break;
       default:
-        listPngText(block, bytes, out);
+        if (!block.rawProfile || !listRawProfile(block, bytes, out)) listPngText(block, bytes, out);
         break;
     }
   }
@@ -349,6 +391,11 @@ std::optional<PhotoInventory> listJpeg(ByteSource& source) {
       if (!exif) exif = Block{BlockKind::exif, content.offset, content.size};
     } else if (s.marker == kApp1 && head.starts_with(kXmpHead)) {
       keep(blocks, {BlockKind::xmp, content.offset, content.size}, out);
+    } else if (s.marker == kApp1 && head.starts_with(kCasioHead)) {
+      // Casio's own block of settings and camera data, which the strip removes with the APP1
+      // segments: named with its size, as a maker note is.
+      out.addOpaque(InventoryGroup::exifImage, InventoryKind::makerNote, "Casio QVCI",
+                    InventoryValueForm::binary, content.size);
     } else if (s.marker == kApp13 && head.starts_with(kPhotoshopHead)) {
       keep(blocks, {BlockKind::photoshop, content.offset, content.size}, out);
     } else if (s.marker == kCom) {
@@ -367,15 +414,17 @@ std::optional<PhotoInventory> listPng(ByteSource& source) {
   PhotoInventory inventory;
   InventoryCollector out(inventory);
   std::vector<Block> blocks;
-  const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan) {
+  const auto status = walkPngChunks(source, [&](const PngChunk& c, ByteSpan start) {
     constexpr std::int64_t kFraming = 12;  // length, type, CRC
-    const Block content{BlockKind::pngText, c.offset + 8, c.length - kFraming};
+    // The first data bytes the walk shows tell a raw profile's keyword.
+    const bool raw = start.size() > 8 && kRawProfileKeyword.starts_with(asText(start.subspan(8)));
+    const Block content{BlockKind::pngText, c.offset + 8, c.length - kFraming, raw};
     if (c.type == "tEXt") {
       keep(blocks, content, out);
     } else if (c.type == "zTXt") {
-      keep(blocks, {BlockKind::pngCompressedText, content.offset, content.size}, out);
+      keep(blocks, {BlockKind::pngCompressedText, content.offset, content.size, raw}, out);
     } else if (c.type == "iTXt") {
-      keep(blocks, {BlockKind::pngInternationalText, content.offset, content.size}, out);
+      keep(blocks, {BlockKind::pngInternationalText, content.offset, content.size, raw}, out);
     } else if (c.type == "eXIf") {
       keep(blocks, {BlockKind::pngExif, content.offset, content.size}, out);
     }

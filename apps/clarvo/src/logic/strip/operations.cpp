@@ -19,6 +19,7 @@
 #include "heif_strip.hpp"
 #include "motion_clip.hpp"
 #include "movie_strip.hpp"
+#include "multi_picture.hpp"
 #include "operations_detail.hpp"
 #include "output_layout.hpp"
 #include "path_text.hpp"
@@ -245,8 +246,14 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     // What is left is read before the path is taken into the outcome, which may then not fail.
     if (plan.status == WalkStatus::absent) {
       auto left = leftAsItIs();
-      return finish(ops, job,
-                    {std::move(job.path), true, 0, StripReason::notAReadablePhoto, std::move(left)});
+      ByteSource again = ByteSource::reader(read, job.source->identity.size);
+      const auto why = whyDeclined(again);
+      if (!why) return fail(ops, job, StripReason::readFailed);
+      // A file the walks cannot follow has no format to name, as inspect says of it.
+      job.format = PhotoFormat::other;
+      StripOutcome skipped{std::move(job.path), true, 0, StripReason::notAReadablePhoto, std::move(left)};
+      skipped.decline = why->kind == DeclineKind::none ? Decline{DeclineKind::notAPhoto} : *why;
+      return finish(ops, job, std::move(skipped));
     }
     // A photo's strip only ever removes more than it inserts, so no change in size means no
     // change; a video's times zeroed or boxes made free, and a motion photo's clip cleaned in
@@ -988,7 +995,8 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
   const bool withOptions = options.changesOutput();
   switch (detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes))) {
     case PhotoFormat::jpeg:
-      return withOptions ? stripJpegWith(bytes, options) : stripJpegMetadata(bytes);
+      return withMultiPictureIndexRewritten(
+          bytes, withOptions ? stripJpegWith(bytes, options) : stripJpegMetadata(bytes));
     case PhotoFormat::png:
       return withOptions ? stripPngWith(bytes, options) : stripPngMetadata(bytes);
     case PhotoFormat::webp:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "decline.hpp"
 #include "jpeg.hpp"
 #include "photo_format.hpp"
 #include "residual.hpp"
@@ -69,9 +70,11 @@ struct StripOutcome {
   bool ownerChanged = false;
   /// The container the walk found; `other` when the file was not read or is none it walks.
   PhotoFormat format = PhotoFormat::other;
+  /// Why a skipped file (StripReason::notAReadablePhoto) was left as it is.
+  Decline decline{};
 
-  /// Outcomes compare by what happened to the file: `format` describes the file, not the result,
-  /// and is read on its own.
+  /// Outcomes compare by what happened to the file: `format` and `decline` describe the file, not
+  /// the result, and are read on their own.
   friend bool operator==(const StripOutcome& a, const StripOutcome& b) {
     return a.path == b.path && a.ok == b.ok && a.removedBytes == b.removedBytes && a.reason == b.reason &&
            a.left == b.left && a.output == b.output && a.otherNames == b.otherNames &&

@@ -249,12 +249,21 @@ bool webpPictureCarried(const OutputLayout& layout, ByteSource& in, ByteSource& 
       !carried)
     return false;
   bool removedLeft = false;
+  std::optional<RiffChunk> exif;
   if (walkWebpChunks(out, [&](const RiffChunk& c, ByteSpan) {
         writtenChunks += isPicture(c);
-        removedLeft = removedLeft || isWebpMetadataChunkType(c.type) ||
+        // A kept orientation is the one EXIF chunk allowed, and only as the strip writes it.
+        const bool orientation = options.keepOrientation && c.type == "EXIF" && !exif;
+        if (orientation) exif = c;
+        removedLeft = removedLeft || (isWebpMetadataChunkType(c.type) && !orientation) ||
                       (options.thorough && !isKnownWebpChunkType(c.type));
       }) != WalkStatus::complete)
     return false;
+  if (exif) {
+    const auto block = readWebpPayload(out, *exif, kOrientationReadLimit);
+    const auto value = block ? exifBlockOrientation(*block) : std::nullopt;
+    if (!value || *block != orientationTiff(*value)) return false;
+  }
   return sourceChunks == writtenChunks && !removedLeft;
 }
 

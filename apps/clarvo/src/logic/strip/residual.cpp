@@ -27,6 +27,9 @@ constexpr int kApp1 = 0xE1;
 constexpr int kApp2 = 0xE2;
 // The head of an XMP APP1 segment, up to the namespace's version.
 constexpr std::string_view kXmpHead = "http://ns.adobe.com/xap/";
+constexpr int kApp6 = 0xE6;
+constexpr std::string_view kSamsungBox = "sefd";
+constexpr int kApp11 = 0xEB;
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
 constexpr std::string_view kMultiPictureHead = "MPF";
@@ -135,22 +138,50 @@ std::optional<ResidualItem> appendedImage(ByteSource& source, std::int64_t offse
   return item;
 }
 
+/// The known owners of the header's APPn segments, and what they hold; false when a read fails.
+bool nameOwners(ByteSource& source, ResidualReport& report) {
+  for (ResidualItem& item : report.items) {
+    if (item.kind != ResidualKind::makerSegment || (item.marker != kApp6 && item.marker != kApp11)) continue;
+    const auto payload =
+        source.view(item.offset + kSegmentHeader, static_cast<std::size_t>(item.size - kSegmentHeader));
+    if (!payload) return false;
+    const auto owner = describeAppSegment(item.marker, *payload);
+    if (!owner) continue;
+    item.owner = owner->owner;
+    item.holds = owner->holds;
+    item.contentCredentials = owner->contentCredentials;
+    item.identifying =
+        std::ranges::any_of(item.holds, [](const TrailerEntry& e) { return e.kind != InventoryKind::other; });
+  }
+  return true;
+}
+
+/// Data after the end, named by its writer and what it holds when the writer is known.
+bool addAfterEnd(ByteSource& source, std::int64_t offset, std::int64_t size, Collector& out) {
+  ResidualItem item{ResidualKind::dataAfterEnd, 0, "", offset, size};
+  const auto words = describeTrailer(source, offset, size);
+  if (!words) return false;
+  item.name = trailerKindName(words->kind);
+  item.holds = words->entries;
+  item.identifying =
+      std::ranges::any_of(item.holds, [](const TrailerEntry& e) { return e.kind != InventoryKind::other; });
+  out.add(std::move(item));
+  return true;
+}
+
 /// Everything after the primary image's end: images one after the other, with whatever lies
 /// between or after them as data after the end. False when a read fails.
 bool reportTrailer(ByteSource& source, std::int64_t pos, const std::vector<Span64>& listed, Collector& out) {
   const std::int64_t n = source.size();
   while (pos < n) {
-    if (out.full()) {
-      out.add({ResidualKind::dataAfterEnd, 0, "", pos, n - pos});
-      return true;
-    }
+    if (out.full()) return addAfterEnd(source, pos, n - pos, out);
     const auto head = readJpegImageHead(source, pos);
     if (source.readFailed()) return false;
     if (!head) {
       // Padding before an image the index lists is data after the end of its own.
       const auto next = std::ranges::find_if(listed, [&](const Span64& s) { return s.offset > pos; });
       const std::int64_t stop = next == listed.end() ? n : next->offset;
-      out.add({ResidualKind::dataAfterEnd, 0, "", pos, stop - pos});
+      if (!addAfterEnd(source, pos, stop - pos, out)) return false;
       pos = stop;
       continue;
     }
@@ -200,7 +231,7 @@ bool reportTail(ByteSource& source, std::int64_t scanStart, const std::vector<Sp
     if (!item) return false;
     out.add(*item);
   }
-  if (lastEnd < n) out.add({ResidualKind::dataAfterEnd, 0, "", lastEnd, n - lastEnd});
+  if (lastEnd < n) return addAfterEnd(source, lastEnd, n - lastEnd, out);
   return true;
 }
 
@@ -262,6 +293,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent || scanStart < 0) return report;
+  if (!nameOwners(source, report)) return std::nullopt;
 
   std::vector<Span64> listed;
   if (multiPicture) {
@@ -358,12 +390,25 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
         item.hasGps = s->position;
         item.hasCamera = s->camera;
         item.hasDate = s->date;
+        item.identifying = s->position || s->camera || s->date;
       }
       out.add(std::move(item));
       continue;
     }
-    out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
-             left.offset, left.size});
+    ResidualItem item{left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
+                      left.offset, left.size};
+    // Samsung's phones keep in a top-level box the directory their JPEGs carry after the image.
+    if (left.name == kSamsungBox && left.size > kBmffBoxHeader) {
+      const auto words = describeTrailer(source, left.offset + kBmffBoxHeader, left.size - kBmffBoxHeader);
+      if (!words) return std::nullopt;
+      if (words->kind == TrailerKind::samsung) {
+        item.owner = trailerKindName(words->kind);
+        item.holds = words->entries;
+        item.identifying = std::ranges::any_of(
+            item.holds, [](const TrailerEntry& e) { return e.kind != InventoryKind::other; });
+      }
+    }
+    out.add(std::move(item));
   }
   if (source.readFailed()) return std::nullopt;
   return report;

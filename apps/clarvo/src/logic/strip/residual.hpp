@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app_owners.hpp"
 #include "byte_source.hpp"
+#include "trailer.hpp"
 
 namespace clarvo {
 
@@ -43,6 +45,14 @@ struct ResidualItem {
   std::optional<double> seconds{};
   bool hasCamera = false;
   bool hasDate = false;
+  /// Data after the end whose writer is known (`name` says which): what it holds, entry by entry.
+  std::vector<TrailerEntry> holds{};
+  /// It names a device, a person, a place or a moment, as far as its entries tell.
+  bool identifying = false;
+  /// An APPn segment's known owner ("GoPro", "Content Credentials (C2PA)", "JPEG XT"); empty when unknown.
+  std::string owner{};
+  /// Content Credentials: signed over the file's bytes, so no cleaning can keep them valid.
+  bool contentCredentials = false;
 
   friend bool operator==(const ResidualItem&, const ResidualItem&) = default;
 };

@@ -3,6 +3,7 @@
 #include "heif_strip.hpp"
 #include "motion_clip.hpp"
 #include "movie_strip.hpp"
+#include "multi_picture.hpp"
 #include "png.hpp"
 #include "webp.hpp"
 
@@ -46,10 +47,10 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
   };
   switch (*format) {
     case PhotoFormat::jpeg:
-      result.status = forEachKeptJpegRangeWith(source, options, count, put);
+      result.status = forEachKeptJpegRangeWithIndex(source, options, count, put);
       break;
     case PhotoFormat::png:
-      result.status = forEachKeptPngRangeWith(source, options, count);
+      result.status = forEachKeptPngRangeWith(source, options, count, put);
       break;
     case PhotoFormat::webp:
       result.status = forEachKeptWebpRange(source, options, count, put);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "jpeg_scans.hpp"
+#include "photo_format.hpp"
 #include "png.hpp"
+#include "webp.hpp"
 
 namespace clarvo {
 namespace {
@@ -25,6 +27,10 @@ constexpr std::uint16_t kTiffMagic = 42;
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kTiffShort = 3;
 constexpr std::string_view kTimeChunk = "tIME";
+constexpr std::string_view kExifChunk = "eXIf";
+// A PNG chunk's length and type in front of its data, and those with the CRC around it.
+constexpr std::int64_t kPngChunkHead = 8;
+constexpr std::int64_t kPngChunkFraming = 12;
 
 bool isJfif(const JpegSegment& s) {
   return s.marker == kApp0 && s.head && s.head->starts_with("JFIF");
@@ -94,6 +100,33 @@ Orientation orientationToKeep(ByteSource& source) {
   return result;
 }
 
+struct PngOrientation {
+  WalkStatus status = WalkStatus::absent;
+  std::optional<Bytes> chunk;  ///< what to insert: only for an Orientation other than 1
+};
+
+/// The first eXIf chunk's Orientation, read within kOrientationReadLimit.
+PngOrientation pngOrientationToKeep(ByteSource& source, const StripOptions& options) {
+  PngOrientation result;
+  std::optional<PngChunk> exif;
+  const auto visit = [&](const PngChunk& c, ByteSpan) {
+    if (!exif && c.type == kExifChunk) exif = c;
+  };
+  std::int64_t end = 0;
+  result.status = options.thorough ? walkPngChunksToIend(source, visit, end) : walkPngChunks(source, visit);
+  if (result.status != WalkStatus::complete || !exif) return result;
+  const auto size = std::min<std::int64_t>(exif->length - kPngChunkFraming,
+                                           static_cast<std::int64_t>(kOrientationReadLimit));
+  const auto data = source.view(exif->offset + kPngChunkHead, static_cast<std::size_t>(size));
+  if (!data) {
+    result.status = WalkStatus::readFailed;
+    return result;
+  }
+  const auto orientation = exifBlockOrientation(*data);
+  if (orientation && *orientation != 1) result.chunk = orientationPngChunk(*orientation);
+  return result;
+}
+
 void appendRange(Bytes& out, ByteSpan bytes, std::int64_t offset, std::int64_t length) {
   const auto first = bytes.begin() + offset;
   out.insert(out.end(), first, first + length);
@@ -111,11 +144,10 @@ bool isKeptAppSegment(int marker, std::string_view head) {
          (marker == kApp14 && head.starts_with("Adobe"));
 }
 
-std::optional<int> exifOrientation(ByteSpan payload) {
-  if (payload.size() < kExifHeaderSize + kTiffHeaderSize) return std::nullopt;
-  if (!std::equal(payload.begin(), payload.begin() + 4, "Exif") || payload[4] != 0 || payload[5] != 0)
-    return std::nullopt;
-  const ByteSpan tiff = payload.subspan(kExifHeaderSize);
+namespace {
+
+std::optional<int> tiffOrientation(ByteSpan tiff) {
+  if (tiff.size() < kTiffHeaderSize) return std::nullopt;
   const bool little = tiff[0] == 'I' && tiff[1] == 'I';
   if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return std::nullopt;
   const auto u16 = [&](std::size_t at) {
@@ -141,15 +173,97 @@ std::optional<int> exifOrientation(ByteSpan payload) {
   return std::nullopt;
 }
 
-Bytes orientationSegment(int orientation) {
+bool hasExifHead(ByteSpan bytes) {
+  return bytes.size() >= kExifHeaderSize && std::equal(bytes.begin(), bytes.begin() + 4, "Exif") &&
+         bytes[4] == 0 && bytes[5] == 0;
+}
+
+/// CRC-32 of PNG chunks (ISO 3309 polynomial, reflected), over type and data.
+std::uint32_t pngCrc(ByteSpan bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const std::uint8_t b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian32(Bytes& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+}  // namespace
+
+std::optional<int> exifOrientation(ByteSpan payload) {
+  if (payload.size() < kExifHeaderSize + kTiffHeaderSize || !hasExifHead(payload)) return std::nullopt;
+  return tiffOrientation(payload.subspan(kExifHeaderSize));
+}
+
+std::optional<int> exifBlockOrientation(ByteSpan block) {
+  return tiffOrientation(hasExifHead(block) ? block.subspan(kExifHeaderSize) : block);
+}
+
+Bytes orientationTiff(int orientation) {
   // Little-endian TIFF: header, then IFD0 at offset 8 with one entry and no next directory.
   const auto value = static_cast<std::uint8_t>(orientation);
-  return Bytes{0xFF, 0xE1, 0x00, 0x22,                                                   // APP1, length 34
-               'E',  'x',  'i',  'f',  0x00, 0x00,                                       // EXIF header
-               'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,                           // TIFF header
+  return Bytes{'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,                           // TIFF header
                0x01, 0x00,                                                               // one entry
                0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, value, 0x00, 0x00, 0x00,  // Orientation
                0x00, 0x00, 0x00, 0x00};                                                  // no next directory
+}
+
+Bytes orientationSegment(int orientation) {
+  const Bytes tiff = orientationTiff(orientation);
+  const auto length = static_cast<std::uint8_t>(2 + kExifHeaderSize + tiff.size());
+  Bytes out{0xFF, 0xE1, 0x00, length, 'E', 'x', 'i', 'f', 0x00, 0x00};
+  out.insert(out.end(), tiff.begin(), tiff.end());
+  return out;
+}
+
+Bytes orientationPngChunk(int orientation) {
+  const Bytes tiff = orientationTiff(orientation);
+  Bytes out;
+  putBigEndian32(out, static_cast<std::uint32_t>(tiff.size()));
+  out.insert(out.end(), {'e', 'X', 'I', 'f'});
+  out.insert(out.end(), tiff.begin(), tiff.end());
+  putBigEndian32(out, pngCrc(ByteSpan(out).subspan(4)));
+  return out;
+}
+
+Bytes orientationWebpChunk(int orientation) {
+  const Bytes tiff = orientationTiff(orientation);  // an even size: no padding byte
+  Bytes out{'E', 'X', 'I', 'F', static_cast<std::uint8_t>(tiff.size()), 0x00, 0x00, 0x00};
+  out.insert(out.end(), tiff.begin(), tiff.end());
+  return out;
+}
+
+std::optional<int> pngOrWebpOrientation(ByteSource& source) {
+  const auto format = detectPhotoFormat(source);
+  if (format == PhotoFormat::png) {
+    std::optional<PngChunk> exif;
+    if (walkPngChunks(source,
+                      [&](const PngChunk& c, ByteSpan) {
+                        if (!exif && c.type == kExifChunk) exif = c;
+                      }) != WalkStatus::complete ||
+        !exif)
+      return std::nullopt;
+    const auto size = std::min<std::int64_t>(exif->length - kPngChunkFraming,
+                                             static_cast<std::int64_t>(kOrientationReadLimit));
+    const auto data = source.view(exif->offset + kPngChunkHead, static_cast<std::size_t>(size));
+    return data ? exifBlockOrientation(*data) : std::nullopt;
+  }
+  if (format == PhotoFormat::webp) {
+    std::optional<RiffChunk> exif;
+    if (walkWebpChunks(source,
+                       [&](const RiffChunk& c, ByteSpan) {
+                         if (!exif && c.type == "EXIF") exif = c;
+                       }) != WalkStatus::complete ||
+        !exif)
+      return std::nullopt;
+    const auto block = readWebpPayload(source, *exif, kOrientationReadLimit);
+    return block ? exifBlockOrientation(*block) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
@@ -196,17 +310,28 @@ WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& opti
   return WalkStatus::complete;
 }
 
-WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit) {
-  if (!options.thorough) return forEachKeptPngRange(source, emit);
+WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
+                                   const InsertSink& insert) {
+  if (!options.thorough && !options.keepOrientation) return forEachKeptPngRange(source, emit);
+  std::optional<Bytes> orientation;
+  if (options.keepOrientation) {
+    PngOrientation found = pngOrientationToKeep(source, options);
+    if (found.status != WalkStatus::complete) return found.status;
+    orientation = std::move(found.chunk);
+  }
   RangeJoiner joiner(emit);
   joiner.keep(0, kPngSignatureSize);
+  const auto visit = [&](const PngChunk& c, ByteSpan) {
+    if (orientation && c.type == kExifChunk) {
+      joiner.flush();
+      if (insert) insert(*orientation);
+      orientation.reset();
+    }
+    if (!droppedPngChunk(c.type, options)) joiner.keep(c.offset, c.length);
+  };
   std::int64_t end = 0;
-  const auto status = walkPngChunksToIend(
-      source,
-      [&](const PngChunk& c, ByteSpan) {
-        if (!droppedPngChunk(c.type, options)) joiner.keep(c.offset, c.length);
-      },
-      end);
+  const auto status =
+      options.thorough ? walkPngChunksToIend(source, visit, end) : walkPngChunks(source, visit);
   if (status == WalkStatus::complete) joiner.flush();
   return status;
 }
@@ -256,15 +381,30 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
 }
 
 Bytes stripPngWith(ByteSpan bytes, const StripOptions& options) {
-  if (!options.thorough) return stripPngMetadata(bytes);
+  if (!options.thorough && !options.keepOrientation) return stripPngMetadata(bytes);
   ByteSource source = ByteSource::memory(bytes);
   std::vector<PngChunk> chunks;
   std::int64_t end = 0;
-  if (walkPngChunksToIend(
-          source, [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); }, end) != WalkStatus::complete)
-    return Bytes(bytes.begin(), bytes.end());
+  const auto collect = [&](const PngChunk& c, ByteSpan) { chunks.push_back(c); };
+  const auto status =
+      options.thorough ? walkPngChunksToIend(source, collect, end) : walkPngChunks(source, collect);
+  if (status != WalkStatus::complete) return Bytes(bytes.begin(), bytes.end());
+  std::optional<Bytes> orientation;
+  if (options.keepOrientation) {
+    const auto exif = std::ranges::find(chunks, kExifChunk, &PngChunk::type);
+    if (exif != chunks.end()) {
+      const auto data = bytes.subspan(static_cast<std::size_t>(exif->offset + kPngChunkHead),
+                                      static_cast<std::size_t>(exif->length - kPngChunkFraming));
+      const auto value = exifBlockOrientation(data.first(std::min(data.size(), kOrientationReadLimit)));
+      if (value && *value != 1) orientation = orientationPngChunk(*value);
+    }
+  }
   Bytes out(bytes.begin(), bytes.begin() + kPngSignatureSize);
   for (const PngChunk& c : chunks) {
+    if (orientation && c.type == kExifChunk) {
+      out.insert(out.end(), orientation->begin(), orientation->end());
+      orientation.reset();
+    }
     if (!droppedPngChunk(c.type, options)) appendRange(out, bytes, c.offset, c.length);
   }
   return out;

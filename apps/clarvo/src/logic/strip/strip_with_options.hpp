@@ -29,15 +29,38 @@ bool isAppMarker(int marker);
 /// bytes, TIFF data); absent when there is none or it is not a valid SHORT.
 std::optional<int> exifOrientation(ByteSpan exifPayload);
 
+/// The same for a bare EXIF block as PNG's eXIf and WebP's EXIF chunk hold it: TIFF data, with or
+/// without the "Exif" and two zero bytes that some writers put in front.
+std::optional<int> exifBlockOrientation(ByteSpan block);
+
+/// TIFF data (little-endian) whose primary directory holds the Orientation and nothing else.
+Bytes orientationTiff(int orientation);
+
 /// An APP1 segment, marker included, whose EXIF block holds the Orientation and nothing else.
 Bytes orientationSegment(int orientation);
+
+/// A PNG eXIf chunk, length, type and CRC included, holding orientationTiff.
+Bytes orientationPngChunk(int orientation);
+
+/// A WebP EXIF chunk, type and size included, holding orientationTiff.
+Bytes orientationWebpChunk(int orientation);
+
+/// EXIF read for its Orientation at most: the primary directory comes first in every writer's
+/// block, and a block that puts it further is not worth reading whole for one tag.
+inline constexpr std::size_t kOrientationReadLimit = 65536;
+
+/// The Orientation a PNG's first eXIf chunk or a WebP's first EXIF chunk holds (which Qt's readers
+/// do not apply); absent for other files, when there is none, or when a read fails.
+std::optional<int> pngOrWebpOrientation(ByteSource& source);
 
 /// The kept ranges of a JPEG under `options`; see forEachKeptJpegRange.
 WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
                                     const InsertSink& insert);
 
-/// The kept ranges of a PNG under `options`; see forEachKeptPngRange.
-WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit);
+/// The kept ranges of a PNG under `options`, with a kept orientation as an insert where the first
+/// eXIf chunk was; see forEachKeptPngRange.
+WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
+                                   const InsertSink& insert);
 
 /// The in-memory strips under `options`; unchanged copies when the walk fails.
 Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options);

@@ -139,14 +139,28 @@ WalkStatus forEachKeptWebpRange(ByteSource& source, const StripOptions& options,
   // First the sizes alone: a file with nothing to remove is handed out as nothing, so that its
   // flags are never rewritten for a strip that does not write it.
   std::int64_t removed = 0;
+  std::optional<RiffChunk> exif;
   const auto measured = walkWebpChunks(source, [&](const RiffChunk& c, ByteSpan) {
     if (isRemoved(c, options)) removed += c.length;
+    if (c.type == "EXIF" && !exif) exif = c;
   });
   if (measured != WalkStatus::complete) return measured;
-  if (removed == 0) {
+  std::optional<Bytes> orientation;
+  if (options.keepOrientation && exif) {
+    const auto block = readWebpPayload(source, *exif, kOrientationReadLimit);
+    if (!block) return WalkStatus::readFailed;
+    const auto value = exifBlockOrientation(*block);
+    if (value && *value != 1) {
+      orientation = orientationWebpChunk(*value);
+      removed -= std::ssize(*orientation);
+    }
+  }
+  if (removed <= 0) {
     if (emit) emit(0, source.size());
     return WalkStatus::complete;
   }
+  // A kept orientation is an EXIF chunk still: VP8X goes on naming one.
+  const std::uint8_t clearedFlags = orientation ? kVp8xXmpFlag : kVp8xExifFlag | kVp8xXmpFlag;
 
   std::array<std::uint8_t, kRiffHeaderSize> header = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
   writeLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(source.size() - removed - kRiffSizeBias));
@@ -166,14 +180,19 @@ WalkStatus forEachKeptWebpRange(ByteSource& source, const StripOptions& options,
     pendingLength = length;
   };
   const auto status = walkWebpChunks(source, [&](const RiffChunk& c, ByteSpan start) {
+    if (orientation && c.type == "EXIF") {
+      flush();
+      if (insert) insert(*orientation);
+      orientation.reset();
+    }
     if (isRemoved(c, options)) return;
     constexpr std::size_t kFlagsAt = kChunkHeaderSize;
     if (c.type == "VP8X" && c.payloadSize >= 1 && start.size() > kFlagsAt &&
-        (start[kFlagsAt] & (kVp8xExifFlag | kVp8xXmpFlag)) != 0) {
+        (start[kFlagsAt] & clearedFlags) != 0) {
       // The header and the flags byte anew; the canvas and the rest as they were.
       std::array<std::uint8_t, kFlagsAt + 1> head{};
       std::copy_n(start.begin(), head.size(), head.begin());
-      head[kFlagsAt] &= static_cast<std::uint8_t>(~(kVp8xExifFlag | kVp8xXmpFlag));
+      head[kFlagsAt] &= static_cast<std::uint8_t>(~clearedFlags);
       flush();
       if (insert) insert(head);
       keep(c.offset + std::ssize(head), c.length - std::ssize(head));
