@@ -394,6 +394,9 @@ const WindowWords& TableAppStrings::windowWords() const {
 const MovieWords& TableAppStrings::movieWords() const {
   return table().movies;
 }
+const PhoneWords& TableAppStrings::phoneWords() const {
+  return table().phones;
+}
 
 std::vector<std::string_view> allWindowWords(const WindowWords& w) {
   std::vector<std::string_view> all(w.lightSource.begin(), w.lightSource.end());
@@ -408,8 +411,6 @@ std::vector<std::string_view> allWindowWords(const WindowWords& w) {
                           w.notifyShow, w.addToFiles, w.addedToFiles})
     all.push_back(word);
   return all;
-const PhoneWords& TableAppStrings::phoneWords() const {
-  return table().phones;
 }
 
 std::vector<std::string_view> allDetailWords(const DetailWords& w) {
