@@ -79,6 +79,23 @@ def main():
     if find(app, "label", name=NOTHING_LEFT) is None:
         failures.append("\"" + NOTHING_LEFT + "\" is not exposed")
 
+    # The photo list as read: its rows in screen order, and only the rows still listed.
+    def rows():
+        lst = find(app, "list", prefix="2 photos", timeout=2) or find(app, "list", prefix="1 photo", timeout=2) \
+            or find(app, "list", prefix="0 photos", timeout=2)
+        items = [n for n in walk(lst) if n.get_role_name() == "list item"] if lst is not None else []
+        return [(n.get_name() or "").split(",")[0] for n in items], \
+               [(n.get_name() or "").split(",")[0] for n in sorted(items, key=lambda n: n.get_extents(Atspi.CoordType.SCREEN).y)
+                if showing(n)]
+    in_tree, on_screen = rows()
+    if in_tree != ["gps.jpg", "plain.png"] or on_screen != in_tree:
+        failures.append("rows read %s, shown %s" % (in_tree, on_screen))
+    subprocess.run(["xdotool", "key", "Delete"], check=True)  # plain.png, selected, leaves the list
+    time.sleep(1.5)
+    in_tree, on_screen = rows()
+    if in_tree != ["gps.jpg"]:
+        failures.append("after Delete the rows read %s" % in_tree)
+
     menu_button = find(app, "push button", name="Show menu")
     if menu_button is None:
         sys.exit("no menu button")
