@@ -110,6 +110,32 @@ def main():
     if find(app, "dialog", prefix="About") is None:
         failures.append("the About dialog has no name")
 
+    # The licence page above it scrolls with the mouse wheel (a real one, from the X server), also
+    # beside the About dialog it covers.
+    view = find(app, "push button", name="View licenses")
+    if view is None:
+        sys.exit("no View licenses button")
+    click(view)
+    page = find(app, "list", name="Licenses", timeout=10)
+    if page is None:
+        failures.append("no licence page")
+    else:
+        box = page.get_extents(Atspi.CoordType.SCREEN)
+
+        def first_top():
+            for node in walk(page):
+                if node is not page and node.get_role_name() in ("label", "static", "text", "paragraph"):
+                    return node.get_extents(Atspi.CoordType.SCREEN).y
+            return None
+
+        before = first_top()
+        subprocess.run(["xdotool", "mousemove", str(box.x + 12), str(box.y + box.height - 12),
+                        "click", "5", "click", "5", "click", "5"], check=True)
+        time.sleep(1.0)
+        after = first_top()
+        if before is None or after is None or after >= before:
+            failures.append("the licence page did not scroll with the wheel (%s, %s)" % (before, after))
+
     for failure in failures:
         print(failure, file=sys.stderr)
     sys.exit(1 if failures else 0)
