@@ -1525,5 +1525,37 @@ TEST_F(Screens, TheAccessibilityTreeReadsTheListedRowsInScreenOrder) {
   EXPECT_TRUE(read().empty());
 }
 
+#ifndef _WIN32
+TEST_F(Screens, TheMenuPutsRemoveMetadataIntoGnomeFilesAndThunar) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  const QByteArray data = QByteArray::fromStdString((root_ / "home-data").string());
+  const QByteArray config = QByteArray::fromStdString((root_ / "home-config").string());
+  qputenv("XDG_DATA_HOME", data);
+  qputenv("XDG_CONFIG_HOME", config);
+  start();
+  click(item("moreButton"));
+  QObject* menu = find("moreMenu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+  // Before "About", whole (the menu takes its widest entry's width).
+  QQuickItem* files = item("addToFilesItem");
+  QQuickItem* thunar = item("addToThunarItem");
+  QQuickItem* about = item("aboutItem");
+  ASSERT_TRUE(files && thunar && about);
+  EXPECT_EQ(text(files), q(strings(TolvarLocale::en).windowWords().addToFiles));
+  EXPECT_LT(files->y(), about->y());
+  EXPECT_LT(thunar->y(), about->y());
+  EXPECT_GE(menu->property("width").toReal(), files->implicitWidth());
+  click(files);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      fs::exists(root_ / "home-data" / "nautilus" / "scripts" / "Remove metadata" / "Save clean copies"),
+      3000);
+  EXPECT_TRUE(
+      fs::exists(root_ / "home-data" / "nautilus" / "scripts" / "Remove metadata" / "Replace originals"));
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+}
+#endif
+
 }  // namespace
 }  // namespace clarvo
