@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "app/app_spec.hpp"
 #include "app/bootstrap_paths.hpp"
@@ -64,25 +67,36 @@ QString countsText(std::string_view pattern, const FileManagerCounts& counts) {
 class NotificationWatch : public QObject {
   Q_OBJECT
  public:
-  NotificationWatch(uint id, std::function<bool(const QString&)> onAction)
-      : id_(id), onAction_(std::move(onAction)) {}
+  explicit NotificationWatch(std::function<bool(const QString&)> onAction) : onAction_(std::move(onAction)) {}
   bool handedOver() const { return handedOver_; }
+  /// The notification to follow, once shown; answers that came before are looked at again.
+  void follow(uint id) {
+    id_ = id;
+    for (const auto& [early, key] : early_) {
+      if (early == id_) return actionInvoked(early, key);
+    }
+    if (closedEarly_.count(id_)) emit done();
+  }
 
  signals:
   void done();
 
  public slots:
   void actionInvoked(uint id, const QString& key) {
+    if (id_ == 0) return early_.push_back({id, key});
     if (id != id_) return;
     handedOver_ = onAction_(key) || handedOver_;
     emit done();
   }
   void closed(uint id, uint) {
+    if (id_ == 0) closedEarly_.insert(id);
     if (id == id_) emit done();
   }
 
  private:
-  uint id_;
+  uint id_ = 0;  // 0 until shown: no notification has that id
+  std::vector<std::pair<uint, QString>> early_;
+  std::set<uint> closedEarly_;
   std::function<bool(const QString&)> onAction_;
   bool handedOver_ = false;
 };
@@ -148,22 +162,13 @@ int RunFromFileManager(const FileManagerRequest& request, int waitSeconds) {
   const std::string record = recordFile(settingsDir);
   const bool recorded = writeRunRecord(record, outcomes);
 
-  QStringList actions;
-  if (recorded) actions << QString::fromLatin1(kShowAction) << tolvar::toQString(words.notifyShow);
-  QDBusMessage notify = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-  QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("clarvo")}};
-  notify << QStringLiteral("Clarvo") << 0u << QStringLiteral("clarvo")
-         << tolvar::toQString(request.mode == StripMode::copy ? words.notifyCopies : words.notifyReplaced)
-         << countsText(words.notifyBody, counts) << actions << hints << -1;
-  const QDBusReply<uint> reply = bus.call(notify);
-  if (!reply.isValid() || !recorded) {
-    if (recorded) std::remove(record.c_str());
-    return exitCode;
-  }
-  const uint id = reply.value();
+  // A server that shows no actions gets none, and nothing waits for an answer that cannot come.
+  const QDBusReply<QStringList> capabilities = bus.call(
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")));
+  const bool offersAction = recorded && capabilities.isValid() && capabilities.value().contains("actions");
 
-  // Waits for the user: the action opens the window with the record; a closed notification ends.
-  NotificationWatch watch(id, [&record](const QString& key) {
+  // Listening before the notification is shown: its answer can come at once.
+  NotificationWatch watch([&record](const QString& key) {
     if (key != QLatin1String(kShowAction) && key != QLatin1String("default")) return false;
     // The window takes the record (and removes it), whether it starts now or is already open.
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(record)});
@@ -172,7 +177,23 @@ int RunFromFileManager(const FileManagerRequest& request, int waitSeconds) {
               SLOT(actionInvoked(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), &watch,
               SLOT(closed(uint, uint)));
-  QObject::connect(&watch, &NotificationWatch::done, &app, &QCoreApplication::quit);
+  // Queued: an answer that came before the loop runs still ends it.
+  QObject::connect(&watch, &NotificationWatch::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+  QStringList actions;
+  if (offersAction) actions << QString::fromLatin1(kShowAction) << tolvar::toQString(words.notifyShow);
+  QDBusMessage notify = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+  QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("clarvo")}};
+  notify << QStringLiteral("Clarvo") << 0u << QStringLiteral("clarvo")
+         << tolvar::toQString(request.mode == StripMode::copy ? words.notifyCopies : words.notifyReplaced)
+         << countsText(words.notifyBody, counts) << actions << hints << -1;
+  const QDBusReply<uint> reply = bus.call(notify);
+  if (!reply.isValid() || !offersAction) {
+    if (recorded) std::remove(record.c_str());
+    return exitCode;
+  }
+  // Waits for the user: the action opens the window with the record; a closed notification ends.
+  watch.follow(reply.value());
   QTimer::singleShot(waitSeconds * 1000, &app, &QCoreApplication::quit);
   app.exec();
   if (!watch.handedOver()) std::remove(record.c_str());

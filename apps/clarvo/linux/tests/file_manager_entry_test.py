@@ -37,15 +37,19 @@ class Notifications(dbus.service.Object):
         calls.append({"app": str(app), "summary": str(summary), "body": str(body),
                       "actions": [str(a) for a in actions], "hints": {str(k): str(v) for k, v in hints.items()}})
         nid = dbus.UInt32(len(calls))
+        if not Notifications.actions:
+            return nid  # it never answers: the caller must not wait
         if Notifications.invoke:
             GLib.timeout_add(100, lambda: (self.ActionInvoked(nid, "show"), False)[1])
         else:
             GLib.timeout_add(100, lambda: (self.NotificationClosed(nid, dbus.UInt32(2)), False)[1])
         return nid
 
+    actions = True
+
     @dbus.service.method("org.freedesktop.Notifications", out_signature="as")
     def GetCapabilities(self):
-        return ["actions", "body"]
+        return ["actions", "body"] if Notifications.actions else ["body"]
 
     @dbus.service.signal("org.freedesktop.Notifications", signature="us")
     def ActionInvoked(self, nid, key):
@@ -140,6 +144,16 @@ try:
                     os.kill(int(pid), 15)
         except OSError:
             pass
+
+    # 3. A server that shows no actions: the counts alone, and nothing waits or is left behind.
+    calls.clear()
+    Notifications.invoke = False
+    Notifications.actions = False
+    started = time.time()
+    code = run(["--save-clean-copies", os.path.join(photos, "plain.png")], env)
+    check(code == 0 and time.time() - started < 20, "ends at once without actions")
+    check(len(calls) == 1 and calls[0]["actions"] == [], "no action offered: %s" % calls)
+    check(not [n for n in os.listdir(runtime) if n.endswith(".clarvo-run")], "no record left behind")
 finally:
     shutil.rmtree(root, ignore_errors=True)
 

@@ -11,8 +11,9 @@ AppStringsObject::AppStringsObject(const AppStrings& strings, QObject* parent)
   for (const auto& keys : {appStringKeys(), appStringMoreKeys()})
     for (const auto& key : keys.texts)
       texts_.insert(tolvar::toQString(key.name), tolvar::toQString((strings_.*key.get)()));
-  // The window's menu entry for GNOME Files; the other words of that table are not the screen's.
+  // The window's menu entries for GNOME Files and Thunar; the other words of that table are not the screen's.
   texts_.insert(QStringLiteral("addToFiles"), tolvar::toQString(strings_.windowWords().addToFiles));
+  texts_.insert(QStringLiteral("addToThunar"), tolvar::toQString(strings_.windowWords().addToThunar));
 }
 
 QString AppStringsObject::applyButton(qint64 n) const {

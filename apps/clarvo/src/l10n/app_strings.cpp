@@ -408,7 +408,7 @@ std::vector<std::string_view> allWindowWords(const WindowWords& w) {
   all.insert(all.end(), w.yCbCrPositioning.begin(), w.yCbCrPositioning.end());
   all.insert(all.end(), w.fileSource.begin(), w.fileSource.end());
   for (const auto word : {w.directlyPhotographed, w.notifyCopies, w.notifyReplaced, w.notifyBody,
-                          w.notifyShow, w.addToFiles, w.addedToFiles})
+                          w.notifyShow, w.addToFiles, w.addedToFiles, w.addToThunar, w.addedToThunar})
     all.push_back(word);
   return all;
 }

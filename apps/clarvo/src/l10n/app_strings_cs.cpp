@@ -174,6 +174,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Zobrazit výsledky",
             .addToFiles = "Přidat „Odstranit metadata“ do Souborů",
             .addedToFiles = "„Odstranit metadata“ je v nabídce Skripty v Souborech",
+            .addToThunar = "Přidat „Odstranit metadata“ do Thunaru",
+            .addedToThunar = "„Odstranit metadata“ je v místní nabídce Thunaru",
         },
     .movies =
         {

@@ -178,6 +178,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Ergebnisse zeigen",
             .addToFiles = "„Metadaten entfernen“ zu Dateien hinzufügen",
             .addedToFiles = "„Metadaten entfernen“ steht im Skripte-Menü von Dateien",
+            .addToThunar = "„Metadaten entfernen“ zu Thunar hinzufügen",
+            .addedToThunar = "„Metadaten entfernen“ steht im Kontextmenü von Thunar",
         },
     .movies =
         {

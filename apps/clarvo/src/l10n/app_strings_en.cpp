@@ -170,6 +170,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Show the results",
             .addToFiles = "Add “Remove metadata” to Files",
             .addedToFiles = "“Remove metadata” is in the Scripts menu of Files",
+            .addToThunar = "Add “Remove metadata” to Thunar",
+            .addedToThunar = "“Remove metadata” is in Thunar’s right-click menu",
         },
     .movies =
         {

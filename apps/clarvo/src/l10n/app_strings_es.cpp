@@ -176,6 +176,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Ver los resultados",
             .addToFiles = "Añadir «Quitar metadatos» a Archivos",
             .addedToFiles = "«Quitar metadatos» está en el menú Scripts de Archivos",
+            .addToThunar = "Añadir «Quitar metadatos» a Thunar",
+            .addedToThunar = "«Quitar metadatos» está en el menú contextual de Thunar",
         },
     .movies =
         {

@@ -178,6 +178,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Voir les résultats",
             .addToFiles = "Ajouter « Supprimer les métadonnées » à Fichiers",
             .addedToFiles = "« Supprimer les métadonnées » est dans le menu Scripts de Fichiers",
+            .addToThunar = "Ajouter « Supprimer les métadonnées » à Thunar",
+            .addedToThunar = "« Supprimer les métadonnées » est dans le menu contextuel de Thunar",
         },
     .movies =
         {

@@ -170,6 +170,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Tampilkan hasil",
             .addToFiles = "Tambahkan “Hapus metadata” ke Berkas",
             .addedToFiles = "“Hapus metadata” ada di menu Skrip pada Berkas",
+            .addToThunar = "Tambahkan “Hapus metadata” ke Thunar",
+            .addedToThunar = "“Hapus metadata” ada di menu klik kanan Thunar",
         },
     .movies =
         {

@@ -177,6 +177,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Mostra i risultati",
             .addToFiles = "Aggiungi «Rimuovi i metadati» a File",
             .addedToFiles = "«Rimuovi i metadati» è nel menu Script di File",
+            .addToThunar = "Aggiungi «Rimuovi i metadati» a Thunar",
+            .addedToThunar = "«Rimuovi i metadati» è nel menu contestuale di Thunar",
         },
     .movies =
         {

@@ -169,6 +169,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "結果を表示",
             .addToFiles = "「メタデータを削除」をファイルに追加",
             .addedToFiles = "「メタデータを削除」はファイルの「スクリプト」メニューにあります",
+            .addToThunar = "「メタデータを削除」を Thunar に追加",
+            .addedToThunar = "「メタデータを削除」は Thunar の右クリックメニューにあります",
         },
     .movies =
         {

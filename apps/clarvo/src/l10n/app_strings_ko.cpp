@@ -167,6 +167,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "결과 보기",
             .addToFiles = "파일에 ‘메타데이터 제거’ 추가",
             .addedToFiles = "‘메타데이터 제거’는 파일의 스크립트 메뉴에 있습니다",
+            .addToThunar = "Thunar에 ‘메타데이터 제거’ 추가",
+            .addedToThunar = "‘메타데이터 제거’는 Thunar의 오른쪽 클릭 메뉴에 있습니다",
         },
     .movies =
         {

@@ -176,6 +176,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Resultaten tonen",
             .addToFiles = "‘Metadata verwijderen’ aan Bestanden toevoegen",
             .addedToFiles = "‘Metadata verwijderen’ staat in het menu Scripts van Bestanden",
+            .addToThunar = "‘Metadata verwijderen’ aan Thunar toevoegen",
+            .addedToThunar = "‘Metadata verwijderen’ staat in het contextmenu van Thunar",
         },
     .movies =
         {

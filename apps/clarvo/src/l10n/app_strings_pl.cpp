@@ -178,6 +178,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Pokaż wyniki",
             .addToFiles = "Dodaj „Usuń metadane” do Plików",
             .addedToFiles = "„Usuń metadane” jest w menu Skrypty w Plikach",
+            .addToThunar = "Dodaj „Usuń metadane” do Thunara",
+            .addedToThunar = "„Usuń metadane” jest w menu kontekstowym Thunara",
         },
     .movies =
         {

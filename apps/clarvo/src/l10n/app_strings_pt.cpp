@@ -176,6 +176,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Mostrar os resultados",
             .addToFiles = "Adicionar «Remover metadados» ao Ficheiros",
             .addedToFiles = "«Remover metadados» está no menu Scripts do Ficheiros",
+            .addToThunar = "Adicionar «Remover metadados» ao Thunar",
+            .addedToThunar = "«Remover metadados» está no menu de contexto do Thunar",
         },
     .movies =
         {

@@ -179,6 +179,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Показать результаты",
             .addToFiles = "Добавить «Удалить метаданные» в Файлы",
             .addedToFiles = "«Удалить метаданные» — в меню «Сценарии» Файлов",
+            .addToThunar = "Добавить «Удалить метаданные» в Thunar",
+            .addedToThunar = "«Удалить метаданные» — в контекстном меню Thunar",
         },
     .movies =
         {

@@ -168,6 +168,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Visa resultaten",
             .addToFiles = "Lägg till ”Ta bort metadata” i Filer",
             .addedToFiles = "”Ta bort metadata” finns i menyn Skript i Filer",
+            .addToThunar = "Lägg till ”Ta bort metadata” i Thunar",
+            .addedToThunar = "”Ta bort metadata” finns i Thunars högerklicksmeny",
         },
     .movies =
         {

@@ -173,6 +173,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "Sonuçları göster",
             .addToFiles = "“Üst verileri kaldır”ı Dosyalar’a ekle",
             .addedToFiles = "“Üst verileri kaldır”, Dosyalar’ın Betikler menüsünde",
+            .addToThunar = "“Üst verileri kaldır”ı Thunar’a ekle",
+            .addedToThunar = "“Üst verileri kaldır”, Thunar’ın sağ tık menüsünde",
         },
     .movies =
         {

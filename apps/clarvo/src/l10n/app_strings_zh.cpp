@@ -164,6 +164,8 @@ constexpr AppStringTable kTable{
             .notifyShow = "查看结果",
             .addToFiles = "将“移除元数据”添加到文件管理器",
             .addedToFiles = "“移除元数据”位于文件管理器的“脚本”菜单中",
+            .addToThunar = "将“移除元数据”添加到 Thunar",
+            .addedToThunar = "“移除元数据”位于 Thunar 的右键菜单中",
         },
     .movies =
         {

@@ -37,6 +37,9 @@ struct WindowWords {
   // The window's menu entry that puts the two entries into GNOME Files (a script), and its note.
   std::string_view addToFiles;
   std::string_view addedToFiles;
+  // The same for Thunar, whose custom actions are the user's own file.
+  std::string_view addToThunar;
+  std::string_view addedToThunar;
 };
 
 /// Every word of `words`, in member order: a language's table can be checked for gaps.

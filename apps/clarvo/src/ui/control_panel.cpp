@@ -172,4 +172,13 @@ QString ClvControlPanel::addToFiles() {
   return tolvar::toQString(strings.windowWords().addedToFiles);
 }
 
+QString ClvControlPanel::addToThunar() {
+  // Installed beside the program: <prefix>/bin/clarvo and <prefix>/share/clarvo/thunar-uca.xml.
+  const QString ours =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/../share/clarvo/thunar-uca.xml");
+  if (!installThunarActions(thunarActionsFile(), "/etc/xdg/Thunar/uca.xml", ours.toStdString())) return {};
+  const auto& strings = strings_ ? strings_->state() : appStringsFor(tolvar::TolvarLocale::en);
+  return tolvar::toQString(strings.windowWords().addedToThunar);
+}
+
 }  // namespace clarvo

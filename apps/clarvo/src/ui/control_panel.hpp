@@ -95,6 +95,8 @@ class ClvControlPanel : public QObject {
   /// Puts the two "Remove metadata" entries into GNOME Files' scripts; the note to show, in the
   /// interface's language, or empty when they could not be written.
   Q_INVOKABLE QString addToFiles();
+  /// The same for Thunar's custom actions (those the package installs beside the program).
+  Q_INVOKABLE QString addToThunar();
 
  signals:
   void controllerChanged();

@@ -15,4 +15,14 @@ std::string filesScriptsFolder();
 /// Replaces earlier ones; false when they could not be written.
 bool installFilesScripts(const std::string& scriptsFolder, const std::string& program);
 
+/// Thunar's custom actions file of the user: $XDG_CONFIG_HOME (or ~/.config) + "/Thunar/uca.xml".
+std::string thunarActionsFile();
+
+/// Adds the two entries of `ours` (a file of <action> elements, as installed with the package) to
+/// the user's `userFile`, which starts as a copy of `systemFile` (Thunar's defaults) when the user has
+/// none, so that no action the user saw goes missing. Entries already there (by their unique-id) are
+/// left; the file is replaced whole. False when nothing could be written or read.
+bool installThunarActions(const std::string& userFile, const std::string& systemFile,
+                          const std::string& ours);
+
 }  // namespace clarvo

@@ -32,9 +32,9 @@ TEST(ProvidersTest, WorkListAndCatalogueLiveInTheRootScopeAndFollowTheLanguage) 
   ASSERT_NE(strings, nullptr);
   auto* english = qobject_cast<AppStringsObject*>(strings->current());
   // The screen's 29 texts, those added beside them for options, row results and the card's lists,
-  // and the menu entry for GNOME Files.
+  // and the menu entries for GNOME Files and Thunar.
   EXPECT_EQ(english->texts().size(),
-            static_cast<qsizetype>(appStringKeys().texts.size() + appStringMoreKeys().texts.size() + 1));
+            static_cast<qsizetype>(appStringKeys().texts.size() + appStringMoreKeys().texts.size() + 2));
   EXPECT_EQ(english->texts().value("addToFiles").toString(),
             QString::fromUtf8("Add “Remove metadata” to Files"));
   EXPECT_EQ(appStringKeys().texts.size(), 29u);

@@ -79,6 +79,23 @@ def main():
     if find(app, "label", name=NOTHING_LEFT) is None:
         failures.append("\"" + NOTHING_LEFT + "\" is not exposed")
 
+    # The photo list as read: its rows in screen order, and only the rows still listed.
+    def rows():
+        lst = find(app, "list", prefix="2 photos", timeout=2) or find(app, "list", prefix="1 photo", timeout=2) \
+            or find(app, "list", prefix="0 photos", timeout=2)
+        items = [n for n in walk(lst) if n.get_role_name() == "list item"] if lst is not None else []
+        return [(n.get_name() or "").split(",")[0] for n in items], \
+               [(n.get_name() or "").split(",")[0] for n in sorted(items, key=lambda n: n.get_extents(Atspi.CoordType.SCREEN).y)
+                if showing(n)]
+    in_tree, on_screen = rows()
+    if in_tree != ["gps.jpg", "plain.png"] or on_screen != in_tree:
+        failures.append("rows read %s, shown %s" % (in_tree, on_screen))
+    subprocess.run(["xdotool", "key", "Delete"], check=True)  # plain.png, selected, leaves the list
+    time.sleep(1.5)
+    in_tree, on_screen = rows()
+    if in_tree != ["gps.jpg"]:
+        failures.append("after Delete the rows read %s" % in_tree)
+
     menu_button = find(app, "push button", name="Show menu")
     if menu_button is None:
         sys.exit("no menu button")
@@ -92,6 +109,32 @@ def main():
     click(about)
     if find(app, "dialog", prefix="About") is None:
         failures.append("the About dialog has no name")
+
+    # The licence page above it scrolls with the mouse wheel (a real one, from the X server), also
+    # beside the About dialog it covers.
+    view = find(app, "push button", name="View licenses")
+    if view is None:
+        sys.exit("no View licenses button")
+    click(view)
+    page = find(app, "list", name="Licenses", timeout=10)
+    if page is None:
+        failures.append("no licence page")
+    else:
+        box = page.get_extents(Atspi.CoordType.SCREEN)
+
+        def first_top():
+            for node in walk(page):
+                if node is not page and node.get_role_name() in ("label", "static", "text", "paragraph"):
+                    return node.get_extents(Atspi.CoordType.SCREEN).y
+            return None
+
+        before = first_top()
+        subprocess.run(["xdotool", "mousemove", str(box.x + 12), str(box.y + box.height - 12),
+                        "click", "5", "click", "5", "click", "5"], check=True)
+        time.sleep(1.0)
+        after = first_top()
+        if before is None or after is None or after >= before:
+            failures.append("the licence page did not scroll with the wheel (%s, %s)" % (before, after))
 
     for failure in failures:
         print(failure, file=sys.stderr)

@@ -272,6 +272,38 @@ TEST(FilesScripts, TheTwoEntriesStartTheProgramWithTheirOptionAndTheChosenFiles)
   EXPECT_FALSE(installFilesScripts("", program.string()));
 }
 
+TEST(FilesScripts, ThunarGetsTheTwoActionsAndKeepsEveryActionItHad) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path root(dir.path().toStdString());
+  const std::string ours = CLARVO_FIXTURE_DIR "/../../linux/data/file-managers/thunar-uca.xml";
+  const fs::path system = root / "etc" / "uca.xml";
+  uitest::writeText(system,
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<name>Open Terminal "
+                    "Here</name>\n\t<unique-id>1-1</unique-id>\n</action>\n</actions>\n");
+  const fs::path user = root / "config" / "Thunar" / "uca.xml";
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // No file of the user's yet: Thunar's defaults stay, ours come after them.
+  ASSERT_TRUE(installThunarActions(user.string(), system.string(), ours));
+  std::string text = uitest::readText(user);
+  EXPECT_EQ(count(text, "<unique-id>1-1</unique-id>"), 1u);
+  EXPECT_EQ(count(text, "<unique-id>clarvo-save-clean-copies</unique-id>"), 1u);
+  EXPECT_EQ(count(text, "<unique-id>clarvo-replace-originals</unique-id>"), 1u);
+  EXPECT_NE(text.find("clarvo --replace-originals -- %F"), std::string::npos);
+  EXPECT_LT(text.find("1-1"), text.find("clarvo-save-clean-copies"));
+  EXPECT_EQ(text.substr(text.size() - 11), "</actions>\n");
+  // Again: nothing doubled. A file that is not Thunar's is left alone.
+  ASSERT_TRUE(installThunarActions(user.string(), system.string(), ours));
+  EXPECT_EQ(uitest::readText(user), text);
+  uitest::writeText(user, "garbage");
+  EXPECT_FALSE(installThunarActions(user.string(), system.string(), ours));
+  EXPECT_EQ(uitest::readText(user), "garbage");
+}
+
 // ---- the list model --------------------------------------------------------------------------------
 
 /// A root scope like the bootstrap's, on a temporary settings folder, with a stand-in strip runner.

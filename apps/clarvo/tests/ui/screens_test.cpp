@@ -1479,5 +1479,85 @@ TEST_F(Screens, TheLicenceSummaryNamesEveryLibraryTheWindowLinksInEachLanguage) 
   }
 }
 
+TEST_F(Screens, TheAccessibilityTreeReadsTheListedRowsInScreenOrder) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  start();
+  QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i)
+    paths.push_back((root_ / "photos" / ("p" + std::to_string(100 + i) + ".jpg")).string());
+  controller().addFiles(paths);
+  QQuickItem* list = item("photoList");
+  ASSERT_TRUE(list);
+  // The rows a screen reader finds under the list, in its order, with where each is drawn.
+  auto read = [&] {
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(window_, 3000));
+    QTest::qWait(50);  // the rows put themselves in order once laid out
+    std::vector<std::pair<QString, qreal>> rows;
+    QList<QAccessibleInterface*> queue{QAccessible::queryAccessibleInterface(list)};
+    while (!queue.isEmpty()) {
+      QAccessibleInterface* i = queue.takeFirst();
+      if (!i || !i->isValid()) continue;
+      if (i->role() == QAccessible::ListItem) {
+        rows.push_back({i->text(QAccessible::Name).section(',', 0, 0), i->rect().y()});
+        continue;
+      }
+      for (int c = 0; c < i->childCount(); ++c) queue.append(i->child(c));
+    }
+    return rows;
+  };
+  auto inScreenOrder = [](const std::vector<std::pair<QString, qreal>>& rows) {
+    return std::is_sorted(rows.begin(), rows.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; });
+  };
+  // Scrolled to the end and back, the rows made for the end are reused at the top.
+  click(row(0));
+  QTest::keyClick(window_, Qt::Key_End);
+  QTest::keyClick(window_, Qt::Key_Home);
+  auto rows = read();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(inScreenOrder(rows));
+  EXPECT_EQ(rows.front().first, "p100.jpg");
+  // A removed row is read no more; after Clear, none is.
+  QTest::keyClick(window_, Qt::Key_Delete);
+  rows = read();
+  EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r.first == "p100.jpg"; }));
+  EXPECT_TRUE(inScreenOrder(rows));
+  controller().clearFiles();
+  EXPECT_TRUE(read().empty());
+}
+
+#ifndef _WIN32
+TEST_F(Screens, TheMenuPutsRemoveMetadataIntoGnomeFilesAndThunar) {
+  saveSettings({{"locale", "en"}, {"themeMode", "light"}});
+  const QByteArray data = QByteArray::fromStdString((root_ / "home-data").string());
+  const QByteArray config = QByteArray::fromStdString((root_ / "home-config").string());
+  qputenv("XDG_DATA_HOME", data);
+  qputenv("XDG_CONFIG_HOME", config);
+  start();
+  click(item("moreButton"));
+  QObject* menu = find("moreMenu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+  // Before "About", whole (the menu takes its widest entry's width).
+  QQuickItem* files = item("addToFilesItem");
+  QQuickItem* thunar = item("addToThunarItem");
+  QQuickItem* about = item("aboutItem");
+  ASSERT_TRUE(files && thunar && about);
+  EXPECT_EQ(text(files), q(strings(TolvarLocale::en).windowWords().addToFiles));
+  EXPECT_LT(files->y(), about->y());
+  EXPECT_LT(thunar->y(), about->y());
+  EXPECT_GE(menu->property("width").toReal(), files->implicitWidth());
+  click(files);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      fs::exists(root_ / "home-data" / "nautilus" / "scripts" / "Remove metadata" / "Save clean copies"),
+      3000);
+  EXPECT_TRUE(
+      fs::exists(root_ / "home-data" / "nautilus" / "scripts" / "Remove metadata" / "Replace originals"));
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+}
+#endif
+
 }  // namespace
 }  // namespace clarvo

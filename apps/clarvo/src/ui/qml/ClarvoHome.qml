@@ -18,7 +18,12 @@ Item {
         objectName: "shell"
         anchors.fill: parent
         // GNOME Files takes its right-click entries from the user's scripts only: offered here.
-        Component.onCompleted: if (Qt.platform.os === "linux") moreMenu.insertItem(0, addToFilesItem)
+        // Thunar's custom actions are the user's own file too.
+        Component.onCompleted: {
+            if (Qt.platform.os !== "linux") return
+            moreMenu.insertItem(0, addToFilesItem)
+            moreMenu.insertItem(1, addToThunarItem)
+        }
 
         RowLayout {
             anchors.fill: parent
@@ -53,6 +58,16 @@ Item {
         text: home.appStrings ? home.appStrings.current.texts.addToFiles || "" : ""
         onTriggered: {
             const note = panel.model.addToFiles()
+            if (note.length > 0) TolvarRoot.showMessage(note)
+        }
+    }
+
+    MenuItem {
+        id: addToThunarItem
+        objectName: "addToThunarItem"
+        text: home.appStrings ? home.appStrings.current.texts.addToThunar || "" : ""
+        onTriggered: {
+            const note = panel.model.addToThunar()
             if (note.length > 0) TolvarRoot.showMessage(note)
         }
     }

@@ -43,6 +43,26 @@ ItemDelegate {
     focusPolicy: Qt.NoFocus  // the list takes the keys and moves the selection
     onClicked: tapped()
 
+    // A row the list keeps for reuse is no row of the list: a screen reader must not read it after a
+    // Delete or a Clear. Rows are also kept in screen order among their siblings, the order the
+    // accessibility tree reads them in (reused rows would otherwise come in the order they were made).
+    property bool pooled: false
+    ListView.onPooled: pooled = true
+    ListView.onReused: {
+        pooled = false
+        Qt.callLater(_keepScreenOrder)
+    }
+    onIndexChanged: Qt.callLater(_keepScreenOrder)
+    Component.onCompleted: Qt.callLater(_keepScreenOrder)
+    function _keepScreenOrder() {
+        const view = ListView.view
+        if (!view || pooled) return
+        const before = view.itemAtIndex(index - 1)
+        if (before && before !== row) row.stackAfter(before)
+        const after = view.itemAtIndex(index + 1)
+        if (after && after !== row) row.stackBefore(after)
+    }
+    Accessible.ignored: pooled
     Accessible.role: Accessible.ListItem
     Accessible.name: [name, badges, residual, status, result].filter(t => t.length > 0).join(", ")
     Accessible.selected: selected

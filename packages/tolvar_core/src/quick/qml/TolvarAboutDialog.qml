@@ -12,7 +12,10 @@ Dialog {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    modal: true
+    // Not modal while the licence page is open above it: a modal popup below another one takes the
+    // wheel events meant for the page (the keys still reach it).
+    property bool licencesOpen: false
+    modal: !licencesOpen
     width: Math.min(440, parent ? parent.width - 48 : 440)
     padding: 24
     // The Help slot carries the licence button (its role opens the licence page through helpRequested).
@@ -45,7 +48,10 @@ Dialog {
     }
     // The licence page lays out a long text: it is made only when asked for.
     onHelpRequested: {
-        licensesComponent.createObject(about.parent).open()  // the window's overlay
+        const page = licensesComponent.createObject(about.parent)  // the window's overlay
+        about.licencesOpen = true
+        page.closed.connect(() => { if (about) about.licencesOpen = false })
+        page.open()
     }
     // Made for one opening (so its buttons take the current language's texts), then let go.
     onClosed: about.destroy()

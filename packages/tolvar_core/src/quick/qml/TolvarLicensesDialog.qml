@@ -45,6 +45,8 @@ Dialog {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
         activeFocusOnTab: true
         TolvarFocusRing { parent: list; target: list }
+        Accessible.role: Accessible.List
+        Accessible.name: licenses.title
 
         function scrollTo(y) {
             contentY = Math.max(originY, Math.min(y, originY + contentHeight - height))
@@ -83,6 +85,9 @@ Dialog {
             }
             Text {
                 objectName: "licensesText"
+                // A screen reader names each section by its package (the summary by the page).
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.title !== "" ? modelData.title : licenses.title
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: modelData.rich ? Text.RichText : Text.PlainText

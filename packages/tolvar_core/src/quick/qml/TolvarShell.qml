@@ -114,6 +114,15 @@ Item {
                     id: moreMenu
                     objectName: "moreMenu"
                     y: moreButton.height
+                    // As wide as its widest entry: a program's own entries can be long.
+                    width: {
+                        let widest = 200
+                        for (let i = 0; i < count; ++i) {
+                            const entry = itemAt(i)
+                            if (entry) widest = Math.max(widest, entry.implicitWidth)
+                        }
+                        return Math.min(widest, 480)
+                    }
                     MenuItem {
                         objectName: "aboutItem"
                         readonly property string value: "about"
