@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -166,6 +167,39 @@ TEST(CliProcess, UnderATightMemoryLimitEveryRowSaysWhatHappenedToItsPhoto) {
     wholeRun = wholeRun || (exitStatus(done) == kExitOk && reported.size() == photos.size());
   }
   EXPECT_TRUE(wholeRun) << "no limit up to 48 MB let the whole run through";
+}
+
+TEST(CliProcess, UnderAMemoryLimitTheTableCountsEveryPhotoAndMoreMemoryNeverCleansFewer) {
+  if (kSanitized) GTEST_SKIP() << "an address-space limit does not mix with the sanitizers";
+  TempDir dir;
+  // Enough photos for several preparing threads, under names as long as a photo library's.
+  const fs::path folder = dir / "Pictures" / "2024-05 Holiday in the Mountains, the long weekend";
+  fs::create_directories(folder);
+  constexpr int kPhotos = 60;
+  std::vector<std::string> photos;
+  for (int i = 0; i < kPhotos; ++i)
+    photos.push_back((folder / ("IMG_20240517_093000_" + std::to_string(1000 + i) + ".png")).string());
+  // More memory never cleans fewer: the threads' own heaps once made some limits fail most photos.
+  int cleanedBefore = 0;
+  for (rlim_t megabytes = 16; megabytes <= 48; megabytes += 4) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    for (const std::string& photo : photos)
+      fs::copy_file(fixture("editor.png"), photo, fs::copy_options::overwrite_existing);
+    const Finished done = runProcess({"strip", "--in-place", folder.string()}, [megabytes] {
+      const struct rlimit limit { megabytes << 20, megabytes << 20 };
+      ::setrlimit(RLIMIT_AS, &limit);
+    });
+    ASSERT_TRUE(WIFEXITED(done.wait)) << "ended by signal " << WTERMSIG(done.wait) << "\n" << done.err;
+    if (exitStatus(done) == 127 || lines(done.out).empty()) continue;  // too little to start at all
+    const std::string summary = lines(done.out).back();
+    EXPECT_EQ(summary.rfind(std::to_string(kPhotos) + " files: ", 0), 0u) << summary << "\n" << done.err;
+    const std::string prefix = std::to_string(kPhotos) + " files: ";
+    const int cleaned = std::atoi(summary.c_str() + std::min(summary.size(), prefix.size()));
+    EXPECT_GE(cleaned, cleanedBefore) << summary;
+    cleanedBefore = std::max(cleanedBefore, cleaned);
+    for (const std::string& line : lines(done.out))
+      EXPECT_EQ(line.find("no such file"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
