@@ -167,6 +167,10 @@ std::optional<Decline> whyDeclined(ByteSource& source) {
       if (status == WalkStatus::complete) {
         if (planHeifStrip(file, source)) return Decline{};
         if (source.readFailed()) return std::nullopt;
+        // Items whose bytes another file holds point outside this one.
+        const auto elsewhere = [&](const HeifLocation& loc) { return !heifLocationHere(file.meta, loc); };
+        if (std::ranges::any_of(file.meta.locations, elsewhere))
+          return Decline{DeclineKind::heifItems, *format};
         return Decline{DeclineKind::heifShared, *format};
       }
       const BmffHead head = readBmffHead(source);
