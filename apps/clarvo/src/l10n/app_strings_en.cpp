@@ -155,6 +155,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Creation and change times in the video's headers",
             .residualLocationTrack = "A track of positions over time",
+            .badgeVideoTags = "Video tags",
         },
 };
 

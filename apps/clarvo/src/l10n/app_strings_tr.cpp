@@ -158,6 +158,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Videonun başlıklarındaki oluşturma ve değiştirme zamanları",
             .residualLocationTrack = "Zaman içindeki konumların izi",
+            .badgeVideoTags = "Video etiketleri",
         },
 };
 

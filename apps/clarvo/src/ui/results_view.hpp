@@ -23,10 +23,12 @@ namespace clarvo {
 
 /// The badge line of a row (a failed row shows why instead): empty without an analysis,
 /// `unsupportedNote` for an unsupported photo, else the metadata kinds found joined by " · ", or `badgeClean`
-/// when there are none.
+/// when there are none; a video's line starts with its length and names its tags.
 std::string badges(const AppStrings& strings, const PhotoMetadata* analysis);
+/// A video's length as a player shows it: "0:03", "12:05", "1:02:03".
+std::string durationText(double seconds);
 /// Whether the badge line is shown in the error colour: the photo carries EXIF, XMP, IPTC, a comment
-/// or text (GPS alone, none, unsupported or not analysed: the muted colour).
+/// or text, a video tags or XMP (GPS alone, none, unsupported or not analysed: the muted colour).
 bool badgesAlert(const PhotoMetadata* analysis);
 
 enum class StatusTone { primary, muted, error };
@@ -88,6 +90,7 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
     ResultRole,     ///< bytes removed and the copy's name
     ResidualRole,   ///< the muted extra badge: what the default cleaning leaves; empty when nothing
     ThumbnailRole,  ///< the image URL of the row's thumbnail, naming the photo by its exact bytes
+    VideoRole,      ///< the file is a video: the row shows a video's icon
   };
 
   explicit ClvResultsModel(QObject* parent = nullptr);
