@@ -449,8 +449,8 @@ void ClvResultsModel::follow() {
       if (metadataChanged) residuals_.erase(path);
       if (metadataChanged || outcomeChanged) changed.push_back(static_cast<int>(i));
     }
-    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole,
-                           ResultRole, ResidualRole});
+    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, VideoRole, StatusRole,
+                           StatusToneRole, ResultRole, ResidualRole});
   }
 
   if (previous.selected() != next.selected()) {

@@ -544,6 +544,12 @@ TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {
   EXPECT_EQ(named->items[0].kind, ResidualKind::motionVideo);
 }
 
+/// The file's bytes, the file closed again (Windows will not remove an open file).
+Bytes readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() /
@@ -559,8 +565,7 @@ TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
         StripOps::stripOne(path.string(), StripMode::inPlace, {.thorough = true, .verify = true});
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.reason, StripReason::none);
-    std::ifstream in(path, std::ios::binary);
-    const Bytes written{std::istreambuf_iterator<char>(in), {}};
+    const Bytes written = readFile(path);
     EXPECT_EQ(written, StripOps::stripByType(original, {.thorough = true}));
     EXPECT_EQ(outcome.removedBytes, std::ssize(original) - std::ssize(written));
   }
@@ -574,8 +579,7 @@ TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
   EXPECT_TRUE(thorough.ok);
   EXPECT_EQ(thorough.removedBytes, 0);
   EXPECT_EQ(thorough.output, again.string());
-  std::ifstream in(again, std::ios::binary);
-  const Bytes written{std::istreambuf_iterator<char>(in), {}};
+  const Bytes written = readFile(again);
   EXPECT_FALSE(analyzePhotoBytes(written).dateTaken);
   // And once clean, a run writes nothing.
   EXPECT_EQ(StripOps::stripOne(again.string(), StripMode::inPlace, {.thorough = true}).output, "");
