@@ -53,7 +53,8 @@ Bytes fullBox(std::string_view type, const Bytes& payload, int version = 0) {
 
 /// A movie of one track of `samples` samples of 4 bytes, one per chunk; `mdat` as given, after
 /// moov or before it. The chunk offsets are placed where the samples are.
-Bytes tinyMovie(bool moovFirst, const Bytes& extraMoov = {}, const Bytes& extraTop = {}) {
+Bytes tinyMovie(bool moovFirst, const Bytes& extraMoov = {}, const Bytes& extraTop = {},
+                bool largeMdat = false) {
   const Bytes samples = bytesOf("AAAABBBBCCCC");
   const Bytes ftyp = box("ftyp", [] {
     Bytes p = bytesOf("isom");
@@ -110,9 +111,17 @@ Bytes tinyMovie(bool moovFirst, const Bytes& extraMoov = {}, const Bytes& extraT
   Bytes out = ftyp;
   append(out, extraTop);
   const std::size_t mdatAt = out.size() + (moovFirst ? moovSize : 0);
-  const Bytes moov = moovFor(static_cast<std::uint32_t>(mdatAt + 8));
+  const Bytes moov = moovFor(static_cast<std::uint32_t>(mdatAt + (largeMdat ? 16 : 8)));
   if (moovFirst) append(out, moov);
-  append(out, box("mdat", samples));
+  if (largeMdat) {
+    // The 64-bit size form: size 1, the type, then the size.
+    append(out, be(1, 4));
+    append(out, bytesOf("mdat"));
+    append(out, be(16 + samples.size(), 8));
+    append(out, samples);
+  } else {
+    append(out, box("mdat", samples));
+  }
   if (!moovFirst) append(out, moov);
   return out;
 }
@@ -406,6 +415,24 @@ TEST(MovieStrip, ZeroesARemovedLocationTracksSamplesAndDropsTheTrack) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->tracks.size(), 2u);
   EXPECT_TRUE(analyzePhotoBytes(stripMovieMetadata(original, false)).hasGps);
+}
+
+TEST(MovieStrip, A64BitMdatAndAMoovOfSizeZeroAreFollowed) {
+  // moov first, mdat in the 64-bit form: the offsets move by what moov loses.
+  const Bytes large = tinyMovie(true, userData("\xA9mak", "Apple"), {}, true);
+  const Bytes out = stripMovieMetadata(large, false);
+  ASSERT_NE(out, large);
+  EXPECT_TRUE(samplesIdentical(large, out));
+  EXPECT_TRUE(walk(out)->boxes.back().largeSize);
+  // moov last with a size of 0: it runs to the end, and is written with its size.
+  Bytes toEnd = tinyMovie(false, userData("\xA9mak", "Apple"));
+  const auto file = walk(toEnd);
+  ASSERT_TRUE(file);
+  setBmffBE(toEnd, static_cast<std::size_t>(file->moovBox().offset), 0, 4);
+  const Bytes cleaned = stripMovieMetadata(toEnd, false);
+  ASSERT_NE(cleaned, toEnd);
+  EXPECT_TRUE(samplesIdentical(toEnd, cleaned));
+  EXPECT_FALSE(contains(cleaned, "Apple"));
 }
 
 TEST(MovieStrip, AnMdatOfSizeZeroStillRunsToTheEnd) {
