@@ -497,40 +497,46 @@ TEST(MotionClip, AJpegsXmpDeclaresItsClipByLengthNeverBySearching) {
 }
 
 TEST(MotionClip, AHeicsClipIsNamedWithWhatItHoldsAndTheThoroughStripCleansItInPlace) {
-  const Bytes original = readFixture("motion.heic");
   const Bytes clipBytes = readFixture("movie-live.mov");
-  ByteSource source = ByteSource::memory(original);
-  const auto report = readResidual(source, ResidualScope::wholeFile);
-  ASSERT_TRUE(report);
-  ASSERT_EQ(report->items.size(), 1u);
-  const ResidualItem& item = report->items[0];
-  EXPECT_EQ(item.kind, ResidualKind::motionVideo);
-  EXPECT_EQ(item.size, std::ssize(clipBytes) + 8);  // the whole box, its true size
-  EXPECT_NEAR(item.seconds.value_or(0), 0.5, 0.01);
-  EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
+  // Samsung's mpvd box, and a movie appended after the photo's boxes.
+  Bytes appended = readFixture("camera.heic");
+  append(appended, clipBytes);
+  for (const auto& [original, boxed] :
+       {std::pair{readFixture("motion.heic"), true}, std::pair{appended, false}}) {
+    SCOPED_TRACE(boxed ? "mpvd" : "appended");
+    ByteSource source = ByteSource::memory(original);
+    const auto report = readResidual(source, ResidualScope::wholeFile);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    const ResidualItem& item = report->items[0];
+    EXPECT_EQ(item.kind, ResidualKind::motionVideo);
+    EXPECT_EQ(item.size, std::ssize(clipBytes) + (boxed ? 8 : 0));  // the whole box, its true size
+    EXPECT_NEAR(item.seconds.value_or(0), 0.5, 0.01);
+    EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
 
-  const auto clipOf = [](const Bytes& heif) {
-    ByteSource s = ByteSource::memory(heif);
-    HeifFile file;
-    EXPECT_EQ(readHeifFile(s, file), WalkStatus::complete);
-    const auto clip = heifMotionClip(file.boxes).value();
-    return Bytes(heif.begin() + clip.offset, heif.begin() + clip.offset + clip.length);
-  };
-  // The default strip leaves the clip as it is.
-  EXPECT_EQ(clipOf(StripOps::stripByType(original)), clipBytes);
-  const Bytes thorough = StripOps::stripByType(original, {.thorough = true});
-  const Bytes cleanedClip = clipOf(thorough);
-  ASSERT_EQ(cleanedClip.size(), clipBytes.size());
-  EXPECT_TRUE(samplesIdentical(clipBytes, cleanedClip));
-  const auto movie = walk(cleanedClip);
-  ASSERT_TRUE(movie);
-  EXPECT_TRUE(movie->tags.empty());
-  EXPECT_EQ(movie->movieTimes->created, 0u);
-  EXPECT_FALSE(contains(thorough, "iPhone"));
-  ByteSource after = ByteSource::memory(thorough);
-  const auto left = readResidual(after, ResidualScope::wholeFile);
-  ASSERT_TRUE(left && left->items.size() == 1);
-  EXPECT_FALSE(left->items[0].hasGps || left->items[0].hasCamera || left->items[0].hasDate);
+    const auto clipOf = [](const Bytes& heif) {
+      ByteSource s = ByteSource::memory(heif);
+      HeifFile file;
+      EXPECT_EQ(readHeifFile(s, file), WalkStatus::complete);
+      const auto clip = heifMotionClip(file.boxes).value();
+      return Bytes(heif.begin() + clip.offset, heif.begin() + clip.offset + clip.length);
+    };
+    // The default strip leaves the clip as it is.
+    EXPECT_EQ(clipOf(StripOps::stripByType(original)), clipBytes);
+    const Bytes thorough = StripOps::stripByType(original, {.thorough = true});
+    const Bytes cleanedClip = clipOf(thorough);
+    ASSERT_EQ(cleanedClip.size(), clipBytes.size());
+    EXPECT_TRUE(samplesIdentical(clipBytes, cleanedClip));
+    const auto movie = walk(cleanedClip);
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(movie->tags.empty());
+    EXPECT_EQ(movie->movieTimes->created, 0u);
+    EXPECT_FALSE(contains(thorough, "iPhone"));
+    ByteSource after = ByteSource::memory(thorough);
+    const auto left = readResidual(after, ResidualScope::wholeFile);
+    ASSERT_TRUE(left && left->items.size() == 1);
+    EXPECT_FALSE(left->items[0].hasGps || left->items[0].hasCamera || left->items[0].hasDate);
+  }
 }
 
 TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {

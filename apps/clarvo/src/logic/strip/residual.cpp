@@ -348,6 +348,7 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   if (status == WalkStatus::absent) return report;
   Collector out(report);
   const auto clip = heifMotionClip(file.boxes);
+  bool named = false;
   for (const HeifLeftover& left : heifLeftovers(file, source)) {
     // A motion photo's clip is named for what it is and holds, not as a box of unknown use.
     if (clip && !left.renderingXmp && left.name == "mpvd" &&
@@ -359,11 +360,23 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
         item.hasCamera = s->camera;
         item.hasDate = s->date;
       }
+      named = true;
       out.add(std::move(item));
       continue;
     }
     out.add({left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
              left.offset, left.size});
+  }
+  // A movie appended after the photo's boxes: named only when it walks as one.
+  if (clip && !named) {
+    if (const auto s = summarizeMotionClip(source, *clip)) {
+      ResidualItem item{ResidualKind::motionVideo, 0, "ftyp", clip->offset, clip->length};
+      item.seconds = s->seconds;
+      item.hasGps = s->position;
+      item.hasCamera = s->camera;
+      item.hasDate = s->date;
+      out.add(std::move(item));
+    }
   }
   if (source.readFailed()) return std::nullopt;
   return report;
