@@ -331,7 +331,12 @@ std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
   const AppStrings& words = appStringsFor(tolvar::TolvarLocale::en);
   std::string text = printable(path) + "\n";
   if (!metadata) return text + "  unreadable: " + printable(unreadWords) + "\n";
-  if (metadata->unsupported) return text + "  " + declineText(metadata->decline) + "\n";
+  if (metadata->unsupported) {
+    // A video the walk declines says why (fragmented, contradicting itself, ...).
+    const std::string why = movieDeclineOfFile(path);
+    if (!why.empty()) return text + "  a video it cannot follow: " + printable(why) + "\n";
+    return text + "  " + declineText(metadata->decline) + "\n";
+  }
   std::vector<Cells> lines;
   for (const DetailItem& item : details.summary)
     lines.push_back({"  " + printable(item.label), printable(item.value)});

@@ -190,6 +190,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Časy vytvoření a změny v hlavičkách videa",
             .residualLocationTrack = "Stopa poloh v čase",
+            .badgeVideoTags = "Štítky videa",
         },
     .phones =
         {

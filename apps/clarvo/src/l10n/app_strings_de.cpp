@@ -194,6 +194,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Erstellungs- und Änderungszeiten in den Kopfdaten des Videos",
             .residualLocationTrack = "Eine Spur mit Positionen im Zeitverlauf",
+            .badgeVideoTags = "Video-Tags",
         },
     .phones =
         {

@@ -128,8 +128,7 @@ constexpr AppStringTable kTable{
             .flashRedEye = "red-eye reduction",
             .flashNone = "No flash",
             .exposureProgram = {"Not set", "Manual", "Program", "Aperture priority", "Shutter priority",
-                                "Creative (depth of field)", "Action (fast shutter)", "Portrait",
-                                "Landscape"},
+                                "Creative (depth of field)", "Action (fast shutter)", "Portrait", "Landscape"},
             .meteringMode = {"Unknown", "Average", "Centre-weighted", "Spot", "Multi-spot", "Pattern",
                              "Partial"},
             .meteringOther = "Other",
@@ -186,6 +185,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Creation and change times in the video's headers",
             .residualLocationTrack = "A track of positions over time",
+            .badgeVideoTags = "Video tags",
         },
     .phones =
         {

@@ -192,6 +192,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Fechas de creación y modificación en las cabeceras del vídeo",
             .residualLocationTrack = "Una pista de posiciones a lo largo del tiempo",
+            .badgeVideoTags = "Etiquetas de vídeo",
         },
     .phones =
         {

@@ -194,6 +194,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Dates de création et de modification dans les en-têtes de la vidéo",
             .residualLocationTrack = "Une piste de positions au fil du temps",
+            .badgeVideoTags = "Balises vidéo",
         },
     .phones =
         {

@@ -186,6 +186,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Waktu pembuatan dan perubahan di header video",
             .residualLocationTrack = "Trek posisi dari waktu ke waktu",
+            .badgeVideoTags = "Tag video",
         },
     .phones =
         {

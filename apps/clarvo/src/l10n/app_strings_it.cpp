@@ -193,6 +193,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Date di creazione e modifica nelle intestazioni del video",
             .residualLocationTrack = "Una traccia di posizioni nel tempo",
+            .badgeVideoTags = "Tag video",
         },
     .phones =
         {

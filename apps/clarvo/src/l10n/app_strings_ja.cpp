@@ -185,6 +185,7 @@ constexpr AppStringTable kTable{
             .listJoin = "、",
             .residualHeaderTimes = "動画のヘッダーにある作成日時と変更日時",
             .residualLocationTrack = "時間ごとの位置のトラック",
+            .badgeVideoTags = "動画タグ",
         },
     .phones =
         {

@@ -183,6 +183,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "동영상 헤더의 생성 및 변경 시각",
             .residualLocationTrack = "시간별 위치 트랙",
+            .badgeVideoTags = "동영상 태그",
         },
     .phones =
         {

@@ -192,6 +192,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Aanmaak- en wijzigingstijden in de headers van de video",
             .residualLocationTrack = "Een spoor met posities in de tijd",
+            .badgeVideoTags = "Videotags",
         },
     .phones =
         {

@@ -194,6 +194,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Czasy utworzenia i zmiany w nagłówkach wideo",
             .residualLocationTrack = "Ścieżka położeń w czasie",
+            .badgeVideoTags = "Tagi wideo",
         },
     .phones =
         {

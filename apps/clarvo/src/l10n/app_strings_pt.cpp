@@ -192,6 +192,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Datas de criação e alteração nos cabeçalhos do vídeo",
             .residualLocationTrack = "Uma faixa de posições ao longo do tempo",
+            .badgeVideoTags = "Tags de vídeo",
         },
     .phones =
         {

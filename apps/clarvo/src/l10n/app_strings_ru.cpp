@@ -195,6 +195,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Время создания и изменения в заголовках видео",
             .residualLocationTrack = "Дорожка положений во времени",
+            .badgeVideoTags = "Теги видео",
         },
     .phones =
         {

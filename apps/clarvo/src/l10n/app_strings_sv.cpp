@@ -184,6 +184,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Tider för skapande och ändring i videons huvuden",
             .residualLocationTrack = "Ett spår med positioner över tid",
+            .badgeVideoTags = "Videotaggar",
         },
     .phones =
         {

@@ -189,6 +189,7 @@ constexpr AppStringTable kTable{
             .listJoin = ", ",
             .residualHeaderTimes = "Videonun başlıklarındaki oluşturma ve değiştirme zamanları",
             .residualLocationTrack = "Zaman içindeki konumların izi",
+            .badgeVideoTags = "Video etiketleri",
         },
     .phones =
         {

@@ -180,6 +180,7 @@ constexpr AppStringTable kTable{
             .listJoin = "、",
             .residualHeaderTimes = "视频头部中的创建和修改时间",
             .residualLocationTrack = "随时间变化的位置轨道",
+            .badgeVideoTags = "视频标签",
         },
     .phones =
         {

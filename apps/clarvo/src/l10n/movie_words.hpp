@@ -20,6 +20,7 @@ struct MovieWords {
   // What the default strip leaves in a video (the thorough one removes both).
   std::string_view residualHeaderTimes;
   std::string_view residualLocationTrack;
+  std::string_view badgeVideoTags;  ///< a video's row: it carries user data, keys or items
 };
 
 }  // namespace clarvo

@@ -1,6 +1,7 @@
 #include "results_view.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,11 +89,30 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
   add(analysis->hasComment, strings.badgeComment());
   add(analysis->hasText, strings.badgeText());
   add(analysis->hasGps, strings.badgeGps());
-  return line.empty() ? std::string(strings.badgeClean()) : line;
+  const bool movie = isMovieFormat(analysis->format);
+  add(movie && analysis->metadataBytes > 0, strings.movieWords().badgeVideoTags);
+  if (line.empty()) line = std::string(strings.badgeClean());
+  // A video's row leads with its length, as a player shows it.
+  if (movie && analysis->durationSeconds)
+    line = durationText(*analysis->durationSeconds) + std::string(kBadgeSeparator) + line;
+  return line;
+}
+
+std::string durationText(double seconds) {
+  const auto whole = static_cast<std::int64_t>(std::max(0.0, std::min(seconds, 1e9)) + 0.5);
+  char text[32];
+  if (whole >= 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(whole / 3600),
+                  static_cast<long long>(whole / 60 % 60), static_cast<long long>(whole % 60));
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(whole / 60),
+                  static_cast<long long>(whole % 60));
+  return text;
 }
 
 bool badgesAlert(const PhotoMetadata* analysis) {
   if (!analysis || analysis->unsupported || analysis->orientationOnly) return false;
+  if (isMovieFormat(analysis->format)) return analysis->metadataBytes > 0 || analysis->hasXmp;
   return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment ||
          analysis->hasText;
 }
@@ -282,7 +302,8 @@ QHash<int, QByteArray> ClvResultsModel::roleNames() const {
           {ResultRole, "result"},
           {ResidualRole, "residual"},
           {ThumbnailRole, "thumbnail"},
-          {ShownPathRole, "shownPath"}};
+          {ShownPathRole, "shownPath"},
+          {VideoRole, "video"}};
 }
 
 const AppStrings& ClvResultsModel::appStrings() const {
@@ -327,6 +348,8 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
       return seen_.selected() == path;
     case ThumbnailRole:
       return thumbnailUrl(path);
+    case VideoRole:
+      return analysis != nullptr && isMovieFormat(analysis->format);
     case ResultRole: {
       const StripOutcome* outcome = lookup(seen_.outcomes(), path);
       const Leftovers* left = nullptr;
@@ -465,8 +488,8 @@ void ClvResultsModel::follow() {
       if (metadataChanged) residuals_.erase(path);
       if (metadataChanged || outcomeChanged) changed.push_back(static_cast<int>(i));
     }
-    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, StatusRole, StatusToneRole,
-                           ResultRole, ResidualRole});
+    announceRows(changed, {BadgesRole, BadgesAlertRole, UnsupportedRole, VideoRole, StatusRole,
+                           StatusToneRole, ResultRole, ResidualRole});
   }
 
   if (previous.selected() != next.selected()) {

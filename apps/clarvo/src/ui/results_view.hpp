@@ -23,14 +23,16 @@ namespace clarvo {
 
 /// The badge line of a row (a failed row shows why instead): empty without an analysis,
 /// `unsupportedNote` for an unsupported photo, else the metadata kinds found joined by " · ", or `badgeClean`
-/// when there are none.
+/// when there are none; a video's line starts with its length and names its tags.
 std::string badges(const AppStrings& strings, const PhotoMetadata* analysis);
 
 /// Why a file is left as it is, in the interface's language: a video, a damaged HEIC, a HEIF layout
 /// not read, or (for anything else) that it is no photo the program reads.
 std::string declineNote(const AppStrings& strings, const Decline& decline);
+/// A video's length as a player shows it: "0:03", "12:05", "1:02:03".
+std::string durationText(double seconds);
 /// Whether the badge line is shown in the error colour: the photo carries EXIF, XMP, IPTC, a comment
-/// or text (GPS alone, none, unsupported or not analysed: the muted colour).
+/// or text, a video tags or XMP (GPS alone, none, unsupported or not analysed: the muted colour).
 bool badgesAlert(const PhotoMetadata* analysis);
 
 enum class StatusTone { primary, muted, error };
@@ -94,6 +96,7 @@ class ClvResultsModel : public QAbstractListModel, public QQmlParserStatus {
     ResidualRole,   ///< the muted extra badge: what the default cleaning leaves; empty when nothing
     ThumbnailRole,  ///< the image URL of the row's thumbnail, naming the photo by its exact bytes
     ShownPathRole,  ///< the full path as the tooltip shows it, controls and direction marks written out
+    VideoRole,      ///< the file is a video: the row shows a video's icon
   };
 
   explicit ClvResultsModel(QObject* parent = nullptr);

@@ -134,6 +134,24 @@ TEST(RunCli, InspectDetailsSaysWhatTheWindowsCardSays) {
   EXPECT_EQ(run({"strip", "--details", photo}).status, kExitUsage);
 }
 
+TEST(RunCli, InspectDetailsOfAVideoGivesItsLengthOrWhyItCannotBeFollowed) {
+  const auto video = run({"inspect", "--details", fixture("movie-live.mov").string()});
+  const auto out = lines(video.out);
+  EXPECT_NE(std::find_if(
+                out.begin(), out.end(),
+                [](const std::string& l) { return std::regex_match(l, std::regex("  Duration +0\\.5 s")); }),
+            out.end())
+      << video.out;
+  // A fragmented movie is left alone, and says so.
+  TempDir dir;
+  const std::string fragmented = (dir / "fragmented.mp4").string();
+  fs::copy_file(fixture("movie-phone.mp4"), fragmented);
+  std::ofstream(fragmented, std::ios::binary | std::ios::app).write("\0\0\0\x08moof", 8);
+  EXPECT_EQ(
+      lines(run({"inspect", "--details", fragmented}).out).at(1),
+      "  a video it cannot follow: a fragmented movie (moof), whose samples are described outside moov");
+}
+
 TEST(RunCli, InspectTellsWhatAStripWouldLeaveAndStripWhatItLeft) {
   TempDir dir;
   const std::string photo = (dir / "appended.jpg").string();

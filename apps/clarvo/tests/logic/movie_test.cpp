@@ -53,7 +53,8 @@ Bytes fullBox(std::string_view type, const Bytes& payload, int version = 0) {
 
 /// A movie of one track of `samples` samples of 4 bytes, one per chunk; `mdat` as given, after
 /// moov or before it. The chunk offsets are placed where the samples are.
-Bytes tinyMovie(bool moovFirst, const Bytes& extraMoov = {}, const Bytes& extraTop = {}) {
+Bytes tinyMovie(bool moovFirst, const Bytes& extraMoov = {}, const Bytes& extraTop = {},
+                bool largeMdat = false) {
   const Bytes samples = bytesOf("AAAABBBBCCCC");
   const Bytes ftyp = box("ftyp", [] {
     Bytes p = bytesOf("isom");
@@ -110,9 +111,17 @@ Bytes tinyMovie(bool moovFirst, const Bytes& extraMoov = {}, const Bytes& extraT
   Bytes out = ftyp;
   append(out, extraTop);
   const std::size_t mdatAt = out.size() + (moovFirst ? moovSize : 0);
-  const Bytes moov = moovFor(static_cast<std::uint32_t>(mdatAt + 8));
+  const Bytes moov = moovFor(static_cast<std::uint32_t>(mdatAt + (largeMdat ? 16 : 8)));
   if (moovFirst) append(out, moov);
-  append(out, box("mdat", samples));
+  if (largeMdat) {
+    // The 64-bit size form: size 1, the type, then the size.
+    append(out, be(1, 4));
+    append(out, bytesOf("mdat"));
+    append(out, be(16 + samples.size(), 8));
+    append(out, samples);
+  } else {
+    append(out, box("mdat", samples));
+  }
   if (!moovFirst) append(out, moov);
   return out;
 }
@@ -408,6 +417,24 @@ TEST(MovieStrip, ZeroesARemovedLocationTracksSamplesAndDropsTheTrack) {
   EXPECT_TRUE(analyzePhotoBytes(stripMovieMetadata(original, false)).hasGps);
 }
 
+TEST(MovieStrip, A64BitMdatAndAMoovOfSizeZeroAreFollowed) {
+  // moov first, mdat in the 64-bit form: the offsets move by what moov loses.
+  const Bytes large = tinyMovie(true, userData("\xA9mak", "Apple"), {}, true);
+  const Bytes out = stripMovieMetadata(large, false);
+  ASSERT_NE(out, large);
+  EXPECT_TRUE(samplesIdentical(large, out));
+  EXPECT_TRUE(walk(out)->boxes.back().largeSize);
+  // moov last with a size of 0: it runs to the end, and is written with its size.
+  Bytes toEnd = tinyMovie(false, userData("\xA9mak", "Apple"));
+  const auto file = walk(toEnd);
+  ASSERT_TRUE(file);
+  setBmffBE(toEnd, static_cast<std::size_t>(file->moovBox().offset), 0, 4);
+  const Bytes cleaned = stripMovieMetadata(toEnd, false);
+  ASSERT_NE(cleaned, toEnd);
+  EXPECT_TRUE(samplesIdentical(toEnd, cleaned));
+  EXPECT_FALSE(contains(cleaned, "Apple"));
+}
+
 TEST(MovieStrip, AnMdatOfSizeZeroStillRunsToTheEnd) {
   Bytes original = tinyMovie(true, userData("\xA9mak", "Apple"));
   const auto file = walk(original);
@@ -470,40 +497,46 @@ TEST(MotionClip, AJpegsXmpDeclaresItsClipByLengthNeverBySearching) {
 }
 
 TEST(MotionClip, AHeicsClipIsNamedWithWhatItHoldsAndTheThoroughStripCleansItInPlace) {
-  const Bytes original = readFixture("motion.heic");
   const Bytes clipBytes = readFixture("movie-live.mov");
-  ByteSource source = ByteSource::memory(original);
-  const auto report = readResidual(source, ResidualScope::wholeFile);
-  ASSERT_TRUE(report);
-  ASSERT_EQ(report->items.size(), 1u);
-  const ResidualItem& item = report->items[0];
-  EXPECT_EQ(item.kind, ResidualKind::motionVideo);
-  EXPECT_EQ(item.size, std::ssize(clipBytes) + 8);  // the whole box, its true size
-  EXPECT_NEAR(item.seconds.value_or(0), 0.5, 0.01);
-  EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
+  // Samsung's mpvd box, and a movie appended after the photo's boxes.
+  Bytes appended = readFixture("camera.heic");
+  append(appended, clipBytes);
+  for (const auto& [original, boxed] :
+       {std::pair{readFixture("motion.heic"), true}, std::pair{appended, false}}) {
+    SCOPED_TRACE(boxed ? "mpvd" : "appended");
+    ByteSource source = ByteSource::memory(original);
+    const auto report = readResidual(source, ResidualScope::wholeFile);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    const ResidualItem& item = report->items[0];
+    EXPECT_EQ(item.kind, ResidualKind::motionVideo);
+    EXPECT_EQ(item.size, std::ssize(clipBytes) + (boxed ? 8 : 0));  // the whole box, its true size
+    EXPECT_NEAR(item.seconds.value_or(0), 0.5, 0.01);
+    EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
 
-  const auto clipOf = [](const Bytes& heif) {
-    ByteSource s = ByteSource::memory(heif);
-    HeifFile file;
-    EXPECT_EQ(readHeifFile(s, file), WalkStatus::complete);
-    const auto clip = heifMotionClip(file.boxes).value();
-    return Bytes(heif.begin() + clip.offset, heif.begin() + clip.offset + clip.length);
-  };
-  // The default strip leaves the clip as it is.
-  EXPECT_EQ(clipOf(StripOps::stripByType(original)), clipBytes);
-  const Bytes thorough = StripOps::stripByType(original, {.thorough = true});
-  const Bytes cleanedClip = clipOf(thorough);
-  ASSERT_EQ(cleanedClip.size(), clipBytes.size());
-  EXPECT_TRUE(samplesIdentical(clipBytes, cleanedClip));
-  const auto movie = walk(cleanedClip);
-  ASSERT_TRUE(movie);
-  EXPECT_TRUE(movie->tags.empty());
-  EXPECT_EQ(movie->movieTimes->created, 0u);
-  EXPECT_FALSE(contains(thorough, "iPhone"));
-  ByteSource after = ByteSource::memory(thorough);
-  const auto left = readResidual(after, ResidualScope::wholeFile);
-  ASSERT_TRUE(left && left->items.size() == 1);
-  EXPECT_FALSE(left->items[0].hasGps || left->items[0].hasCamera || left->items[0].hasDate);
+    const auto clipOf = [](const Bytes& heif) {
+      ByteSource s = ByteSource::memory(heif);
+      HeifFile file;
+      EXPECT_EQ(readHeifFile(s, file), WalkStatus::complete);
+      const auto clip = heifMotionClip(file.boxes).value();
+      return Bytes(heif.begin() + clip.offset, heif.begin() + clip.offset + clip.length);
+    };
+    // The default strip leaves the clip as it is.
+    EXPECT_EQ(clipOf(StripOps::stripByType(original)), clipBytes);
+    const Bytes thorough = StripOps::stripByType(original, {.thorough = true});
+    const Bytes cleanedClip = clipOf(thorough);
+    ASSERT_EQ(cleanedClip.size(), clipBytes.size());
+    EXPECT_TRUE(samplesIdentical(clipBytes, cleanedClip));
+    const auto movie = walk(cleanedClip);
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(movie->tags.empty());
+    EXPECT_EQ(movie->movieTimes->created, 0u);
+    EXPECT_FALSE(contains(thorough, "iPhone"));
+    ByteSource after = ByteSource::memory(thorough);
+    const auto left = readResidual(after, ResidualScope::wholeFile);
+    ASSERT_TRUE(left && left->items.size() == 1);
+    EXPECT_FALSE(left->items[0].hasGps || left->items[0].hasCamera || left->items[0].hasDate);
+  }
 }
 
 TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {
@@ -544,6 +577,12 @@ TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {
   EXPECT_EQ(named->items[0].kind, ResidualKind::motionVideo);
 }
 
+/// The file's bytes, the file closed again (Windows will not remove an open file).
+Bytes readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() /
@@ -559,8 +598,7 @@ TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
         StripOps::stripOne(path.string(), StripMode::inPlace, {.thorough = true, .verify = true});
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.reason, StripReason::none);
-    std::ifstream in(path, std::ios::binary);
-    const Bytes written{std::istreambuf_iterator<char>(in), {}};
+    const Bytes written = readFile(path);
     EXPECT_EQ(written, StripOps::stripByType(original, {.thorough = true}));
     EXPECT_EQ(outcome.removedBytes, std::ssize(original) - std::ssize(written));
   }
@@ -574,8 +612,7 @@ TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
   EXPECT_TRUE(thorough.ok);
   EXPECT_EQ(thorough.removedBytes, 0);
   EXPECT_EQ(thorough.output, again.string());
-  std::ifstream in(again, std::ios::binary);
-  const Bytes written{std::istreambuf_iterator<char>(in), {}};
+  const Bytes written = readFile(again);
   EXPECT_FALSE(analyzePhotoBytes(written).dateTaken);
   // And once clean, a run writes nothing.
   EXPECT_EQ(StripOps::stripOne(again.string(), StripMode::inPlace, {.thorough = true}).output, "");

@@ -95,6 +95,23 @@ TEST(Badges, ADeclinedFileSaysWhyInTheInterfacesLanguage) {
             "with the picture \u2014 skipped");
 }
 
+TEST(Badges, AVideoLeadsWithItsLengthAndNamesItsTags) {
+  PhotoMetadata video;
+  video.format = PhotoFormat::mov;
+  video.durationSeconds = 3.1;
+  video.metadataBytes = 623;
+  video.hasGps = true;
+  const std::string dot = " \u00B7 ";
+  EXPECT_EQ(badges(en(), &video), "0:03" + dot + "GPS" + dot + "Video tags");
+  EXPECT_TRUE(badgesAlert(&video));
+  PhotoMetadata clean;
+  clean.format = PhotoFormat::mp4;
+  clean.durationSeconds = 3725;
+  EXPECT_EQ(badges(en(), &clean), "1:02:05" + dot + std::string(en().badgeClean()));
+  EXPECT_FALSE(badgesAlert(&clean));
+  EXPECT_EQ(durationText(59.6), "1:00");
+}
+
 TEST(Badges, TranslateOnlyTheTranslatedWords) {
   using M = PhotoMetadata;
   const AppStrings& de = appStringsFor(TolvarLocale::de);

@@ -139,6 +139,7 @@ HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
   const HeifMeta& meta = file.meta;
   const HeifMetadataItems items = heifMetadataItems(file, source);
   std::set<std::uint32_t> exifItems;
+  std::vector<HeifRange> placed;
   for (const std::uint32_t id : items.removed) {
     const HeifItem* item = meta.item(id);
     if (!item) continue;
@@ -150,7 +151,15 @@ HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
     }
     if (const HeifLocation* loc = meta.location(id))
       if (const auto ranges = heifItemRanges(file, *loc))
-        for (const HeifRange& r : *ranges) s.metadataBytes += r.length;
+        placed.insert(placed.end(), ranges->begin(), ranges->end());
+  }
+  // Each byte once: items (or one item's extents) may share bytes.
+  std::ranges::sort(placed, {}, &HeifRange::offset);
+  std::int64_t covered = 0;
+  for (const HeifRange& r : placed) {
+    const std::int64_t from = std::max(r.offset, covered);
+    if (r.offset + r.length > from) s.metadataBytes += r.offset + r.length - from;
+    covered = std::max(covered, r.offset + r.length);
   }
   // The primary's own EXIF item, else the only one there is.
   for (const HeifReference& ref : meta.references)

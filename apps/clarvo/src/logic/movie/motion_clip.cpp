@@ -49,6 +49,11 @@ std::optional<std::int64_t> numberOf(std::string_view text) {
 std::optional<MotionClip> heifMotionClip(std::span<const BmffBox> topLevel) {
   for (const BmffBox& box : topLevel)
     if (box.type == "mpvd") return MotionClip{box.offset + box.headerSize, box.size - box.headerSize};
+  for (std::size_t i = 1; i < topLevel.size(); ++i) {
+    if (topLevel[i].type != "ftyp") continue;
+    const BmffBox& last = topLevel.back();
+    return MotionClip{topLevel[i].offset, last.offset + last.size - topLevel[i].offset};
+  }
   return std::nullopt;
 }
 

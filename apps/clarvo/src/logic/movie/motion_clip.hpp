@@ -23,7 +23,9 @@ struct MotionClip {
   friend bool operator==(const MotionClip&, const MotionClip&) = default;
 };
 
-/// The payload of a top-level `mpvd` box among a HEIF file's top-level boxes.
+/// Among a HEIF file's top-level boxes: the payload of an `mpvd` box, else a movie appended after
+/// the photo's boxes (a second `ftyp` there, and everything from it to the end). Whether it is a
+/// movie is for the walk of it to say (summarizeMotionClip, planMotionClipInPlace).
 std::optional<MotionClip> heifMotionClip(std::span<const BmffBox> topLevel);
 
 /// The clip is the file's own: no item of the HEIF file has a byte in it, so cleaning it changes

@@ -963,6 +963,14 @@ StripOutcome StripOps::stripOne(const std::string& path, StripMode mode, const S
 
 namespace {
 
+/// The HEIF strip can clean the file (it may have nothing to remove): a file it declines is left
+/// as it is, its clip too.
+bool heifStripPlanned(ByteSpan bytes) {
+  ByteSource source = ByteSource::memory(bytes);
+  HeifFile file;
+  return readHeifFile(source, file) == WalkStatus::complete && planHeifStrip(file, source).has_value();
+}
+
 /// A cleaned HEIF file with its motion photo's clip (if any) cleaned too, at its own length: found
 /// in the cleaned file by the cleaned file's own walk, so that this reference shares no step with
 /// the streamed strip's splice.
@@ -1004,7 +1012,8 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
     case PhotoFormat::heic:
     case PhotoFormat::avif:
       // The HEIF strip has no options; the thorough one also cleans a motion photo's clip in place.
-      return options.thorough ? withMotionClipCleaned(stripHeifMetadata(bytes)) : stripHeifMetadata(bytes);
+      return options.thorough && heifStripPlanned(bytes) ? withMotionClipCleaned(stripHeifMetadata(bytes))
+                                                         : stripHeifMetadata(bytes);
     case PhotoFormat::mp4:
     case PhotoFormat::mov:
       return stripMovieMetadata(bytes, options.thorough);

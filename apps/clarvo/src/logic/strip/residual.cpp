@@ -380,6 +380,7 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   if (status == WalkStatus::absent) return report;
   Collector out(report);
   const auto clip = heifMotionClip(file.boxes);
+  bool named = false;
   for (const HeifLeftover& left : heifLeftovers(file, source)) {
     // A motion photo's clip is named for what it is and holds, not as a box of unknown use.
     if (clip && !left.renderingXmp && left.name == "mpvd" &&
@@ -392,6 +393,7 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
         item.hasDate = s->date;
         item.identifying = s->position || s->camera || s->date;
       }
+      named = true;
       out.add(std::move(item));
       continue;
     }
@@ -409,6 +411,17 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
       }
     }
     out.add(std::move(item));
+  }
+  // A movie appended after the photo's boxes: named only when it walks as one.
+  if (clip && !named) {
+    if (const auto s = summarizeMotionClip(source, *clip)) {
+      ResidualItem item{ResidualKind::motionVideo, 0, "ftyp", clip->offset, clip->length};
+      item.seconds = s->seconds;
+      item.hasGps = s->position;
+      item.hasCamera = s->camera;
+      item.hasDate = s->date;
+      out.add(std::move(item));
+    }
   }
   if (source.readFailed()) return std::nullopt;
   return report;

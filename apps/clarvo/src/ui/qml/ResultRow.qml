@@ -21,6 +21,7 @@ ItemDelegate {
     required property string result
     required property string residual
     required property string thumbnail
+    required property bool video
     property var texts: ({})
     property bool removeEnabled: true
     signal tapped()
@@ -129,7 +130,8 @@ ItemDelegate {
                 anchors.centerIn: parent
                 visible: !thumbnail.visible
                 size: 22
-                source: row.unsupported ? "qrc:/clarvo/icons/help.svg" : "qrc:/clarvo/icons/image.svg"
+                source: row.unsupported ? "qrc:/clarvo/icons/help.svg"
+                      : row.video ? "qrc:/clarvo/icons/movie.svg" : "qrc:/clarvo/icons/image.svg"
                 color: TolvarStyle.primary
             }
         }
