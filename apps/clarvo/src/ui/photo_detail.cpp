@@ -61,11 +61,11 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(strings.residualTime());
     case ResidualKind::unknownChunk:
       // A chunk no WebP reader needs: whoever wrote it put their own data there.
-      return strings.residualMaker(item.name);
+      return strings.residualMaker(item.owner.empty() ? item.name : item.name + " " + item.owner);
     case ResidualKind::renderingXmp:
       return std::string(strings.residualRenderingXmp());
     case ResidualKind::unknownBox: {
-      std::string line = strings.residualUnknownBox(item.name);
+      std::string line = strings.residualUnknownBox(item.name);  // with its owner, where known
       if (!item.owner.empty()) line += " (" + item.owner + ")";
       for (std::size_t i = 0; i < item.holds.size(); ++i)
         line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;

@@ -23,6 +23,13 @@ constexpr int kApp0 = 0xE0;
 constexpr int kApp2 = 0xE2;
 constexpr int kApp6 = 0xE6;
 constexpr std::string_view kSamsungBox = "sefd";
+constexpr std::string_view kContentCredentialsChunk = "caBX";
+constexpr const char* kContentCredentials = "Content Credentials (C2PA)";
+constexpr std::size_t kUuidSize = 16;
+constexpr std::array<std::uint8_t, 16> kC2paUuid = {0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C,
+                                                    0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81};
+constexpr std::array<std::uint8_t, 16> kXmpUuid = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                                                   0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
 constexpr int kApp11 = 0xEB;
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
@@ -293,6 +300,12 @@ std::optional<ResidualReport> reportPng(ByteSource& source) {
       source,
       [&](const PngChunk& c, ByteSpan) {
         if (c.type == kTimeChunk) out.add({ResidualKind::timeChunk, 0, c.type, c.offset, c.length});
+        if (c.type == kContentCredentialsChunk) {
+          ResidualItem item{ResidualKind::unknownChunk, 0, c.type, c.offset, c.length};
+          item.owner = kContentCredentials;
+          item.contentCredentials = item.identifying = true;  // signer, device and edits
+          out.add(std::move(item));
+        }
       },
       end);
   if (status == WalkStatus::readFailed) return std::nullopt;
@@ -333,6 +346,18 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   for (const HeifLeftover& left : heifLeftovers(file, source)) {
     ResidualItem item{left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
                       left.offset, left.size};
+    // A uuid box says by its own type what it holds: Content Credentials, or an XMP packet.
+    if (left.name == "uuid" && left.size >= kBmffBoxHeader + static_cast<std::int64_t>(kUuidSize)) {
+      const auto type = source.view(left.offset + kBmffBoxHeader, kUuidSize);
+      if (!type) return std::nullopt;
+      if (std::ranges::equal(*type, kC2paUuid)) {
+        item.owner = kContentCredentials;
+        item.contentCredentials = item.identifying = true;
+      } else if (std::ranges::equal(*type, kXmpUuid)) {
+        item.owner = "XMP";
+        item.identifying = true;
+      }
+    }
     // Samsung's phones keep in a top-level box the directory their JPEGs carry after the image.
     if (left.name == kSamsungBox && left.size > kBmffBoxHeader) {
       const auto words = describeTrailer(source, left.offset + kBmffBoxHeader, left.size - kBmffBoxHeader);

@@ -27,6 +27,7 @@ constexpr std::uint16_t kTiffMagic = 42;
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kTiffShort = 3;
 constexpr std::string_view kTimeChunk = "tIME";
+constexpr std::string_view kCredentialsChunk = "caBX";
 constexpr std::string_view kExifChunk = "eXIf";
 // A PNG chunk's length and type in front of its data, and those with the CRC around it.
 constexpr std::int64_t kPngChunkHead = 8;
@@ -49,7 +50,9 @@ bool droppedBetweenScans(int marker) {
 }
 
 bool droppedPngChunk(std::string_view type, const StripOptions& options) {
-  return isPngMetadataChunkType(type) || (options.thorough && type == kTimeChunk);
+  // Content Credentials name their signer and device, and no cleaning leaves their signature valid.
+  return isPngMetadataChunkType(type) ||
+         (options.thorough && (type == kTimeChunk || type == kCredentialsChunk));
 }
 
 /// Joins adjacent kept ranges so that a run of kept segments costs one copy.
