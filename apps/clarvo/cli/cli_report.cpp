@@ -154,7 +154,7 @@ std::string outcomeReason(const StripOutcome& o) {
 }
 
 std::string kindsOf(const PhotoMetadata& m) {
-  if (m.orientationOnly) return "orientation";
+  if (m.renderingOnly) return "rendering";
   const std::array<std::pair<bool, std::string_view>, 6> kinds = {{{m.hasExif, "EXIF"},
                                                                    {m.hasXmp, "XMP"},
                                                                    {m.hasIptc, "IPTC"},
@@ -337,7 +337,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["width"] = orNull(m.width);
   json["height"] = orNull(m.height);
   json["metadataBytes"] = m.metadataBytes;
-  if (m.orientationOnly) json["orientationOnly"] = true;
+  if (m.renderingOnly) json["renderingOnly"] = true;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
   if (unread != StripReason::none)

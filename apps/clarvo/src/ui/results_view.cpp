@@ -74,7 +74,7 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
   if (!analysis) return {};
   if (analysis->unsupported) return declineNote(strings, analysis->decline);
   // The orientation a cleaning keeps so the photo stays upright identifies nothing.
-  if (analysis->orientationOnly) return std::string(strings.badgeClean());
+  if (analysis->renderingOnly) return std::string(strings.badgeClean());
   std::string line;
   auto add = [&line](bool present, std::string_view word) {
     if (!present) return;
@@ -91,7 +91,7 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
 }
 
 bool badgesAlert(const PhotoMetadata* analysis) {
-  if (!analysis || analysis->unsupported || analysis->orientationOnly) return false;
+  if (!analysis || analysis->unsupported || analysis->renderingOnly) return false;
   return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment ||
          analysis->hasText;
 }

@@ -57,7 +57,7 @@ TEST(Badges, FollowTheOrderAndTheAlertRule) {
       {"IPTC alone", found({&M::hasIptc}), "IPTC", true},
       {"comment alone", found({&M::hasComment}), std::string(en().badgeComment()), true},
       {"text alone", found({&M::hasText}), std::string(en().badgeText()), true},
-      {"the orientation a cleaning kept", found({&M::hasExif, &M::hasText, &M::orientationOnly}),
+      {"the orientation a cleaning kept", found({&M::hasExif, &M::hasText, &M::renderingOnly}),
        std::string(en().badgeClean()), false},
       {"all six, listed in fixed order", all,
        "EXIF" + dot + "XMP" + dot + "IPTC" + dot + std::string(en().badgeComment()) + dot +

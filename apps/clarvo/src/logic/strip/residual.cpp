@@ -12,6 +12,7 @@
 #include "jpeg_scans.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
+#include "rendering_xmp.hpp"
 #include "strip_with_options.hpp"
 #include "webp.hpp"
 
@@ -20,7 +21,9 @@ namespace {
 
 constexpr int kScanDataMarker = -1;
 constexpr int kApp0 = 0xE0;
+constexpr int kApp1 = 0xE1;
 constexpr int kApp2 = 0xE2;
+constexpr std::string_view kStandardXmpHead = "http://ns.adobe.com/xap/1.0/";
 constexpr int kApp6 = 0xE6;
 constexpr std::string_view kSamsungBox = "sefd";
 constexpr std::string_view kContentCredentialsChunk = "caBX";
@@ -241,8 +244,10 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   Collector out(report);
   std::optional<JpegSegment> multiPicture;
   std::int64_t scanStart = -1;
+  std::optional<JpegSegment> xmp;
   const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
     if (s.marker == kScanDataMarker) scanStart = s.offset;
+    if (!xmp && s.marker == kApp1 && s.head == kStandardXmpHead) xmp = s;
     if (!isAppMarker(s.marker) || isJpegMetadataMarker(s.marker)) return;
     if (isKeptAppSegment(s.marker, s.head.value_or(""))) return;
     const std::string head = nameOf(s);
@@ -254,6 +259,14 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent || scanStart < 0) return report;
   if (!nameOwners(source, report)) return std::nullopt;
+  // The declaration a strip writes back so that a motion photo plays and a gain map renders.
+  if (xmp && xmp->length > kSegmentHeader) {
+    const auto payload =
+        source.view(xmp->offset + kSegmentHeader, static_cast<std::size_t>(xmp->length - kSegmentHeader));
+    if (!payload) return std::nullopt;
+    if (isRenderingOnlyXmp(*payload))
+      out.add({ResidualKind::renderingXmp, kApp1, "XMP", xmp->offset, xmp->length});
+  }
 
   std::vector<Span64> listed;
   if (multiPicture) {
