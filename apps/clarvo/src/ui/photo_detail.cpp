@@ -43,10 +43,16 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
     }
     case ResidualKind::thumbnail:
       return std::string(strings.residualThumbnail());
-    case ResidualKind::appendedImage:
-      return std::string(item.hasGps    ? strings.residualAppendedGps()
-                         : item.hasExif ? strings.residualAppendedExif()
-                                        : strings.residualAppendedImage());
+    case ResidualKind::appendedImage: {
+      std::string line(item.hasGps    ? strings.residualAppendedGps()
+                       : item.hasExif ? strings.residualAppendedExif()
+                                      : strings.residualAppendedImage());
+      // Its role (gain map, depth map, preview) and what its own EXIF names.
+      if (!item.owner.empty()) line += " (" + item.owner + ")";
+      for (std::size_t i = 0; i < item.holds.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      return line;
+    }
     case ResidualKind::dataAfterEnd: {
       std::string line(strings.residualDataAfterEnd());
       // A known writer's trailer says what it holds, entry by entry, by the names it gives them.

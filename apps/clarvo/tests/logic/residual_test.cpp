@@ -488,6 +488,46 @@ TEST(Residual, ContentCredentialsAndXmpBoxesAreNamedInPngAndHeif) {
   EXPECT_EQ(owners, (std::vector<std::string>{"Content Credentials (C2PA)", "XMP", ""}));
 }
 
+TEST(Residual, ImagesAfterThePrimaryOneAreNamedByTheirRoleAndTheirOwnExif) {
+  const auto image = [](std::string_view xmp) {
+    JpegBuilder b;
+    b.segment(0xE1,
+              exifPayload({testing::asciiEntry(0x010F, "PhoneMaker"), testing::asciiEntry(0x0110, "P7")},
+                          {testing::asciiEntry(0x9003, "2024:06:01 12:00:00")}));
+    if (!xmp.empty()) b.segment(0xE1, testing::kXmpHead + std::string(1, '\0') + std::string(xmp));
+    return b.frame(2, 2).scan(12).build();
+  };
+  const struct Case {
+    const char* what;
+    Bytes second;
+    std::string role;
+  } cases[] = {
+      {"a gain map", image("<x:xmpmeta xmlns:hdrgm='http://ns.adobe.com/hdr-gain-map/1.0/'/>"), "gain map"},
+      {"Apple's gain map", image("<x:xmpmeta xmlns:HDRGainMap='http://ns.apple.com/HDRGainMap/1.0/'/>"),
+       "gain map"},
+      {"a depth map", image("<x:xmpmeta xmlns:GDepth='http://ns.google.com/photos/1.0/depthmap/'/>"),
+       "depth map"},
+      {"no word of it", image(""), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = JpegBuilder().frame(4, 4).scan(30).build();
+    append(file, c.second);
+    ByteSource source = ByteSource::memory(file);
+    const auto report = readResidual(source, ResidualScope::wholeFile);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    const ResidualItem& item = report->items[0];
+    EXPECT_EQ(item.kind, ResidualKind::appendedImage);
+    EXPECT_EQ(item.owner, c.role);
+    EXPECT_EQ(item.holds,
+              (std::vector<TrailerEntry>{{"Make", "PhoneMaker", InventoryKind::camera},
+                                         {"Model", "P7", InventoryKind::camera},
+                                         {"DateTimeOriginal", "2024:06:01 12:00:00", InventoryKind::date}}));
+    EXPECT_TRUE(item.identifying);
+  }
+}
+
 TEST(Residual, DataNoWalkCanFollowHasNoReport) {
   for (const Bytes& bytes :
        {Bytes{}, Bytes{0xFF}, bytesOf("plain text"), Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {
