@@ -158,6 +158,14 @@ constexpr AppStringTable kTable{
             .damagedTables = "jego tabel elementów nie da się odczytać",
             .damagedItems = "jego elementy wskazują poza plik lub sobie przeczą",
             .damagedShared = "jego metadane leżą poza danymi multimedialnymi lub dzielą bajty z obrazem",
+            .labelSigner = "Podpisujący",
+            .mobileCountry = "kod kraju sieci komórkowej {code}",
+            .roleGainMap = "mapa wzmocnienia",
+            .roleDepthMap = "mapa głębi",
+            .rolePreview = "podgląd",
+            .roleStereo = "widok stereo",
+            .rolePanorama = "klatka panoramy",
+            .roleMultiAngle = "widok wielokątowy",
         },
 };
 

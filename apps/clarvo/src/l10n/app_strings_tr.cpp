@@ -154,6 +154,14 @@ constexpr AppStringTable kTable{
             .damagedTables = "öğe tabloları okunamıyor",
             .damagedItems = "öğeleri dosyanın dışını gösteriyor ya da birbiriyle çelişiyor",
             .damagedShared = "meta verileri medya verisinin dışında ya da görüntüyle baytları paylaşıyor",
+            .labelSigner = "İmzalayan",
+            .mobileCountry = "mobil ülke kodu {code}",
+            .roleGainMap = "kazanç haritası",
+            .roleDepthMap = "derinlik haritası",
+            .rolePreview = "önizleme",
+            .roleStereo = "stereo görünüm",
+            .rolePanorama = "panorama karesi",
+            .roleMultiAngle = "çok açılı görünüm",
         },
 };
 

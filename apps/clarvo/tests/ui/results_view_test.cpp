@@ -187,6 +187,15 @@ TEST(ResidualLine, AKnownTrailerSaysWhatItHoldsEntryByEntry) {
                                              "MCC_Data mobile country code 310");
   const ResidualItem anyone{ResidualKind::dataAfterEnd, 0, "", 100, 67};
   EXPECT_EQ(residualLine(en(), anyone), std::string(en().residualDataAfterEnd()));
+  // The engine's own words are the interface's; the file's own names stay.
+  const AppStrings& de = appStringsFor(tolvar::TolvarLocale::de);
+  ResidualItem gainMap{ResidualKind::appendedImage, 0, "JPEG", 900, 300, true};
+  gainMap.owner = "gain map";
+  gainMap.holds = {{"Make", "PhoneMaker", InventoryKind::camera}};
+  EXPECT_EQ(residualLine(de, gainMap), std::string(de.residualAppendedExif()) +
+                                           " (Gain-Map): " + std::string(de.labelCamera()) + " PhoneMaker");
+  EXPECT_NE(residualLine(de, samsung).find("Mobilfunk-Ländercode 310"), std::string::npos);
+  EXPECT_NE(residualLine(de, samsung).find("Image_UTC_Data"), std::string::npos);
 }
 
 TEST(ResultLine, NothingRemovedSaysWhatIsLeftAndWhatRemovesIt) {
