@@ -163,6 +163,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "stereo pohled",
             .rolePanorama = "snímek panoramatu",
             .roleMultiAngle = "pohled z více úhlů",
+            .credentialsNote = "podepsáno přes celou fotografii: žádné čištění neponechá podpis platný",
         },
 };
 

@@ -167,6 +167,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "Stereoansicht",
             .rolePanorama = "Panoramabild",
             .roleMultiAngle = "Mehrwinkelansicht",
+            .credentialsNote = "über das Foto signiert: keine Bereinigung lässt die Signatur gültig",
         },
 };
 

@@ -159,6 +159,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "stereo view",
             .rolePanorama = "panorama frame",
             .roleMultiAngle = "multi-angle view",
+            .credentialsNote = "signed over the photo: no cleaning can keep the signature valid",
         },
 };
 

@@ -164,6 +164,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "vista estéreo",
             .rolePanorama = "fotograma de panorámica",
             .roleMultiAngle = "vista multiángulo",
+            .credentialsNote = "firmado sobre la foto: ninguna limpieza mantiene válida la firma",
         },
 };
 

@@ -167,6 +167,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "vue stéréo",
             .rolePanorama = "image de panorama",
             .roleMultiAngle = "vue multi-angle",
+            .credentialsNote = "signé sur la photo : aucun nettoyage ne garde la signature valide",
         },
 };
 

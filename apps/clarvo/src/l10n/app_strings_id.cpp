@@ -158,6 +158,8 @@ constexpr AppStringTable kTable{
             .roleStereo = "tampilan stereo",
             .rolePanorama = "bingkai panorama",
             .roleMultiAngle = "tampilan multisudut",
+            .credentialsNote =
+                "ditandatangani atas seluruh foto: pembersihan apa pun membuat tanda tangannya tidak sah",
         },
 };
 

@@ -165,6 +165,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "vista stereo",
             .rolePanorama = "fotogramma panoramico",
             .roleMultiAngle = "vista multiangolo",
+            .credentialsNote = "firmato sulla foto: nessuna pulizia lascia valida la firma",
         },
 };
 

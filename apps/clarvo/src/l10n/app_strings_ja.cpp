@@ -158,6 +158,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "ステレオ画像",
             .rolePanorama = "パノラマのコマ",
             .roleMultiAngle = "多視点画像",
+            .credentialsNote = "写真全体に署名されています。どのクリーニングでも署名は無効になります",
         },
 };
 

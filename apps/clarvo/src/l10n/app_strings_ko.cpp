@@ -157,6 +157,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "스테레오 보기",
             .rolePanorama = "파노라마 프레임",
             .roleMultiAngle = "다각도 보기",
+            .credentialsNote = "사진 전체에 서명됨: 어떤 정리도 서명을 유효하게 유지할 수 없음",
         },
 };
 

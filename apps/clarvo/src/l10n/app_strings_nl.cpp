@@ -165,6 +165,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "stereobeeld",
             .rolePanorama = "panoramabeeld",
             .roleMultiAngle = "beeld uit meerdere hoeken",
+            .credentialsNote = "over de foto ondertekend: geen opschoning houdt de handtekening geldig",
         },
 };
 

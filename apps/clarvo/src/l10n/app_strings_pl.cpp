@@ -166,6 +166,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "widok stereo",
             .rolePanorama = "klatka panoramy",
             .roleMultiAngle = "widok wielokątowy",
+            .credentialsNote = "podpisane na całym zdjęciu: żadne czyszczenie nie zachowa ważności podpisu",
         },
 };
 

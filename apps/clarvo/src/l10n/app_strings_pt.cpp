@@ -165,6 +165,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "vista estéreo",
             .rolePanorama = "quadro de panorama",
             .roleMultiAngle = "vista multiângulo",
+            .credentialsNote = "assinado sobre a foto: nenhuma limpeza mantém a assinatura válida",
         },
 };
 

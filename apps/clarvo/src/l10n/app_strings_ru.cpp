@@ -166,6 +166,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "стереоракурс",
             .rolePanorama = "кадр панорамы",
             .roleMultiAngle = "многоракурсный вид",
+            .credentialsNote = "подписано по всему фото: никакая очистка не сохранит подпись действительной",
         },
 };
 

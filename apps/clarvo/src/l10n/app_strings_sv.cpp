@@ -158,6 +158,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "stereovy",
             .rolePanorama = "panoramabild",
             .roleMultiAngle = "vy från flera vinklar",
+            .credentialsNote = "signerat över fotot: ingen rensning låter signaturen förbli giltig",
         },
 };
 

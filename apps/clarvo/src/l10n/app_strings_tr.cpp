@@ -162,6 +162,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "stereo görünüm",
             .rolePanorama = "panorama karesi",
             .roleMultiAngle = "çok açılı görünüm",
+            .credentialsNote = "fotoğrafın tamamı üzerinden imzalı: hiçbir temizlik imzayı geçerli bırakamaz",
         },
 };
 

@@ -154,6 +154,7 @@ constexpr AppStringTable kTable{
             .roleStereo = "立体视图",
             .rolePanorama = "全景帧",
             .roleMultiAngle = "多角度视图",
+            .credentialsNote = "对整张照片签名：任何清理都会使签名失效",
         },
 };
 

@@ -24,6 +24,7 @@ struct PhoneWords {
   std::string_view roleStereo;
   std::string_view rolePanorama;
   std::string_view roleMultiAngle;
+  std::string_view credentialsNote;  ///< said of Content Credentials, which no cleaning leaves valid
 };
 
 }  // namespace clarvo

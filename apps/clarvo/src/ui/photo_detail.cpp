@@ -69,6 +69,8 @@ std::string holdsText(const AppStrings& strings, const ResidualItem& item) {
                                   : e.value;
     text += (i == 0 ? ": " : "; ") + name + " " + value;
   }
+  if (item.contentCredentials)
+    text += std::string(" \u2014 ") + std::string(strings.phoneWords().credentialsNote);
   return text;
 }
 
@@ -110,7 +112,8 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(strings.residualTime());
     case ResidualKind::unknownChunk:
       // A chunk no WebP reader needs: whoever wrote it put their own data there.
-      return strings.residualMaker(item.owner.empty() ? item.name : item.name + " " + item.owner);
+      return strings.residualMaker(item.owner.empty() ? item.name : item.name + " " + item.owner) +
+             holdsText(strings, item);
     case ResidualKind::renderingXmp:
       return std::string(strings.residualRenderingXmp());
     case ResidualKind::unknownBox: {

@@ -196,6 +196,11 @@ TEST(ResidualLine, AKnownTrailerSaysWhatItHoldsEntryByEntry) {
                                            " (Gain-Map): " + std::string(de.labelCamera()) + " PhoneMaker");
   EXPECT_NE(residualLine(de, samsung).find("Mobilfunk-Ländercode 310"), std::string::npos);
   EXPECT_NE(residualLine(de, samsung).find("Image_UTC_Data"), std::string::npos);
+  ResidualItem credentials{ResidualKind::makerSegment, 0xEB, "JP", 20, 400};
+  credentials.owner = "Content Credentials (C2PA)";
+  credentials.contentCredentials = true;
+  EXPECT_EQ(residualLine(en(), credentials), en().residualMaker("APP11 Content Credentials (C2PA)") +
+                                                 " \u2014 " + std::string(en().phoneWords().credentialsNote));
 }
 
 TEST(ResultLine, NothingRemovedSaysWhatIsLeftAndWhatRemovesIt) {
