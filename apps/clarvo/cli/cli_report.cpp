@@ -106,7 +106,7 @@ std::string outcomeReason(const StripOutcome& o) {
 }
 
 std::string kindsOf(const PhotoMetadata& m) {
-  if (m.orientationOnly) return "orientation";
+  if (m.renderingOnly) return "rendering";
   const std::array<std::pair<bool, std::string_view>, 6> kinds = {{{m.hasExif, "EXIF"},
                                                                    {m.hasXmp, "XMP"},
                                                                    {m.hasIptc, "IPTC"},
@@ -301,7 +301,7 @@ std::string inspectJsonLine(const std::string& path, const PhotoMetadata& m, con
   json["height"] = orNull(m.height);
   if (m.durationSeconds) json["durationSeconds"] = *m.durationSeconds;
   json["metadataBytes"] = m.metadataBytes;
-  if (m.orientationOnly) json["orientationOnly"] = true;
+  if (m.renderingOnly) json["renderingOnly"] = true;
   json["residual"] = residualJson(residual.items);
   if (residual.omitted > 0) json["residualOmitted"] = residual.omitted;
   if (unread != StripReason::none)

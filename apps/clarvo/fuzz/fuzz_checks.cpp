@@ -534,8 +534,9 @@ Failure checkAnalysis(ByteSpan bytes) {
   const PhotoMetadata after = analyzePhotoBytes(stripped);
   if (after.unsupported) return "stripped output no longer analyses";
   // IPTC a photo manager appended after the image stays with the default strip, as the trailer does.
-  if (after.metadataBytes != 0 || after.hasExif || after.hasXmp || (after.hasIptc && !m.hasIptc) ||
-      after.hasComment || after.hasText || after.hasGps) {
+  if ((after.metadataBytes != 0 && !after.renderingOnly) || after.hasExif ||
+      (after.hasXmp && !after.renderingOnly) || (after.hasIptc && !m.hasIptc) || after.hasComment ||
+      after.hasText || after.hasGps) {
     return "stripped output still carries metadata";
   }
   if (after.width != m.width || after.height != m.height || after.format != m.format) {
@@ -546,8 +547,9 @@ Failure checkAnalysis(ByteSpan bytes) {
     const PhotoMetadata cleaned = analyzePhotoBytes(once);
     if (cleaned.unsupported) return "output with options no longer analyses";
     // A kept orientation is a PNG eXIf chunk, which counts as text, and holds nothing else.
-    if (cleaned.hasXmp || (cleaned.hasIptc && !(m.hasIptc && !options.thorough)) || cleaned.hasComment ||
-        (cleaned.hasText && !cleaned.orientationOnly) || cleaned.hasGps || cleaned.cameraMake ||
+    if ((cleaned.hasXmp && !cleaned.renderingOnly) ||
+        (cleaned.hasIptc && !(m.hasIptc && !options.thorough)) || cleaned.hasComment ||
+        (cleaned.hasText && !cleaned.renderingOnly) || cleaned.hasGps || cleaned.cameraMake ||
         cleaned.cameraModel || cleaned.dateTaken)
       return "output with options still carries metadata";
     if (cleaned.width != m.width || cleaned.height != m.height) return "options changed the picture's frame";
@@ -728,8 +730,12 @@ Failure checkInventory(ByteSpan bytes) {
       return "a thoroughly stripped movie still lists metadata";
     return std::nullopt;
   }
-  const PhotoInventory after = listPhotoMetadataBytes(StripOps::stripByType(bytes));
-  if (!after.items.empty() || after.gps || after.omitted) return "stripped output still lists metadata";
+  const Bytes stripped = StripOps::stripByType(bytes);
+  const PhotoInventory after = listPhotoMetadataBytes(stripped);
+  // What draws the photo (a motion photo's or a gain map's declaration) is written back and listed.
+  if ((!after.items.empty() || after.gps || after.omitted) && !analyzePhotoBytes(stripped).renderingOnly)
+    return "stripped output still lists metadata";
+  if (after.gps) return "stripped output still has a position";
   return std::nullopt;
 }
 

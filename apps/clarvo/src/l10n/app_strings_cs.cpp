@@ -201,6 +201,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "jeho tabulky položek nelze přečíst",
             .damagedItems = "jeho položky ukazují mimo soubor nebo si odporují",
             .damagedShared = "jeho metadata leží mimo mediální data nebo sdílejí bajty s obrazem",
+            .labelSigner = "Podepsal",
+            .mobileCountry = "kód země mobilní sítě {code}",
+            .roleGainMap = "mapa zesílení",
+            .roleDepthMap = "hloubková mapa",
+            .rolePreview = "náhled",
+            .roleStereo = "stereo pohled",
+            .rolePanorama = "snímek panoramatu",
+            .roleMultiAngle = "pohled z více úhlů",
+            .credentialsNote = "podepsáno přes celou fotografii: žádné čištění neponechá podpis platný",
         },
 };
 

@@ -207,6 +207,15 @@ constexpr AppStringTable kTable{
             .damagedItems = "seine Elemente zeigen aus der Datei hinaus oder widersprechen sich",
             .damagedShared =
                 "seine Metadaten liegen außerhalb der Mediendaten oder teilen Bytes mit dem Bild",
+            .labelSigner = "Unterzeichner",
+            .mobileCountry = "Mobilfunk-Ländercode {code}",
+            .roleGainMap = "Gain-Map",
+            .roleDepthMap = "Tiefenkarte",
+            .rolePreview = "Vorschau",
+            .roleStereo = "Stereoansicht",
+            .rolePanorama = "Panoramabild",
+            .roleMultiAngle = "Mehrwinkelansicht",
+            .credentialsNote = "über das Foto signiert: keine Bereinigung lässt die Signatur gültig",
         },
 };
 

@@ -196,6 +196,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "its item tables cannot be read",
             .damagedItems = "its items point outside the file or contradict each other",
             .damagedShared = "its metadata lies outside the media data or shares bytes with the picture",
+            .labelSigner = "Signer",
+            .mobileCountry = "mobile country code {code}",
+            .roleGainMap = "gain map",
+            .roleDepthMap = "depth map",
+            .rolePreview = "preview",
+            .roleStereo = "stereo view",
+            .rolePanorama = "panorama frame",
+            .roleMultiAngle = "multi-angle view",
+            .credentialsNote = "signed over the photo: no cleaning can keep the signature valid",
         },
 };
 

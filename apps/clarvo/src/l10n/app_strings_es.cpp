@@ -204,6 +204,15 @@ constexpr AppStringTable kTable{
             .damagedItems = "sus elementos apuntan fuera del archivo o se contradicen",
             .damagedShared =
                 "sus metadatos están fuera de los datos multimedia o comparten bytes con la imagen",
+            .labelSigner = "Firmante",
+            .mobileCountry = "código de país móvil {code}",
+            .roleGainMap = "mapa de ganancia",
+            .roleDepthMap = "mapa de profundidad",
+            .rolePreview = "vista previa",
+            .roleStereo = "vista estéreo",
+            .rolePanorama = "fotograma de panorámica",
+            .roleMultiAngle = "vista multiángulo",
+            .credentialsNote = "firmado sobre la foto: ninguna limpieza mantiene válida la firma",
         },
 };
 

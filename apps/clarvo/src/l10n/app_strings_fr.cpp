@@ -207,6 +207,15 @@ constexpr AppStringTable kTable{
             .damagedItems = "ses éléments pointent hors du fichier ou se contredisent",
             .damagedShared =
                 "ses métadonnées sont hors des données média ou partagent des octets avec l’image",
+            .labelSigner = "Signataire",
+            .mobileCountry = "indicatif de pays mobile {code}",
+            .roleGainMap = "carte de gain",
+            .roleDepthMap = "carte de profondeur",
+            .rolePreview = "aperçu",
+            .roleStereo = "vue stéréo",
+            .rolePanorama = "image de panorama",
+            .roleMultiAngle = "vue multi-angle",
+            .credentialsNote = "signé sur la photo : aucun nettoyage ne garde la signature valide",
         },
 };
 

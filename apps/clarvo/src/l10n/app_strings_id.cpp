@@ -197,6 +197,16 @@ constexpr AppStringTable kTable{
             .damagedTables = "tabel itemnya tidak dapat dibaca",
             .damagedItems = "itemnya menunjuk ke luar berkas atau saling bertentangan",
             .damagedShared = "metadatanya berada di luar data media atau berbagi byte dengan gambar",
+            .labelSigner = "Penanda tangan",
+            .mobileCountry = "kode negara seluler {code}",
+            .roleGainMap = "peta gain",
+            .roleDepthMap = "peta kedalaman",
+            .rolePreview = "pratinjau",
+            .roleStereo = "tampilan stereo",
+            .rolePanorama = "bingkai panorama",
+            .roleMultiAngle = "tampilan multisudut",
+            .credentialsNote =
+                "ditandatangani atas seluruh foto: pembersihan apa pun membuat tanda tangannya tidak sah",
         },
 };
 

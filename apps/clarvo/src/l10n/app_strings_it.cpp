@@ -205,6 +205,15 @@ constexpr AppStringTable kTable{
             .damagedItems = "i suoi elementi puntano fuori dal file o si contraddicono",
             .damagedShared =
                 "i suoi metadati sono fuori dai dati multimediali o condividono byte con l’immagine",
+            .labelSigner = "Firmatario",
+            .mobileCountry = "prefisso mobile del paese {code}",
+            .roleGainMap = "mappa di guadagno",
+            .roleDepthMap = "mappa di profondità",
+            .rolePreview = "anteprima",
+            .roleStereo = "vista stereo",
+            .rolePanorama = "fotogramma panoramico",
+            .roleMultiAngle = "vista multiangolo",
+            .credentialsNote = "firmato sulla foto: nessuna pulizia lascia valida la firma",
         },
 };
 

@@ -196,6 +196,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "アイテムの表を読み取れません",
             .damagedItems = "アイテムがファイルの外を指しているか、互いに矛盾しています",
             .damagedShared = "メタデータがメディアデータの外にあるか、画像とバイトを共有しています",
+            .labelSigner = "署名者",
+            .mobileCountry = "モバイル国番号 {code}",
+            .roleGainMap = "ゲインマップ",
+            .roleDepthMap = "深度マップ",
+            .rolePreview = "プレビュー",
+            .roleStereo = "ステレオ画像",
+            .rolePanorama = "パノラマのコマ",
+            .roleMultiAngle = "多視点画像",
+            .credentialsNote = "写真全体に署名されています。どのクリーニングでも署名は無効になります",
         },
 };
 

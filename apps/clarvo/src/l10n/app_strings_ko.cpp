@@ -194,6 +194,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "항목 표를 읽을 수 없음",
             .damagedItems = "항목이 파일 밖을 가리키거나 서로 모순됨",
             .damagedShared = "메타데이터가 미디어 데이터 밖에 있거나 이미지와 바이트를 공유함",
+            .labelSigner = "서명자",
+            .mobileCountry = "모바일 국가 코드 {code}",
+            .roleGainMap = "게인 맵",
+            .roleDepthMap = "깊이 맵",
+            .rolePreview = "미리보기",
+            .roleStereo = "스테레오 보기",
+            .rolePanorama = "파노라마 프레임",
+            .roleMultiAngle = "다각도 보기",
+            .credentialsNote = "사진 전체에 서명됨: 어떤 정리도 서명을 유효하게 유지할 수 없음",
         },
 };
 

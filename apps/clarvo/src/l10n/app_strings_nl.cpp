@@ -204,6 +204,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "de itemtabellen zijn niet te lezen",
             .damagedItems = "de items wijzen buiten het bestand of spreken elkaar tegen",
             .damagedShared = "de metadata liggen buiten de mediagegevens of delen bytes met de afbeelding",
+            .labelSigner = "Ondertekenaar",
+            .mobileCountry = "mobiele landcode {code}",
+            .roleGainMap = "gain map",
+            .roleDepthMap = "dieptekaart",
+            .rolePreview = "voorbeeld",
+            .roleStereo = "stereobeeld",
+            .rolePanorama = "panoramabeeld",
+            .roleMultiAngle = "beeld uit meerdere hoeken",
+            .credentialsNote = "over de foto ondertekend: geen opschoning houdt de handtekening geldig",
         },
 };
 

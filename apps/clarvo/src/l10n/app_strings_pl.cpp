@@ -206,6 +206,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "jego tabel elementów nie da się odczytać",
             .damagedItems = "jego elementy wskazują poza plik lub sobie przeczą",
             .damagedShared = "jego metadane leżą poza danymi multimedialnymi lub dzielą bajty z obrazem",
+            .labelSigner = "Podpisujący",
+            .mobileCountry = "kod kraju sieci komórkowej {code}",
+            .roleGainMap = "mapa wzmocnienia",
+            .roleDepthMap = "mapa głębi",
+            .rolePreview = "podgląd",
+            .roleStereo = "widok stereo",
+            .rolePanorama = "klatka panoramy",
+            .roleMultiAngle = "widok wielokątowy",
+            .credentialsNote = "podpisane na całym zdjęciu: żadne czyszczenie nie zachowa ważności podpisu",
         },
 };
 

@@ -205,6 +205,15 @@ constexpr AppStringTable kTable{
             .damagedItems = "os seus itens apontam para fora do ficheiro ou contradizem-se",
             .damagedShared =
                 "os seus metadados estão fora dos dados multimédia ou partilham bytes com a imagem",
+            .labelSigner = "Signatário",
+            .mobileCountry = "código de país móvel {code}",
+            .roleGainMap = "mapa de ganho",
+            .roleDepthMap = "mapa de profundidade",
+            .rolePreview = "pré-visualização",
+            .roleStereo = "vista estéreo",
+            .rolePanorama = "quadro de panorama",
+            .roleMultiAngle = "vista multiângulo",
+            .credentialsNote = "assinado sobre a foto: nenhuma limpeza mantém a assinatura válida",
         },
 };
 

@@ -206,6 +206,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "его таблицы элементов не читаются",
             .damagedItems = "его элементы указывают за пределы файла или противоречат друг другу",
             .damagedShared = "его метаданные лежат вне медиаданных или делят байты с изображением",
+            .labelSigner = "Подписант",
+            .mobileCountry = "мобильный код страны {code}",
+            .roleGainMap = "карта усиления",
+            .roleDepthMap = "карта глубины",
+            .rolePreview = "превью",
+            .roleStereo = "стереоракурс",
+            .rolePanorama = "кадр панорамы",
+            .roleMultiAngle = "многоракурсный вид",
+            .credentialsNote = "подписано по всему фото: никакая очистка не сохранит подпись действительной",
         },
 };
 

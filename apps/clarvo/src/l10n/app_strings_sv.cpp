@@ -196,6 +196,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "dess objekttabeller går inte att läsa",
             .damagedItems = "dess objekt pekar utanför filen eller motsäger varandra",
             .damagedShared = "dess metadata ligger utanför mediedatan eller delar byte med bilden",
+            .labelSigner = "Undertecknare",
+            .mobileCountry = "mobil landskod {code}",
+            .roleGainMap = "förstärkningskarta",
+            .roleDepthMap = "djupkarta",
+            .rolePreview = "förhandsvisning",
+            .roleStereo = "stereovy",
+            .rolePanorama = "panoramabild",
+            .roleMultiAngle = "vy från flera vinklar",
+            .credentialsNote = "signerat över fotot: ingen rensning låter signaturen förbli giltig",
         },
 };
 

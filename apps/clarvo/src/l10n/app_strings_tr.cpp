@@ -200,6 +200,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "öğe tabloları okunamıyor",
             .damagedItems = "öğeleri dosyanın dışını gösteriyor ya da birbiriyle çelişiyor",
             .damagedShared = "meta verileri medya verisinin dışında ya da görüntüyle baytları paylaşıyor",
+            .labelSigner = "İmzalayan",
+            .mobileCountry = "mobil ülke kodu {code}",
+            .roleGainMap = "kazanç haritası",
+            .roleDepthMap = "derinlik haritası",
+            .rolePreview = "önizleme",
+            .roleStereo = "stereo görünüm",
+            .rolePanorama = "panorama karesi",
+            .roleMultiAngle = "çok açılı görünüm",
+            .credentialsNote = "fotoğrafın tamamı üzerinden imzalı: hiçbir temizlik imzayı geçerli bırakamaz",
         },
 };
 

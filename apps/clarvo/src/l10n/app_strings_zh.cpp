@@ -191,6 +191,15 @@ constexpr AppStringTable kTable{
             .damagedTables = "无法读取其项目表",
             .damagedItems = "其项目指向文件之外或彼此矛盾",
             .damagedShared = "其元数据位于媒体数据之外，或与图像共用字节",
+            .labelSigner = "签名者",
+            .mobileCountry = "移动国家代码 {code}",
+            .roleGainMap = "增益图",
+            .roleDepthMap = "深度图",
+            .rolePreview = "预览",
+            .roleStereo = "立体视图",
+            .rolePanorama = "全景帧",
+            .roleMultiAngle = "多角度视图",
+            .credentialsNote = "对整张照片签名：任何清理都会使签名失效",
         },
 };
 

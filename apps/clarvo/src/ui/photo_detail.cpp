@@ -28,6 +28,54 @@ DetailLists standIn(const AppStrings& strings, const PhotoMetadata& analysis) {
 
 }  // namespace
 
+namespace {
+
+/// An owner or role the engine names in English, in the interface's language; proper names
+/// (Samsung, GoPro, Content Credentials) as they are.
+std::string ownerText(const AppStrings& strings, const std::string& owner) {
+  const PhoneWords& w = strings.phoneWords();
+  const std::pair<std::string_view, std::string_view> roles[] = {
+      {"gain map", w.roleGainMap},        {"depth map", w.roleDepthMap},
+      {"preview", w.rolePreview},         {"stereo view", w.roleStereo},
+      {"panorama frame", w.rolePanorama}, {"multi-angle view", w.roleMultiAngle}};
+  for (const auto& [english, words] : roles)
+    if (owner == english) return std::string(words);
+  return owner;
+}
+
+/// What a leftover holds, entry by entry: the engine's own labels in the interface's language, the
+/// file's own names (Samsung's entries, IPTC fields) as they are.
+std::string holdsText(const AppStrings& strings, const ResidualItem& item) {
+  constexpr std::string_view kCountryCode = "mobile country code ";
+  const DetailWords& d = strings.detailWords();
+  const std::pair<std::string_view, std::string_view> labels[] = {
+      {"Device name", strings.labelCamera()},
+      {"Model", strings.labelCamera()},
+      {"Make", strings.labelCamera()},
+      {"Camera serial number", d.labelCameraSerial},
+      {"Firmware", d.labelSoftware},
+      {"Claim generator", d.labelSoftware},
+      {"Signer", strings.phoneWords().labelSigner},
+      {"DateTimeOriginal", strings.labelDate()}};
+  std::string text;
+  for (std::size_t i = 0; i < item.holds.size(); ++i) {
+    const TrailerEntry& e = item.holds[i];
+    std::string name = e.name;
+    for (const auto& [english, words] : labels)
+      if (e.name == english) name = words;
+    const std::string value = e.value.starts_with(kCountryCode)
+                                  ? replaced(strings.phoneWords().mobileCountry, "{code}",
+                                             std::string_view(e.value).substr(kCountryCode.size()))
+                                  : e.value;
+    text += (i == 0 ? ": " : "; ") + name + " " + value;
+  }
+  if (item.contentCredentials)
+    text += std::string(" \u2014 ") + std::string(strings.phoneWords().credentialsNote);
+  return text;
+}
+
+}  // namespace
+
 std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
   switch (item.kind) {
     case ResidualKind::makerSegment: {
@@ -37,22 +85,25 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       else if (!item.name.empty())
         segment += " " + item.name;
       std::string line = strings.residualMaker(segment);
-      for (std::size_t i = 0; i < item.holds.size(); ++i)
-        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      line += holdsText(strings, item);
       return line;
     }
     case ResidualKind::thumbnail:
       return std::string(strings.residualThumbnail());
-    case ResidualKind::appendedImage:
-      return std::string(item.hasGps    ? strings.residualAppendedGps()
-                         : item.hasExif ? strings.residualAppendedExif()
-                                        : strings.residualAppendedImage());
+    case ResidualKind::appendedImage: {
+      std::string line(item.hasGps    ? strings.residualAppendedGps()
+                       : item.hasExif ? strings.residualAppendedExif()
+                                      : strings.residualAppendedImage());
+      // Its role (gain map, depth map, preview) and what its own EXIF names.
+      if (!item.owner.empty()) line += " (" + ownerText(strings, item.owner) + ")";
+      line += holdsText(strings, item);
+      return line;
+    }
     case ResidualKind::dataAfterEnd: {
       std::string line(strings.residualDataAfterEnd());
       // A known writer's trailer says what it holds, entry by entry, by the names it gives them.
       if (!item.name.empty()) line += " (" + item.name + ")";
-      for (std::size_t i = 0; i < item.holds.size(); ++i)
-        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      line += holdsText(strings, item);
       return line;
     }
     case ResidualKind::betweenScans:
@@ -61,14 +112,14 @@ std::string residualLine(const AppStrings& strings, const ResidualItem& item) {
       return std::string(strings.residualTime());
     case ResidualKind::unknownChunk:
       // A chunk no WebP reader needs: whoever wrote it put their own data there.
-      return strings.residualMaker(item.name);
+      return strings.residualMaker(item.owner.empty() ? item.name : item.name + " " + item.owner) +
+             holdsText(strings, item);
     case ResidualKind::renderingXmp:
       return std::string(strings.residualRenderingXmp());
     case ResidualKind::unknownBox: {
-      std::string line = strings.residualUnknownBox(item.name);
+      std::string line = strings.residualUnknownBox(item.name);  // with its owner, where known
       if (!item.owner.empty()) line += " (" + item.owner + ")";
-      for (std::size_t i = 0; i < item.holds.size(); ++i)
-        line += (i == 0 ? ": " : "; ") + item.holds[i].name + " " + item.holds[i].value;
+      line += holdsText(strings, item);
       return line;
     }
     case ResidualKind::headerTimes:

@@ -76,7 +76,7 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis) {
   if (!analysis) return {};
   if (analysis->unsupported) return declineNote(strings, analysis->decline);
   // The orientation a cleaning keeps so the photo stays upright identifies nothing.
-  if (analysis->orientationOnly) return std::string(strings.badgeClean());
+  if (analysis->renderingOnly) return std::string(strings.badgeClean());
   std::string line;
   auto add = [&line](bool present, std::string_view word) {
     if (!present) return;
@@ -111,7 +111,8 @@ std::string durationText(double seconds) {
 }
 
 bool badgesAlert(const PhotoMetadata* analysis) {
-  if (!analysis || analysis->unsupported || analysis->orientationOnly) return false;
+  if (!analysis || analysis->unsupported || analysis->orientationOnly || analysis->renderingOnly)
+    return false;
   if (isMovieFormat(analysis->format)) return analysis->metadataBytes > 0 || analysis->hasXmp;
   return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment ||
          analysis->hasText;

@@ -257,8 +257,14 @@ TEST(AppStringsCatalogue, EveryLanguageSaysWhyAFileIsLeftAsItIs) {
                                    english.damagedShared};
     for (std::size_t i = 0; i < std::size(all); ++i) {
       EXPECT_FALSE(all[i].empty()) << "word " << i;
-      if (locale != TolvarLocale::en) EXPECT_NE(all[i], en[i]) << "word " << i;
+      if (locale != TolvarLocale::en) {
+        EXPECT_NE(all[i], en[i]) << "word " << i;
+      }
     }
+    for (const std::string_view word : {w.labelSigner, w.roleGainMap, w.roleDepthMap, w.rolePreview,
+                                        w.roleStereo, w.rolePanorama, w.roleMultiAngle})
+      EXPECT_FALSE(word.empty());
+    EXPECT_NE(w.mobileCountry.find("{code}"), std::string_view::npos);
     EXPECT_NE(w.declineDamaged.find("{format}"), std::string_view::npos);
     EXPECT_NE(w.declineDamaged.find("{why}"), std::string_view::npos);
     // The layout is named by its standard's name in every language.

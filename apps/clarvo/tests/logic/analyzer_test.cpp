@@ -268,7 +268,7 @@ TEST(Analysis, AnExifBlockHoldingTheOrientationAloneIsToldApartAndOnlyWhenItIsAl
   const struct Case {
     const char* what;
     Bytes file;
-    bool orientationOnly;
+    bool renderingOnly;
   } cases[] = {
       {"JPEG", JpegBuilder().raw(orientationSegment(6)).frame(4, 4).scan().build(), true},
       {"JPEG with a comment",
@@ -292,7 +292,7 @@ TEST(Analysis, AnExifBlockHoldingTheOrientationAloneIsToldApartAndOnlyWhenItIsAl
   for (const Case& c : cases) {
     const PhotoMetadata m = analyzePhotoBytes(c.file);
     EXPECT_TRUE(m.hasExif) << c.what;
-    EXPECT_EQ(m.orientationOnly, c.orientationOnly) << c.what;
+    EXPECT_EQ(m.renderingOnly, c.renderingOnly) << c.what;
   }
 }
 

@@ -7,6 +7,8 @@
 #include "analyzer.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
+#include "operations.hpp"
+#include "png.hpp"
 
 namespace clarvo {
 namespace {
@@ -456,6 +458,82 @@ TEST(Residual, ASamsungSefdBoxInAHeicIsReadEntryByEntry) {
                              {"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
                              {"MCC_Data", "mobile country code 310", InventoryKind::location}}));
   EXPECT_TRUE(sefd->identifying);
+}
+
+TEST(Residual, ContentCredentialsAndXmpBoxesAreNamedInPngAndHeif) {
+  const Bytes png =
+      PngBuilder().ihdr(1, 1).chunk("caBX", "jumb c2pa manifest").chunk("IDAT", "x").iend().build();
+  ByteSource pngSource = ByteSource::memory(png);
+  const auto pngReport = readResidual(pngSource, ResidualScope::headerAndTail);
+  ASSERT_TRUE(pngReport);
+  ASSERT_EQ(pngReport->items.size(), 1u);
+  EXPECT_EQ(pngReport->items[0].name, "caBX");
+  EXPECT_EQ(pngReport->items[0].owner, "Content Credentials (C2PA)");
+  EXPECT_TRUE(pngReport->items[0].contentCredentials);
+  // The thorough strip removes them: their signature could not survive any cleaning.
+  EXPECT_EQ(parsePngChunks(StripOps::stripByType(png, {.thorough = true}))->size(), 3u);
+  EXPECT_EQ(parsePngChunks(StripOps::stripByType(png))->size(), 4u);
+
+  const auto uuidBox = [](std::initializer_list<std::uint8_t> type) {
+    Bytes payload(type);
+    append(payload, bytesOf("payload"));
+    return testing::HeifBuilder::box("uuid", payload);
+  };
+  testing::HeifBuilder b;
+  b.items = {{1, "hvc1", "", bytesOf("PICTURE")}};
+  b.trailer = uuidBox(
+      {0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C, 0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81});
+  append(b.trailer, uuidBox({0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8, 0x9C, 0x71, 0x99, 0x94, 0x91,
+                             0xE3, 0xAF, 0xAC}));
+  append(b.trailer, uuidBox({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+  const Bytes heif = b.build();
+  ByteSource heifSource = ByteSource::memory(heif);
+  const auto heifReport = readResidual(heifSource, ResidualScope::headerAndTail);
+  ASSERT_TRUE(heifReport);
+  std::vector<std::string> owners;
+  for (const ResidualItem& item : heifReport->items)
+    if (item.name == "uuid") owners.push_back(item.owner);
+  EXPECT_EQ(owners, (std::vector<std::string>{"Content Credentials (C2PA)", "XMP", ""}));
+}
+
+TEST(Residual, ImagesAfterThePrimaryOneAreNamedByTheirRoleAndTheirOwnExif) {
+  const auto image = [](std::string_view xmp) {
+    JpegBuilder b;
+    b.segment(0xE1,
+              exifPayload({testing::asciiEntry(0x010F, "PhoneMaker"), testing::asciiEntry(0x0110, "P7")},
+                          {testing::asciiEntry(0x9003, "2024:06:01 12:00:00")}));
+    if (!xmp.empty()) b.segment(0xE1, testing::kXmpHead + std::string(1, '\0') + std::string(xmp));
+    return b.frame(2, 2).scan(12).build();
+  };
+  const struct Case {
+    const char* what;
+    Bytes second;
+    std::string role;
+  } cases[] = {
+      {"a gain map", image("<x:xmpmeta xmlns:hdrgm='http://ns.adobe.com/hdr-gain-map/1.0/'/>"), "gain map"},
+      {"Apple's gain map", image("<x:xmpmeta xmlns:HDRGainMap='http://ns.apple.com/HDRGainMap/1.0/'/>"),
+       "gain map"},
+      {"a depth map", image("<x:xmpmeta xmlns:GDepth='http://ns.google.com/photos/1.0/depthmap/'/>"),
+       "depth map"},
+      {"no word of it", image(""), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = JpegBuilder().frame(4, 4).scan(30).build();
+    append(file, c.second);
+    ByteSource source = ByteSource::memory(file);
+    const auto report = readResidual(source, ResidualScope::wholeFile);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    const ResidualItem& item = report->items[0];
+    EXPECT_EQ(item.kind, ResidualKind::appendedImage);
+    EXPECT_EQ(item.owner, c.role);
+    EXPECT_EQ(item.holds,
+              (std::vector<TrailerEntry>{{"Make", "PhoneMaker", InventoryKind::camera},
+                                         {"Model", "P7", InventoryKind::camera},
+                                         {"DateTimeOriginal", "2024:06:01 12:00:00", InventoryKind::date}}));
+    EXPECT_TRUE(item.identifying);
+  }
 }
 
 TEST(Residual, DataNoWalkCanFollowHasNoReport) {

@@ -4,12 +4,14 @@
 
 #include <cstring>
 
+#include "analyzer.hpp"
 #include "exif_reader.hpp"
 #include "fixtures.hpp"
 #include "jpeg_scans.hpp"
 #include "multi_picture.hpp"
 #include "operations.hpp"
 #include "png.hpp"
+#include "rendering_xmp.hpp"
 #include "residual.hpp"
 #include "strip_ranges.hpp"
 
@@ -171,6 +173,36 @@ Bytes gainMapPhoto(std::uint16_t orientation = 1) {
   return file;
 }
 
+/// A motion photo's XMP as phones write it: the declaration beside a creator and a position.
+const std::string kMotionPhotoXmp =
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    "<rdf:Description rdf:about='' xmlns:GCamera='http://ns.google.com/photos/1.0/camera/'"
+    " xmlns:Container='http://ns.google.com/photos/1.0/container/'"
+    " xmlns:Item='http://ns.google.com/photos/1.0/container/item/' "
+    "xmlns:dc='http://purl.org/dc/elements/1.1/'"
+    " xmlns:exif='http://ns.adobe.com/exif/1.0/' GCamera:MotionPhoto='1' GCamera:MotionPhotoVersion='1'"
+    " exif:GPSLatitude='48,51.5N'><GCamera:MotionPhotoPresentationTimestampUs>1234567</"
+    "GCamera:MotionPhotoPresentationTimestampUs>"
+    "<dc:creator><rdf:Seq><rdf:li>Jane Doe</rdf:li></rdf:Seq></dc:creator>"
+    "<Container:Directory><rdf:Seq>"
+    "<rdf:li rdf:parseType='Resource'><Container:Item Item:Mime='image/jpeg' "
+    "Item:Semantic='Primary'/></rdf:li>"
+    "<rdf:li rdf:parseType='Resource'><Container:Item Item:Mime='video/mp4' Item:Semantic='MotionPhoto'"
+    " Item:Length='4096' Item:Padding='0'/></rdf:li>"
+    "<rdf:li rdf:parseType='Resource'><Container:Item Item:Mime='image/jpeg\"/><evil x=\"' "
+    "Item:Semantic='GainMap'/></rdf:li>"
+    "</rdf:Seq></Container:Directory></rdf:Description></rdf:RDF></x:xmpmeta>";
+
+Bytes motionPhoto() {
+  return JpegBuilder()
+      .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "Maker")}))
+      .segment(0xE1, testing::kXmpHead + std::string(1, '\0') + kMotionPhotoXmp)
+      .segment(0xFE, "a comment")
+      .frame(4, 4)
+      .scan(40)
+      .build();
+}
+
 /// Inputs for comparing the streamed strip with the in-memory one.
 std::vector<Bytes> inputs() {
   Bytes truncated = everyResidue().input;
@@ -203,6 +235,7 @@ std::vector<Bytes> inputs() {
           rotatedWebp(8, true),
           gainMapPhoto(),
           gainMapPhoto(6),
+          motionPhoto(),
           rotatedWebp(3, false),
           bytesOf("neither")};
 }
@@ -290,10 +323,12 @@ TEST(StripWithOptions, DefaultOptionsAreTheDefaultStripToTheByte) {
     const KeptRanges plain = forEachKeptRange(again, {});
     // A WebP's new RIFF header and flags, and a multi-picture index written anew, are inserts of
     // the default strip itself.
-    if (plain.format == PhotoFormat::webp)
+    if (plain.format == PhotoFormat::webp) {
       EXPECT_EQ(inserted, plain.keptBytes < std::ssize(input));
-    else if (!multiPictureEntries(input))
+    } else if (!multiPictureEntries(input) &&
+               !analyzePhotoBytes(StripOps::stripByType(input)).renderingOnly) {
       EXPECT_FALSE(inserted);
+    }
     EXPECT_EQ(withOptions.status, plain.status);
     EXPECT_EQ(withOptions.keptBytes, plain.keptBytes);
   }
@@ -438,6 +473,47 @@ TEST(StripWithOptions, TheMultiPictureIndexListsTheImagesWhereTheCleanedFileHasT
   }
   const Bytes thorough = StripOps::stripByType(gainMapPhoto(), kThorough);
   EXPECT_FALSE(multiPictureEntries(thorough));
+}
+
+TEST(StripWithOptions, WhatDrawsAMotionPhotoStaysDeclaredInAPacketOfItsOwn) {
+  const auto packet = renderingXmpPacket(kMotionPhotoXmp);
+  ASSERT_TRUE(packet);
+  for (const std::string_view kept :
+       {"GCamera:MotionPhoto=\"1\"", "GCamera:MotionPhotoVersion=\"1\"",
+        "GCamera:MotionPhotoPresentationTimestampUs=\"1234567\"",
+        "<Container:Item Item:Mime=\"image/jpeg\" Item:Semantic=\"Primary\"/>",
+        "<Container:Item Item:Mime=\"video/mp4\" Item:Semantic=\"MotionPhoto\" Item:Length=\"4096\" "
+        "Item:Padding=\"0\"/>",
+        "<Container:Item Item:Mime=\"image/jpeg\" Item:Semantic=\"Primary\"/>"})
+    EXPECT_NE(packet->find(kept), std::string::npos) << kept;
+  // An item whose value breaks out of its quotes is left out whole, and what it tried to carry too.
+  for (const std::string_view gone : {"Jane", "GPSLatitude", "evil", "dc:", "GainMap"})
+    EXPECT_EQ(packet->find(gone), std::string::npos) << gone;
+  EXPECT_EQ(renderingXmpPacket(*packet), packet);  // its own packet gives itself
+  EXPECT_FALSE(renderingXmpPacket("<x:xmpmeta><rdf:Description dc:title='x'/></x:xmpmeta>"));
+  EXPECT_NE(renderingXmpPacket("<d hdrgm:Version=\"1.0\"/>").value_or("").find("hdrgm:Version=\"1.0\""),
+            std::string::npos);
+
+  // The default strip writes it where the XMP was; a second strip changes nothing.
+  const Bytes input = motionPhoto();
+  const Bytes out = StripOps::stripByType(input);
+  const auto segments = parseJpegSegments(out);
+  ASSERT_TRUE(segments);
+  ASSERT_EQ((*segments)[0].marker, 0xE1);
+  EXPECT_EQ(Bytes(out.begin() + 2, out.begin() + 2 + static_cast<std::ptrdiff_t>((*segments)[0].length)),
+            xmpSegment(*packet));
+  EXPECT_EQ(StripOps::stripByType(out), out);
+  const PhotoMetadata m = analyzePhotoBytes(out);
+  EXPECT_TRUE(m.hasXmp);
+  EXPECT_TRUE(m.renderingOnly);
+  EXPECT_FALSE(analyzePhotoBytes(input).renderingOnly);
+  ByteSource source = ByteSource::memory(out);
+  const auto left = readResidual(source, ResidualScope::wholeFile);
+  ASSERT_TRUE(left);
+  ASSERT_EQ(left->items.size(), 1u);
+  EXPECT_EQ(left->items[0].kind, ResidualKind::renderingXmp);
+  // With the orientation kept too, both stay and still identify nothing.
+  EXPECT_TRUE(analyzePhotoBytes(StripOps::stripByType(input, kOrientation)).renderingOnly);
 }
 
 TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {

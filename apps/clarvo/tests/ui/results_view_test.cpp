@@ -58,7 +58,7 @@ TEST(Badges, FollowTheOrderAndTheAlertRule) {
       {"IPTC alone", found({&M::hasIptc}), "IPTC", true},
       {"comment alone", found({&M::hasComment}), std::string(en().badgeComment()), true},
       {"text alone", found({&M::hasText}), std::string(en().badgeText()), true},
-      {"the orientation a cleaning kept", found({&M::hasExif, &M::hasText, &M::orientationOnly}),
+      {"the orientation a cleaning kept", found({&M::hasExif, &M::hasText, &M::renderingOnly}),
        std::string(en().badgeClean()), false},
       {"all six, listed in fixed order", all,
        "EXIF" + dot + "XMP" + dot + "IPTC" + dot + std::string(en().badgeComment()) + dot +
@@ -205,6 +205,20 @@ TEST(ResidualLine, AKnownTrailerSaysWhatItHoldsEntryByEntry) {
                                              "MCC_Data mobile country code 310");
   const ResidualItem anyone{ResidualKind::dataAfterEnd, 0, "", 100, 67};
   EXPECT_EQ(residualLine(en(), anyone), std::string(en().residualDataAfterEnd()));
+  // The engine's own words are the interface's; the file's own names stay.
+  const AppStrings& de = appStringsFor(tolvar::TolvarLocale::de);
+  ResidualItem gainMap{ResidualKind::appendedImage, 0, "JPEG", 900, 300, true};
+  gainMap.owner = "gain map";
+  gainMap.holds = {{"Make", "PhoneMaker", InventoryKind::camera}};
+  EXPECT_EQ(residualLine(de, gainMap), std::string(de.residualAppendedExif()) +
+                                           " (Gain-Map): " + std::string(de.labelCamera()) + " PhoneMaker");
+  EXPECT_NE(residualLine(de, samsung).find("Mobilfunk-Ländercode 310"), std::string::npos);
+  EXPECT_NE(residualLine(de, samsung).find("Image_UTC_Data"), std::string::npos);
+  ResidualItem credentials{ResidualKind::makerSegment, 0xEB, "JP", 20, 400};
+  credentials.owner = "Content Credentials (C2PA)";
+  credentials.contentCredentials = true;
+  EXPECT_EQ(residualLine(en(), credentials), en().residualMaker("APP11 Content Credentials (C2PA)") +
+                                                 " \u2014 " + std::string(en().phoneWords().credentialsNote));
 }
 
 TEST(ResultLine, NothingRemovedSaysWhatIsLeftAndWhatRemovesIt) {

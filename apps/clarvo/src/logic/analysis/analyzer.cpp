@@ -16,6 +16,7 @@
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "png_text.hpp"
+#include "rendering_xmp.hpp"
 #include "trailer.hpp"
 #include "webp.hpp"
 
@@ -34,6 +35,7 @@ constexpr std::string_view kExifHead = "Exif";
 constexpr std::string_view kIptcHead = "Photoshop 3.0";
 // The XMP namespace URI up to the slash after "xap", without its version part.
 constexpr std::string_view kXmpNamespacePrefix = "http://ns.adobe.com/xap/";
+constexpr std::string_view kStandardXmpHead = "http://ns.adobe.com/xap/1.0/";
 static_assert(kXmpNamespacePrefix.size() == 24);
 // What libexif expects in front of the TIFF data.
 constexpr std::array<std::uint8_t, 6> kExifPayloadStart = {'E', 'x', 'i', 'f', 0, 0};
@@ -158,12 +160,13 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   PhotoMetadata m;
   m.isJpeg = true;
   m.format = PhotoFormat::jpeg;
-  std::optional<JpegSegment> exifSegment;
+  std::optional<JpegSegment> exifSegment, xmpSegment;
   const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan start) {
     const std::string_view head = s.head ? std::string_view(*s.head) : std::string_view();
     if (s.marker == kApp1) {
       m.hasExif = m.hasExif || head.starts_with(kExifHead);
       m.hasXmp = m.hasXmp || head.starts_with(kXmpNamespacePrefix);
+      if (!xmpSegment && head == kStandardXmpHead) xmpSegment = s;
       // The first block libexif can take is the one read; later ones are usually extended XMP.
       const auto payloadSize = static_cast<std::size_t>(s.length) - 4;
       if (!exifSegment && payloadSize >= kExifPayloadStart.size() &&
@@ -182,13 +185,24 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
   });
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return unsupportedMetadata;
+  const bool headerIptc = m.hasIptc;
   if (!readTrailerIptc(source, m)) return std::nullopt;
+  // Bytes of metadata that only draw the photo: an EXIF block of the Orientation alone, an XMP
+  // packet of rendering properties alone (what a strip writes back).
+  std::int64_t rendering = 0;
   if (exifSegment) {
     const auto payload =
         source.view(exifSegment->offset + 4, static_cast<std::size_t>(exifSegment->length - 4));
     if (!payload) return std::nullopt;
-    m.orientationOnly = readExifFields(*payload, m) && m.metadataBytes == exifSegment->length;
+    if (readExifFields(*payload, m)) rendering += exifSegment->length;
   }
+  if (xmpSegment && xmpSegment->length > 4) {
+    const auto payload =
+        source.view(xmpSegment->offset + 4, static_cast<std::size_t>(xmpSegment->length - 4));
+    if (!payload) return std::nullopt;
+    if (isRenderingOnlyXmp(*payload)) rendering += xmpSegment->length;
+  }
+  m.renderingOnly = rendering > 0 && rendering == m.metadataBytes && m.hasIptc == headerIptc;
   return m;
 }
 
@@ -205,7 +219,7 @@ bool readExifBlock(ByteSource& source, std::int64_t offset, std::int64_t size, s
     if (!view) return false;
     block.insert(block.end(), view->begin(), view->end());
   }
-  m.orientationOnly = readExifFields(detail::withExifHead(block), m) && m.metadataBytes == chunkLength;
+  m.renderingOnly = readExifFields(detail::withExifHead(block), m) && m.metadataBytes == chunkLength;
   return true;
 }
 

@@ -33,7 +33,7 @@ struct PhotoMetadata {
   PhotoFormat format = PhotoFormat::other;
   /// The only metadata is one EXIF block holding the Orientation and nothing else: what a strip
   /// that keeps the orientation leaves, which identifies nothing.
-  bool orientationOnly = false;
+  bool renderingOnly = false;
   /// Why an unsupported file is one: DeclineKind::notAPhoto unless something more is known (a
   /// video, a damaged HEIC); DeclineKind::none for every other file.
   Decline decline{};

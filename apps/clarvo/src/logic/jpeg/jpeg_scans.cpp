@@ -8,6 +8,9 @@
 namespace clarvo {
 namespace {
 
+constexpr int kApp1Marker = 0xE1;
+constexpr std::string_view kXmpHeadText = "http://ns.adobe.com/xap/1.0/";
+
 constexpr std::uint8_t kMarkerPrefix = 0xFF;
 constexpr int kSoi = 0xD8;
 constexpr int kEoi = 0xD9;
@@ -146,6 +149,8 @@ std::optional<ImageHead> readJpegImageHead(ByteSource& source, std::int64_t offs
     if (len < 2 || len > n - pos - 2) return std::nullopt;
     const JpegSegment segment{m, pos, len + 2, headOf(b)};
     if (!head.exif && isExifSegment(segment, b)) head.exif = segment;
+    if (!head.xmp && m == kApp1Marker && segment.head && segment.head->starts_with(kXmpHeadText))
+      head.xmp = segment;
     pos += 2 + len;
     ++segments;
     if (m == kSos) {

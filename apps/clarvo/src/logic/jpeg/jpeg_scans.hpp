@@ -37,6 +37,7 @@ ScanWalk walkJpegScans(ByteSource& source, std::int64_t start, const ScanVisitor
 /// header cannot be followed to an SOS within 1,024 segments.
 struct ImageHead {
   std::optional<JpegSegment> exif;  ///< the first APP1 whose payload is an EXIF block
+  std::optional<JpegSegment> xmp;   ///< the first APP1 whose payload is standard XMP
   std::int64_t scanStart = 0;       ///< first byte after the SOS header
 };
 std::optional<ImageHead> readJpegImageHead(ByteSource& source, std::int64_t offset);

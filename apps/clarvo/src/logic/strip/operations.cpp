@@ -1003,8 +1003,8 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
   const bool withOptions = options.changesOutput();
   switch (detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes))) {
     case PhotoFormat::jpeg:
-      return withMultiPictureIndexRewritten(
-          bytes, withOptions ? stripJpegWith(bytes, options) : stripJpegMetadata(bytes));
+      // With or without options: a motion photo's or a gain map's declaration is written back.
+      return withMultiPictureIndexRewritten(bytes, stripJpegWith(bytes, options));
     case PhotoFormat::png:
       return withOptions ? stripPngWith(bytes, options) : stripPngMetadata(bytes);
     case PhotoFormat::webp:

@@ -8,6 +8,7 @@
 #include "file_ops.hpp"
 #include "heif.hpp"
 #include "heif_items.hpp"
+#include "inventory_detail.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
 #include "motion_clip.hpp"
@@ -15,6 +16,7 @@
 #include "movie_items.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
+#include "rendering_xmp.hpp"
 #include "strip_with_options.hpp"
 #include "webp.hpp"
 
@@ -29,6 +31,13 @@ constexpr int kApp2 = 0xE2;
 constexpr std::string_view kXmpHead = "http://ns.adobe.com/xap/";
 constexpr int kApp6 = 0xE6;
 constexpr std::string_view kSamsungBox = "sefd";
+constexpr std::string_view kContentCredentialsChunk = "caBX";
+constexpr const char* kContentCredentials = "Content Credentials (C2PA)";
+constexpr std::size_t kUuidSize = 16;
+constexpr std::array<std::uint8_t, 16> kC2paUuid = {0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C,
+                                                    0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81};
+constexpr std::array<std::uint8_t, 16> kXmpUuid = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                                                   0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
 constexpr int kApp11 = 0xEB;
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 constexpr std::string_view kThumbnailHead = "JFXX";
@@ -42,6 +51,23 @@ constexpr std::uint16_t kMpEntryTag = 0xB002;
 constexpr std::size_t kMpEntrySize = 16;
 constexpr std::size_t kIfdEntrySize = 12;
 constexpr std::array<std::uint8_t, 5> kImageBoundary = {0xFF, 0xD9, 0xFF, 0xD8, 0xFF};
+// Image types of the multi-picture format, in the low 24 bits of an entry's attribute.
+constexpr std::uint32_t kMpTypeMask = 0x00FFFFFF;
+constexpr std::uint32_t kMpLargeThumbnailVga = 0x010001;
+constexpr std::uint32_t kMpLargeThumbnailFullHd = 0x010002;
+constexpr std::uint32_t kMpPanorama = 0x020001;
+constexpr std::uint32_t kMpDisparity = 0x020002;
+constexpr std::uint32_t kMpMultiAngle = 0x020003;
+constexpr std::size_t kMaxShownTag = 64;
+struct AppendedTag {
+  std::string_view key;
+  std::string_view name;
+  InventoryKind kind;
+};
+constexpr AppendedTag kAppendedImageTags[] = {
+    {"Image Make", "Make", InventoryKind::camera},
+    {"Image Model", "Model", InventoryKind::camera},
+    {"EXIF DateTimeOriginal", "DateTimeOriginal", InventoryKind::date}};
 
 /// The head of a segment, cut where its payload ends: the header walk's heads run on into the
 /// next segment's bytes when a payload is short.
@@ -71,6 +97,7 @@ class Collector {
 struct Span64 {
   std::int64_t offset = 0;
   std::int64_t size = 0;
+  std::uint32_t attribute = 0;  ///< the index's attribute word of the image: its type in the low 24 bits
 };
 
 /// The images a multi-picture index lists besides the first (offsets from the start of the file),
@@ -105,7 +132,7 @@ std::vector<Span64> multiPictureImages(ByteSpan payload, std::int64_t payloadOff
       if (offset == 0) continue;  // the primary image
       const std::int64_t start = tiffOffset + offset;
       if (start >= fileSize || size > fileSize - start) continue;
-      images.push_back({start, size});
+      images.push_back({start, size, u32(at + k)});
     }
     break;
   }
@@ -119,9 +146,44 @@ std::vector<Span64> multiPictureImages(ByteSpan payload, std::int64_t payloadOff
 }
 
 /// An appended image's item, its head read for an EXIF block and a GPS position in it.
+/// What an image after the primary one is for: by its own XMP (an HDR gain map, a depth map), else
+/// by the type the multi-picture index gives it; empty when neither says.
+std::string roleOf(ByteSource& source, const ImageHead& head, std::uint32_t attribute, bool& failed) {
+  if (head.xmp) {
+    const auto payload = source.view(head.xmp->offset + kSegmentHeader,
+                                     static_cast<std::size_t>(head.xmp->length - kSegmentHeader));
+    if (!payload) {
+      failed = source.readFailed();
+      return {};
+    }
+    const std::string_view text(reinterpret_cast<const char*>(payload->data()), payload->size());
+    if (text.find("hdr-gain-map") != std::string_view::npos ||
+        text.find("HDRGainMap") != std::string_view::npos)
+      return "gain map";
+    if (text.find("GDepth") != std::string_view::npos || text.find("DepthMap") != std::string_view::npos)
+      return "depth map";
+  }
+  switch (attribute & kMpTypeMask) {
+    case kMpLargeThumbnailVga:
+    case kMpLargeThumbnailFullHd:
+      return "preview";
+    case kMpDisparity:
+      return "stereo view";
+    case kMpPanorama:
+      return "panorama frame";
+    case kMpMultiAngle:
+      return "multi-angle view";
+    default:
+      return {};
+  }
+}
+
 std::optional<ResidualItem> appendedImage(ByteSource& source, std::int64_t offset, std::int64_t size,
-                                          const ImageHead& head) {
+                                          const ImageHead& head, std::uint32_t attribute = 0) {
   ResidualItem item{ResidualKind::appendedImage, 0, "JPEG", offset, size};
+  bool failed = false;
+  item.owner = roleOf(source, head, attribute, failed);
+  if (failed) return std::nullopt;
   if (!head.exif) return item;
   item.hasExif = true;
   const auto payload = source.view(head.exif->offset + kSegmentHeader,
@@ -132,6 +194,13 @@ std::optional<ResidualItem> appendedImage(ByteSource& source, std::int64_t offse
     item.hasGps = std::ranges::any_of(tags, [](const auto& entry) {
       return entry.first.starts_with(kGpsPrefix) && entry.first != kGpsVersionKey;
     });
+    // What its own EXIF says of the camera and the moment.
+    for (const auto& [key, name, kind] : kAppendedImageTags) {
+      const auto it = tags.find(key);
+      if (it == tags.end() || !it->second || it->second->empty()) continue;
+      item.holds.push_back({std::string(name), detail::readableText(*it->second, kMaxShownTag).text, kind});
+    }
+    item.identifying = item.hasGps || !item.holds.empty();
   } catch (...) {
     item.hasGps = false;
   }
@@ -189,7 +258,9 @@ bool reportTrailer(ByteSource& source, std::int64_t pos, const std::vector<Span6
         walkJpegScans(source, head->scanStart, [](const JpegSegment&, ByteSpan, std::int64_t) {});
     if (scans.status == WalkStatus::readFailed) return false;
     const std::int64_t end = scans.end.value_or(n);
-    const auto item = appendedImage(source, pos, end - pos, *head);
+    const auto listedAs = std::ranges::find(listed, pos, &Span64::offset);
+    const auto item =
+        appendedImage(source, pos, end - pos, *head, listedAs == listed.end() ? 0 : listedAs->attribute);
     if (!item) return false;
     out.add(*item);
     pos = end;
@@ -294,6 +365,14 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent || scanStart < 0) return report;
   if (!nameOwners(source, report)) return std::nullopt;
+  // The declaration a strip writes back so that a motion photo plays and a gain map renders.
+  if (xmp && xmp->length > kSegmentHeader) {
+    const auto payload =
+        source.view(xmp->offset + kSegmentHeader, static_cast<std::size_t>(xmp->length - kSegmentHeader));
+    if (!payload) return std::nullopt;
+    if (isRenderingOnlyXmp(*payload))
+      out.add({ResidualKind::renderingXmp, kApp1, "XMP", xmp->offset, xmp->length});
+  }
 
   std::vector<Span64> listed;
   if (multiPicture) {
@@ -324,7 +403,7 @@ std::optional<ResidualReport> reportJpeg(ByteSource& source, ResidualScope scope
     const auto head = readJpegImageHead(source, image.offset);
     if (source.readFailed()) return std::nullopt;
     if (!head) continue;
-    const auto item = appendedImage(source, image.offset, image.size, *head);
+    const auto item = appendedImage(source, image.offset, image.size, *head, image.attribute);
     if (!item) return std::nullopt;
     out.add(*item);
   }
@@ -342,6 +421,12 @@ std::optional<ResidualReport> reportPng(ByteSource& source) {
       source,
       [&](const PngChunk& c, ByteSpan) {
         if (c.type == kTimeChunk) out.add({ResidualKind::timeChunk, 0, c.type, c.offset, c.length});
+        if (c.type == kContentCredentialsChunk) {
+          ResidualItem item{ResidualKind::unknownChunk, 0, c.type, c.offset, c.length};
+          item.owner = kContentCredentials;
+          item.contentCredentials = item.identifying = true;  // signer, device and edits
+          out.add(std::move(item));
+        }
       },
       end);
   if (status == WalkStatus::readFailed) return std::nullopt;
@@ -399,6 +484,18 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
     }
     ResidualItem item{left.renderingXmp ? ResidualKind::renderingXmp : ResidualKind::unknownBox, 0, left.name,
                       left.offset, left.size};
+    // A uuid box says by its own type what it holds: Content Credentials, or an XMP packet.
+    if (left.name == "uuid" && left.size >= kBmffBoxHeader + static_cast<std::int64_t>(kUuidSize)) {
+      const auto type = source.view(left.offset + kBmffBoxHeader, kUuidSize);
+      if (!type) return std::nullopt;
+      if (std::ranges::equal(*type, kC2paUuid)) {
+        item.owner = kContentCredentials;
+        item.contentCredentials = item.identifying = true;
+      } else if (std::ranges::equal(*type, kXmpUuid)) {
+        item.owner = "XMP";
+        item.identifying = true;
+      }
+    }
     // Samsung's phones keep in a top-level box the directory their JPEGs carry after the image.
     if (left.name == kSamsungBox && left.size > kBmffBoxHeader) {
       const auto words = describeTrailer(source, left.offset + kBmffBoxHeader, left.size - kBmffBoxHeader);

@@ -7,6 +7,7 @@
 #include "jpeg_scans.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
+#include "rendering_xmp.hpp"
 #include "webp.hpp"
 
 namespace clarvo {
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kScanDataMarker = -1;
 constexpr int kApp0 = 0xE0;
+constexpr int kApp1 = 0xE1;
 constexpr int kApp2 = 0xE2;
 constexpr int kApp14 = 0xEE;
 constexpr int kApp15 = 0xEF;
@@ -27,6 +29,7 @@ constexpr std::uint16_t kTiffMagic = 42;
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kTiffShort = 3;
 constexpr std::string_view kTimeChunk = "tIME";
+constexpr std::string_view kCredentialsChunk = "caBX";
 constexpr std::string_view kExifChunk = "eXIf";
 // A PNG chunk's length and type in front of its data, and those with the CRC around it.
 constexpr std::int64_t kPngChunkHead = 8;
@@ -49,7 +52,9 @@ bool droppedBetweenScans(int marker) {
 }
 
 bool droppedPngChunk(std::string_view type, const StripOptions& options) {
-  return isPngMetadataChunkType(type) || (options.thorough && type == kTimeChunk);
+  // Content Credentials name their signer and device, and no cleaning leaves their signature valid.
+  return isPngMetadataChunkType(type) ||
+         (options.thorough && (type == kTimeChunk || type == kCredentialsChunk));
 }
 
 /// Joins adjacent kept ranges so that a run of kept segments costs one copy.
@@ -97,6 +102,37 @@ Orientation orientationToKeep(ByteSource& source) {
   }
   const auto orientation = exifOrientation(*payload);
   if (orientation && *orientation != 1) result.segment = orientationSegment(*orientation);
+  return result;
+}
+
+struct Rendering {
+  WalkStatus status = WalkStatus::absent;
+  std::optional<Bytes> segment;  ///< the XMP segment to write back
+  std::int64_t at = -1;          ///< where the XMP segment it comes from starts
+};
+
+/// The rendering properties of the header's first standard XMP packet, found by a walk over the
+/// header area and one read of that segment.
+Rendering renderingToKeep(ByteSource& source) {
+  Rendering result;
+  std::optional<JpegSegment> xmp;
+  result.status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan start) {
+    if (xmp || s.marker != kApp1 || start.size() < 4) return;
+    if (xmpPacketOf(start.subspan(4)) || (s.head && s.head->starts_with("http://ns.adobe.com/xap/1.0/")))
+      xmp = s;
+  });
+  if (result.status != WalkStatus::complete || !xmp || xmp->length < 4) return result;
+  const auto payload = source.view(xmp->offset + 4, static_cast<std::size_t>(xmp->length - 4));
+  if (!payload) {
+    result.status = WalkStatus::readFailed;
+    return result;
+  }
+  const auto packet = xmpPacketOf(*payload);
+  if (!packet) return result;
+  if (const auto kept = renderingXmpPacket(*packet)) {
+    result.segment = xmpSegment(*kept);
+    result.at = xmp->offset;
+  }
   return result;
 }
 
@@ -268,7 +304,9 @@ std::optional<int> pngOrWebpOrientation(ByteSource& source) {
 
 WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
                                     const InsertSink& insert) {
-  if (!options.changesOutput()) return forEachKeptJpegRange(source, emit);
+  Rendering rendering = renderingToKeep(source);
+  if (rendering.status != WalkStatus::complete) return rendering.status;
+  if (!options.changesOutput() && !rendering.segment) return forEachKeptJpegRange(source, emit);
   std::optional<Bytes> orientation;
   if (options.keepOrientation) {
     Orientation found = orientationToKeep(source);
@@ -287,6 +325,11 @@ WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& opti
       joiner.flush();
       if (insert) insert(*orientation);
       orientation.reset();
+    }
+    // What renders the photo, where its XMP was.
+    if (rendering.segment && s.offset == rendering.at) {
+      joiner.flush();
+      if (insert) insert(*rendering.segment);
     }
     if (s.marker == kScanDataMarker && options.thorough) {
       scanStart = s.offset;
@@ -337,9 +380,23 @@ WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& optio
 }
 
 Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
-  if (!options.changesOutput()) return stripJpegMetadata(bytes);
   const auto segments = parseJpegSegments(bytes);
   if (!segments) return Bytes(bytes.begin(), bytes.end());
+  // The first standard XMP packet's rendering properties, written back where it was.
+  std::optional<Bytes> rendering;
+  std::int64_t renderingAt = -1;
+  for (const JpegSegment& s : *segments) {
+    if (s.marker != kApp1 || s.length < 4) continue;
+    const auto packet = xmpPacketOf(
+        bytes.subspan(static_cast<std::size_t>(s.offset) + 4, static_cast<std::size_t>(s.length) - 4));
+    if (!packet) continue;
+    if (const auto kept = renderingXmpPacket(*packet)) {
+      rendering = xmpSegment(*kept);
+      renderingAt = s.offset;
+    }
+    break;
+  }
+  if (!options.changesOutput() && !rendering) return stripJpegMetadata(bytes);
   std::optional<Bytes> orientation;
   if (options.keepOrientation) {
     for (const JpegSegment& s : *segments) {
@@ -360,6 +417,7 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
       out.insert(out.end(), orientation->begin(), orientation->end());
       orientation.reset();
     }
+    if (rendering && s.offset == renderingAt) out.insert(out.end(), rendering->begin(), rendering->end());
     if (s.marker != kScanDataMarker || !options.thorough) {
       if (kept) appendRange(out, bytes, s.offset, s.length);
       continue;
