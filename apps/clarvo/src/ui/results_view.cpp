@@ -111,8 +111,7 @@ std::string durationText(double seconds) {
 }
 
 bool badgesAlert(const PhotoMetadata* analysis) {
-  if (!analysis || analysis->unsupported || analysis->orientationOnly || analysis->renderingOnly)
-    return false;
+  if (!analysis || analysis->unsupported || analysis->renderingOnly) return false;
   if (isMovieFormat(analysis->format)) return analysis->metadataBytes > 0 || analysis->hasXmp;
   return analysis->hasExif || analysis->hasXmp || analysis->hasIptc || analysis->hasComment ||
          analysis->hasText;

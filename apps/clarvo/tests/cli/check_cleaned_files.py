@@ -51,6 +51,10 @@ def pixels(path):
     return frames
 
 
+# The XMP namespaces the strip writes back because they only say how to draw the photo.
+RENDERING_XMP_GROUPS = {"XMP-GCamera", "XMP-Container", "XMP-hdrgm"}
+
+
 def exiftool_tags(paths):
     """Tags of every file, read by one ExifTool process (each start costs a fraction of a second)."""
     out = subprocess.run(["exiftool", "-j", "-a", "-G1", "-s", *map(str, paths)], check=True,
@@ -77,6 +81,8 @@ def check_pair(name, same_pixels, before, after):
     ifd0 = sorted(key for key in after if key.startswith("IFD0:"))
     if ifd0 == ["IFD0:Orientation"]:
         left.discard("IFD0")
+    # A motion photo's or gain map's declaration stays, so that the clip plays and the HDR renders.
+    left -= RENDERING_XMP_GROUPS
     check(after.get("IFD0:Orientation") == (before.get("IFD0:Orientation")
                                             if before.get("IFD0:Orientation") != "Horizontal (normal)" else None),
           f"{name}: orientation {before.get('IFD0:Orientation')} became {after.get('IFD0:Orientation')}")

@@ -568,13 +568,15 @@ TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {
     EXPECT_EQ(item.size, std::ssize(clip));
     EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
   }
-  // Without a declaration (the default strip takes the XMP), a trailer that walks as a movie is
-  // still named for what it is.
+  // After the default strip the clip is still declared, by the rendering XMP written back, and
+  // named for what it is.
   const Bytes stripped = StripOps::stripByType(readFixture("motion.jpg"));
   ByteSource fixture = ByteSource::memory(stripped);
   const auto named = readResidual(fixture, ResidualScope::headerAndTail);
-  ASSERT_TRUE(named && named->items.size() == 1);
-  EXPECT_EQ(named->items[0].kind, ResidualKind::motionVideo);
+  ASSERT_TRUE(named);
+  std::vector<ResidualKind> kinds;
+  for (const ResidualItem& item : named->items) kinds.push_back(item.kind);
+  EXPECT_EQ(kinds, (std::vector<ResidualKind>{ResidualKind::renderingXmp, ResidualKind::motionVideo}));
 }
 
 /// The file's bytes, the file closed again (Windows will not remove an open file).

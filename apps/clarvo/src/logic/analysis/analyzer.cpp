@@ -200,7 +200,13 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
     const auto payload =
         source.view(xmpSegment->offset + 4, static_cast<std::size_t>(xmpSegment->length - 4));
     if (!payload) return std::nullopt;
-    if (isRenderingOnlyXmp(*payload)) rendering += xmpSegment->length;
+    if (isRenderingOnlyXmp(*payload)) {
+      rendering += xmpSegment->length;
+    } else if (const auto packet = xmpPacketOf(*payload)) {
+      // The strip writes the rendering part of a mixed packet back: those bytes stay.
+      if (const auto kept = renderingXmpPacket(*packet))
+        m.metadataBytes -= std::ssize(clarvo::xmpSegment(*kept));
+    }
   }
   m.renderingOnly = rendering > 0 && rendering == m.metadataBytes && m.hasIptc == headerIptc;
   return m;
