@@ -13,7 +13,7 @@ app="$PWD/$build/exe-test/clarvo"
 }
 export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's needs, not the program's (see clarvo_exe_test.sh).
-export WINEQT_QSG_RHI_BACKEND=opengl WINEQT_QSG_RENDER_LOOP=basic
+export WINEQT_QUICK_BACKEND=software
 
 if [ "${1:-}" != --under-display ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --under-display

@@ -11,9 +11,10 @@
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
 #   msi          msiexec /i installs per user, the Open-with entry starts the installed program
 #                with a photo, msiexec /x leaves the prefix's files and registry as they were
-# Wine needs Qt's OpenGL renderer and its basic render loop (Direct3D draws blank under wine, the
-# threaded loop hangs at exit): set here for the tests only, as WINEQT_*, which wine passes to the
-# program as QT_*.
+# Under wine Qt Quick draws with its software renderer: wine cannot compile Qt's Direct3D shaders
+# (a blank window), and OpenGL into the view, a child of the host's window, reaches no X window
+# under Xvfb. Set here for the tests only; on Windows Qt chooses for itself. (Wine passes a QT_*
+# variable to the program only when given as WINEQT_*.)
 set -euo pipefail
 
 case_name=$1
@@ -21,8 +22,7 @@ build=$2
 fixtures=$3
 work="$build/exe-test"
 app="$work/clarvo"
-export WINEQT_QSG_RHI_BACKEND=opengl
-export WINEQT_QSG_RENDER_LOOP=basic
+export WINEQT_QUICK_BACKEND=software
 export WINEDEBUG=-all
 
 fail() {
@@ -104,6 +104,7 @@ case "$case_name" in
     # Nothing the program needs may come from outside the folder but Windows itself.
     missing=$(for f in "$app"/clarvo.exe "$app"/*.dll; do x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'; done |
       sort -u | while read -r dll; do
+        case "${dll,,}" in api-ms-win-* | ext-ms-win-*) continue ;; esac  # API sets: Windows resolves them
         [ -f "$app/$dll" ] || [ -f "$(winepath -u "C:\\windows\\system32\\$dll" 2>/dev/null)" ] || echo "$dll"
       done)
     [ -z "$missing" ] || fail "DLLs neither in the zip nor in Windows: $missing"
@@ -201,7 +202,7 @@ case "$case_name" in
 
   language)
     key='HKCU\Software\Tolvar\clarvo'
-    trap 'wine reg delete "$key" /v InstallerLanguage /f >/dev/null 2>&1 || true' EXIT
+    trap 'wine reg delete "HKCU\\Software\\Tolvar" /f >/dev/null 2>&1 || true' EXIT
     # The same empty window without and with InstallerLanguage ja: the texts change.
     for lang in none ja; do
       reset_settings
@@ -222,15 +223,27 @@ case "$case_name" in
     msi=$(ls "$build"/dist/clarvo-*-windows-x64.msi 2>/dev/null | head -n 1)
     [ -n "$msi" ] || fail "no installer in $build/dist"
     reset_settings
+    # No trace of an earlier case (the language case's key): the comparison starts clean.
+    wine reg delete 'HKCU\Software\Tolvar' /f >/dev/null 2>&1 || true
     snapshot() {
-      # Files of the prefix's user and Windows folders, and the user's registry, without what
-      # changes by itself (wine's own logs and times) and the program's settings, which are the
-      # user's.
-      (cd "$WINEPREFIX/drive_c" && find . -path ./users/*/AppData/Roaming/Tolvar -prune -o -print |
-        grep -v -e '/Temp/' -e '/INetCache/' | sort)
-      wineserver -w 2>/dev/null || true
-      sed -e '/^#time=/d' -e '/^\[.*\] [0-9]*$/s/ [0-9]*$//' "$WINEPREFIX/user.reg" |
-        grep -v -e '^#' -e 'Volatile' -e 'Explorer' -e 'MuiCache' -e 'Tolvar\\\\clarvo]$'
+      # Files of the prefix (without wine's temporary files and caches, and the program's settings,
+      # which are the user's), and the registry keys an install writes to, as wine holds them now.
+      # Windows Installer's own folders and keys (its cache, its product lists) stay, as on Windows;
+      # anything of this product in them is a value line, and counts.
+      (cd "$WINEPREFIX/drive_c" && find . -path './users/*/AppData/Roaming/Tolvar' -prune -o -print |
+        grep -v -e '/Temp/' -e '/INetCache/' -e '/Installer$' | sort)
+      for key in 'HKCU\Software\Classes' 'HKCU\Software\Tolvar' 'HKCU\Software\Microsoft\Installer' \
+        'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Installer' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+        rm -f "$work/key.reg"
+        echo "== $key"
+        if wine reg export "$key" "$(win_path "$work/key.reg")" /y >/dev/null 2>&1; then
+          iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | tr -d '\r' | grep -v '^$' |
+            grep -v -e '^\[HKEY_CURRENT_USER\\Software\\Microsoft\\Installer' \
+              -e '^\[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer' || true
+        fi
+      done
     }
     before=$(snapshot)
     wine msiexec /i "$(win_path "$msi")" /qn >"$work/msi.log" 2>&1 || fail "msiexec /i failed"
