@@ -9,6 +9,8 @@
 #   theme        AppsUseLightTheme 0 and 1 in the registry: a dark and a light window
 #   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
+#   strip-copy   the window's clean copies of a JPEG, a PNG, a WebP and a HEIC equal clarvo-cli's
+#   strip-in-place  the same, the photos replaced in place (skipped without the Linux clarvo-cli)
 #   msi          msiexec /i installs per user, the Open-with entry starts the installed program
 #                with a photo, msiexec /x leaves the prefix's files and registry as they were
 # Under wine Qt Quick draws with its software renderer: wine cannot compile Qt's Direct3D shaders
@@ -217,6 +219,53 @@ case "$case_name" in
     total=$(identify -format '%[fx:w*h]' "$work/language-none.png")
     echo "InstallerLanguage ja: $differing of $total pixels differ"
     awk "BEGIN{exit !($differing > $total / 200)}" || fail "InstallerLanguage ja did not change the window's language"
+    ;;
+
+  strip-copy | strip-in-place)
+    # What the window writes equals what clarvo-cli writes on Linux, byte for byte.
+    cli="$(cd "$build/.." && pwd)/build/bin/clarvo-cli"
+    [ -x "$cli" ] || { echo "no Linux clarvo-cli at $cli (the normal lane builds it): skipped"; exit 77; }
+    reset_settings
+    rm -rf "$work/strip" && mkdir -p "$work/strip/window" "$work/strip/cli"
+    names=(camera.jpg editor.png webp-camera.webp camera.heic)
+    list=()
+    for f in "${names[@]}"; do
+      cp "$fixtures/$f" "$work/strip/window/$f"
+      cp "$fixtures/$f" "$work/strip/cli/$f"
+      list+=("$(win_path "$work/strip/window/$f")")
+    done
+    mode=--copy
+    [ "$case_name" = strip-copy ] || mode=--in-place
+    "$cli" strip "$mode" "$work/strip/cli"/* >/dev/null
+    xdotool mousemove 0 0
+    start_app "$app/clarvo.exe" "${list[@]}"
+    id=$(wait_window "$pid") || fail "no window was shown"
+    sleep 3
+    # The window at 96 dpi: "Replace originals" and the "Remove metadata" button of the control panel.
+    if [ "$case_name" = strip-in-place ]; then
+      xdotool mousemove --window "$id" 38 222 click 1
+      sleep 1
+    fi
+    xdotool mousemove --window "$id" 193 683 click 1
+    for _ in $(seq 1 60); do
+      if [ "$case_name" = strip-copy ]; then
+        [ "$(find "$work/strip/window" -name '*_clean.*' | wc -l)" -eq ${#names[@]} ] && break
+      else
+        changed=0
+        for f in "${names[@]}"; do cmp -s "$fixtures/$f" "$work/strip/window/$f" || changed=$((changed + 1)); done
+        [ "$changed" -eq ${#names[@]} ] && break
+      fi
+      sleep 0.5
+    done
+    sleep 1
+    import -window "$id" "$work/strip-$case_name.png"
+    close_app || true
+    for f in "${names[@]}"; do
+      out=$f
+      [ "$case_name" = strip-in-place ] || out="${f%.*}_clean.${f##*.}"
+      [ -f "$work/strip/window/$out" ] || fail "the window wrote no $out"
+      cmp "$work/strip/window/$out" "$work/strip/cli/$out" || fail "$out differs from clarvo-cli's"
+    done
     ;;
 
   msi)
