@@ -9,6 +9,7 @@
 #   theme        AppsUseLightTheme 0 and 1 in the registry: a dark and a light window
 #   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
+#   file-dialog  the add button opens the system's file dialog, which returns two photos at once
 #   strip-copy   the window's clean copies of a JPEG, a PNG, a WebP and a HEIC equal clarvo-cli's
 #   strip-in-place  the same, the photos replaced in place (skipped without the Linux clarvo-cli)
 #   msi          msiexec /i installs per user, the Open-with entry starts the installed program
@@ -219,6 +220,34 @@ case "$case_name" in
     total=$(identify -format '%[fx:w*h]' "$work/language-none.png")
     echo "InstallerLanguage ja: $differing of $total pixels differ"
     awk "BEGIN{exit !($differing > $total / 200)}" || fail "InstallerLanguage ja did not change the window's language"
+    ;;
+
+  file-dialog)
+    # The add button opens the system's file dialog (wine's IFileOpenDialog here), which returns
+    # two photos typed as Windows' dialog takes several: each name in quotes.
+    reset_settings
+    a=$(photo camera.jpg "chosen one.jpg")
+    b=$(photo editor.png "chosen two.png")
+    xdotool mousemove 0 0
+    start_app "$app/clarvo.exe"
+    id=$(wait_window "$pid") || fail "no window was shown"
+    sleep 2
+    windows_before=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)
+    # The control panel's add button, in the window at 96 dpi.
+    xdotool mousemove --window "$id" 313 116 click 1
+    for _ in $(seq 1 20); do
+      [ "$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)" -gt "$windows_before" ] && break
+      sleep 0.5
+    done
+    [ "$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)" -gt "$windows_before" ] || fail "no file dialog opened"
+    sleep 1
+    import -window root "$work/file-dialog.png"
+    xdotool type --delay 20 "\"$a\" \"$b\""
+    xdotool key Return
+    sleep 3
+    close_app || true
+    grep -q 'chosen one.jpg' "$(settings_file)" && grep -q 'chosen two.png' "$(settings_file)" ||
+      fail "the dialog's two photos were not listed: $(cat "$(settings_file)")"
     ;;
 
   strip-copy | strip-in-place)
