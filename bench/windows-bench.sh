@@ -12,7 +12,7 @@ qt="${CLARVO_MINGW_QT_PREFIX:-/opt/clarvo-mingw-qt-${qt_version%%+*}}"
 app="$PWD/$build/exe-test/clarvo"
 [ -f "$app/clarvo.exe" ] || { echo "run scripts/test-windows.sh first" >&2; exit 1; }
 export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEQT_QSG_RHI_BACKEND=opengl WINEQT_QSG_RENDER_LOOP=basic
+export WINEQT_QUICK_BACKEND=software
 
 if [ "${1:-}" != --under-display ]; then
   "$qt/bin/qt-cmake" -S bench/windows -B "$build/bench-minimal" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -55,17 +55,18 @@ def main():
         out.append(f'        <File Id="{ident("f", f)}" Source={quoteattr(source)} KeyPath="yes"/>')
         out.append("      </Component>")
         out.append("    </DirectoryRef>")
-    # The folders themselves, removed when empty at uninstall.
-    cid = "cFolders"
-    components.append(cid)
-    out.append('    <DirectoryRef Id="INSTALLDIR">')
-    out.append(f'      <Component Id="{cid}" Guid="{uuid.uuid5(NAMESPACE, "folders")}" Win64="yes">')
+    # The folders themselves, removed at uninstall: one component in each (wixl's RemoveFolder takes
+    # the folder of its component), kept by a value of the program's install key.
     for folder in sorted(folders):
-        out.append(f'        <RemoveFolder Id="{ident("r", folder or ".")}" Directory="{folder_id(folder)}" On="uninstall"/>')
-    out.append('        <RegistryValue Root="HKCU" Key="Software\\Tolvar\\clarvo\\Install" Name="Folders" '
-               'Type="integer" Value="1" KeyPath="yes"/>')
-    out.append("      </Component>")
-    out.append("    </DirectoryRef>")
+        cid = ident("k", folder or ".")
+        components.append(cid)
+        out.append(f'    <DirectoryRef Id="{folder_id(folder)}">')
+        out.append(f'      <Component Id="{cid}" Guid="{uuid.uuid5(NAMESPACE, "folder:" + folder)}" Win64="yes">')
+        out.append(f'        <RemoveFolder Id="{ident("r", folder or ".")}" On="uninstall"/>')
+        out.append(f'        <RegistryValue Root="HKCU" Key="Software\\Tolvar\\clarvo\\Install" Name="{cid}" '
+                   'Type="integer" Value="1" KeyPath="yes"/>')
+        out.append("      </Component>")
+        out.append("    </DirectoryRef>")
     out.append('    <ComponentGroup Id="ProgramFiles">')
     out.extend(f'      <ComponentRef Id="{c}"/>' for c in components)
     out.append("    </ComponentGroup>")

@@ -13,7 +13,7 @@ app="$PWD/$build/exe-test/clarvo"
 }
 export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's needs, not the program's (see clarvo_exe_test.sh).
-export WINEQT_QSG_RHI_BACKEND=opengl WINEQT_QSG_RENDER_LOOP=basic
+export WINEQT_QUICK_BACKEND=software
 
 if [ "${1:-}" != --under-display ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --under-display
@@ -46,6 +46,7 @@ for theme in light dark; do
     rm -rf "$appdata/Tolvar/clarvo"
     wine reg add "$theme_key" /v AppsUseLightTheme /t REG_DWORD /d "$([ $theme = light ] && echo 1 || echo 0)" /f >/dev/null 2>&1
     wine reg add "$lang_key" /v InstallerLanguage /t REG_SZ /d "$lang" /f >/dev/null 2>&1
+    xdotool mousemove 0 0  # no row under the pointer, no tooltip
     wine "$app/clarvo.exe" "${list[@]}" >/dev/null 2>&1 &
     pid=$!
     id=""
@@ -60,7 +61,7 @@ for theme in light dark; do
     # The first row (the camera photo with its GPS position) opens its card.
     eval "$(xdotool getwindowgeometry --shell "$id")"
     xdotool mousemove --window "$id" $((WIDTH * 2 / 3)) 150 click 1
-    sleep 2
+    sleep 3
     import -window "$id" "docs/screenshots/windows-card-$theme-$lang.png"
     wine taskkill /IM clarvo.exe >/dev/null 2>&1 || true
     wait "$pid" || true

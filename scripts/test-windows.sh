@@ -44,7 +44,9 @@ lane() {
   export CLARVO_WINE_RESTART_LOG="$PWD/$CLARVO_WINDOWS_BUILD/wine-restarts.log"
   : >"$CLARVO_WINE_RESTART_LOG"
   status=0
-  ctest --test-dir "$CLARVO_WINDOWS_BUILD" --output-on-failure -j "$(nproc)" || status=$?
+  # CLARVO_WINDOWS_TESTS: a regular expression of the tests to run (all by default).
+  ctest --test-dir "$CLARVO_WINDOWS_BUILD" --output-on-failure -j "$(nproc)" \
+    ${CLARVO_WINDOWS_TESTS:+-R "$CLARVO_WINDOWS_TESTS"} || status=$?
   if [ -s "$CLARVO_WINE_RESTART_LOG" ]; then
     echo "== wine ended $(wc -l <"$CLARVO_WINE_RESTART_LOG") program start(s) before main; started again:"
     cat "$CLARVO_WINE_RESTART_LOG"

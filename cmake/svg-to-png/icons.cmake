@@ -5,7 +5,10 @@ function(clarvo_png_icons outvar folder)
   set(tool ${CMAKE_BINARY_DIR}/host-tools/svg_to_png)
   if(NOT EXISTS ${tool})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-tools)
-    execute_process(COMMAND pkg-config --cflags --libs Qt6Svg Qt6Gui OUTPUT_VARIABLE qt_flags
+    # The build machine's Qt, not the target's (the toolchain points pkg-config at the latter).
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env
+                            PKG_CONFIG_LIBDIR=/usr/lib/x86_64-linux-gnu/pkgconfig:/usr/lib/pkgconfig:/usr/share/pkgconfig
+                            pkg-config --cflags --libs Qt6Svg Qt6Gui OUTPUT_VARIABLE qt_flags
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(qt_flags UNIX_COMMAND "${qt_flags}")
     execute_process(COMMAND g++ -std=c++17 -O1 -fPIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/svg_to_png.cpp

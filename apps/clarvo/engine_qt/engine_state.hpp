@@ -47,6 +47,9 @@ struct ClarvoEngine_ {
 #ifdef _WIN32
   /// The host's window as Qt sees it, once the host has made the view its child.
   std::unique_ptr<QWindow> hostWindow;
+  /// The host's window while it is on the screen cloaked, waiting for the view's first frame.
+  HWND cloakedHost = nullptr;
+  bool hostPutUp = false;
 #endif
   /// True once a view controller owns this engine.
   bool viewMade = false;

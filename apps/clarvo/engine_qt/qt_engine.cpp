@@ -24,6 +24,8 @@
 #include <QSocketNotifier>
 #else
 #include <shellscalingapi.h>
+
+#include "win32_window_step.hpp"
 #endif
 
 namespace {
@@ -183,6 +185,13 @@ void ClarvoViewControllerForceRedraw(ClarvoViewControllerRef controller) {
     }
   }
   clarvo::qt_engine::applyWindowStep(engine);
+  // Windows paints a child only inside a visible window: the host's, still hidden until this
+  // frame, is put on the screen cloaked, and uncloaked when the frame is drawn.
+  if (!engine.hostPutUp && engine.hostWindow) {
+    engine.hostPutUp = true;
+    const HWND root = clarvo::qt_engine::HostWindowOf(reinterpret_cast<HWND>(window->winId()));
+    if (clarvo::qt_engine::ShowCloaked(root)) engine.cloakedHost = root;
+  }
 #endif
   // Qt Quick draws only into a window that is mapped: a view still hidden is put up first (as child
   // content on Windows, where the host keeps its own window hidden until this frame is drawn).

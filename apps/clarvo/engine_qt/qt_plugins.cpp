@@ -39,8 +39,8 @@ void applyToHostWindow(HWND root, const tolvar::TolvarWindowOptions& options) {
 
 [[maybe_unused]] void applyToQtWindow(QWindow* window, const tolvar::TolvarWindowOptions& options) {
   window->setTitle(tolvar::toQString(options.title));
-  window->setMinimumSize(QSize(static_cast<int>(options.minimumSize.width),
-                               static_cast<int>(options.minimumSize.height)));
+  window->setMinimumSize(
+      QSize(static_cast<int>(options.minimumSize.width), static_cast<int>(options.minimumSize.height)));
   window->resize(static_cast<int>(options.size.width), static_cast<int>(options.size.height));
   if (!options.centre) return;
   if (QScreen* screen = window->screen()) {
@@ -93,6 +93,12 @@ void applyWindowStep(ClarvoEngine_& engine) {
 }
 
 void onFrameSwapped(ClarvoEngine_& engine) {
+#ifdef _WIN32
+  if (engine.cloakedHost) {
+    Uncloak(engine.cloakedHost);
+    engine.cloakedHost = nullptr;
+  }
+#endif
   if (engine.showWithFirstFrame) {
     engine.showWithFirstFrame = false;
     showAndFocus(engine);

@@ -1,6 +1,7 @@
 #include "win32_window_step.hpp"
 
 #include <commctrl.h>
+#include <dwmapi.h>
 
 #include <algorithm>
 
@@ -9,7 +10,9 @@ namespace {
 
 constexpr UINT_PTR kMinimumSizeSubclass = 1;
 
-int Scaled(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+int Scaled(int value, UINT dpi) {
+  return MulDiv(value, static_cast<int>(dpi), 96);
+}
 
 // The minimum size, packed into the subclass's data, in device-independent pixels.
 LRESULT CALLBACK EnforceMinimumSize(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
@@ -57,6 +60,20 @@ void ShowAndFocusWindow(HWND window) {
   if (!window) return;
   ShowWindow(window, SW_SHOWNORMAL);
   SetForegroundWindow(window);
+}
+
+bool ShowCloaked(HWND window) {
+  if (!window || IsWindowVisible(window)) return false;
+  const BOOL cloak = TRUE;
+  DwmSetWindowAttribute(window, DWMWA_CLOAK, &cloak, sizeof cloak);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  return true;
+}
+
+void Uncloak(HWND window) {
+  if (!window) return;
+  const BOOL cloak = FALSE;
+  DwmSetWindowAttribute(window, DWMWA_CLOAK, &cloak, sizeof cloak);
 }
 
 HWND HostWindowOf(HWND child) {

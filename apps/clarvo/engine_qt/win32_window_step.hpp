@@ -25,6 +25,15 @@ void ApplyWindowStep(HWND window, const Win32WindowStep& step);
 /// Shows `window` and brings it to the foreground with the keyboard focus.
 void ShowAndFocusWindow(HWND window);
 
+/// Puts a hidden top-level window on the screen without showing it: cloaked by the desktop
+/// compositor and not activated. Windows paints the children of a visible window only, and Qt draws
+/// its first frame into the view only once the view is painted. Returns false (and does nothing)
+/// when the window is already visible.
+bool ShowCloaked(HWND window);
+
+/// Ends ShowCloaked's cloaking: the window appears as it is drawn now.
+void Uncloak(HWND window);
+
 /// The top-level window that holds `child` as content, or null while `child` is top-level itself.
 HWND HostWindowOf(HWND child);
 

@@ -41,7 +41,8 @@ class WindowStepTest : public ::testing::Test {
 };
 
 TEST_F(WindowStepTest, TitlesSizesAndCentresTheHiddenWindow) {
-  ApplyWindowStep(window_, {.width = 1100, .height = 760, .min_width = 680, .min_height = 480, .title = L"Clarvo"});
+  ApplyWindowStep(window_,
+                  {.width = 1100, .height = 760, .min_width = 680, .min_height = 480, .title = L"Clarvo"});
   wchar_t title[32] = {};
   GetWindowTextW(window_, title, 32);
   EXPECT_EQ(std::wstring(title), L"Clarvo");
@@ -57,7 +58,8 @@ TEST_F(WindowStepTest, TitlesSizesAndCentresTheHiddenWindow) {
 }
 
 TEST_F(WindowStepTest, MinimumSizeHoldsFromThenOn) {
-  ApplyWindowStep(window_, {.width = 1100, .height = 760, .min_width = 680, .min_height = 480, .title = L"Clarvo"});
+  ApplyWindowStep(window_,
+                  {.width = 1100, .height = 760, .min_width = 680, .min_height = 480, .title = L"Clarvo"});
   const UINT dpi = GetDpiForWindow(window_);
   MINMAXINFO info{};
   SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
@@ -87,6 +89,24 @@ TEST_F(WindowStepTest, ShowsAndFocuses) {
   EXPECT_EQ(GetForegroundWindow(), window_);
   ShowAndFocusWindow(nullptr);
   ApplyWindowStep(nullptr, {});
+}
+
+TEST_F(WindowStepTest, AHiddenHostIsPutUpForItsViewsFirstFrameWithoutTakingTheFocus) {
+  // Windows paints a child only inside a visible window: the view's first frame needs the host up.
+  const HWND view = CreateWindowExW(0, kClassName, L"view", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window_,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(IsWindowVisible(view));
+  EXPECT_TRUE(ShowCloaked(window_));
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsWindowVisible(view));
+  EXPECT_NE(GetForegroundWindow(), window_);
+  // Once up, it is not put up again; uncloaking keeps it shown.
+  EXPECT_FALSE(ShowCloaked(window_));
+  Uncloak(window_);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_FALSE(ShowCloaked(nullptr));
+  DestroyWindow(view);
 }
 
 TEST_F(WindowStepTest, HostWindowIsTheRootOfTheView) {

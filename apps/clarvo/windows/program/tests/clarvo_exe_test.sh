@@ -9,11 +9,15 @@
 #   theme        AppsUseLightTheme 0 and 1 in the registry: a dark and a light window
 #   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
+#   file-dialog  the add button opens the system's file dialog, which returns two photos at once
+#   strip-copy   the window's clean copies of a JPEG, a PNG, a WebP and a HEIC equal clarvo-cli's
+#   strip-in-place  the same, the photos replaced in place (skipped without the Linux clarvo-cli)
 #   msi          msiexec /i installs per user, the Open-with entry starts the installed program
 #                with a photo, msiexec /x leaves the prefix's files and registry as they were
-# Wine needs Qt's OpenGL renderer and its basic render loop (Direct3D draws blank under wine, the
-# threaded loop hangs at exit): set here for the tests only, as WINEQT_*, which wine passes to the
-# program as QT_*.
+# Under wine Qt Quick draws with its software renderer: wine cannot compile Qt's Direct3D shaders
+# (a blank window), and OpenGL into the view, a child of the host's window, reaches no X window
+# under Xvfb. Set here for the tests only; on Windows Qt chooses for itself. (Wine passes a QT_*
+# variable to the program only when given as WINEQT_*.)
 set -euo pipefail
 
 case_name=$1
@@ -21,8 +25,7 @@ build=$2
 fixtures=$3
 work="$build/exe-test"
 app="$work/clarvo"
-export WINEQT_QSG_RHI_BACKEND=opengl
-export WINEQT_QSG_RENDER_LOOP=basic
+export WINEQT_QUICK_BACKEND=software
 export WINEDEBUG=-all
 
 fail() {
@@ -104,6 +107,7 @@ case "$case_name" in
     # Nothing the program needs may come from outside the folder but Windows itself.
     missing=$(for f in "$app"/clarvo.exe "$app"/*.dll; do x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'; done |
       sort -u | while read -r dll; do
+        case "${dll,,}" in api-ms-win-* | ext-ms-win-*) continue ;; esac  # API sets: Windows resolves them
         [ -f "$app/$dll" ] || [ -f "$(winepath -u "C:\\windows\\system32\\$dll" 2>/dev/null)" ] || echo "$dll"
       done)
     [ -z "$missing" ] || fail "DLLs neither in the zip nor in Windows: $missing"
@@ -201,7 +205,7 @@ case "$case_name" in
 
   language)
     key='HKCU\Software\Tolvar\clarvo'
-    trap 'wine reg delete "$key" /v InstallerLanguage /f >/dev/null 2>&1 || true' EXIT
+    trap 'wine reg delete "HKCU\\Software\\Tolvar" /f >/dev/null 2>&1 || true' EXIT
     # The same empty window without and with InstallerLanguage ja: the texts change.
     for lang in none ja; do
       reset_settings
@@ -218,19 +222,106 @@ case "$case_name" in
     awk "BEGIN{exit !($differing > $total / 200)}" || fail "InstallerLanguage ja did not change the window's language"
     ;;
 
+  file-dialog)
+    # The add button opens the system's file dialog (wine's IFileOpenDialog here), which returns
+    # two photos typed as Windows' dialog takes several: each name in quotes.
+    reset_settings
+    a=$(photo camera.jpg "chosen one.jpg")
+    b=$(photo editor.png "chosen two.png")
+    xdotool mousemove 0 0
+    start_app "$app/clarvo.exe"
+    id=$(wait_window "$pid") || fail "no window was shown"
+    sleep 2
+    windows_before=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)
+    # The control panel's add button, in the window at 96 dpi.
+    xdotool mousemove --window "$id" 313 116 click 1
+    for _ in $(seq 1 20); do
+      [ "$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)" -gt "$windows_before" ] && break
+      sleep 0.5
+    done
+    [ "$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)" -gt "$windows_before" ] || fail "no file dialog opened"
+    sleep 1
+    import -window root "$work/file-dialog.png"
+    xdotool type --delay 20 "\"$a\" \"$b\""
+    xdotool key Return
+    sleep 3
+    close_app || true
+    grep -q 'chosen one.jpg' "$(settings_file)" && grep -q 'chosen two.png' "$(settings_file)" ||
+      fail "the dialog's two photos were not listed: $(cat "$(settings_file)")"
+    ;;
+
+  strip-copy | strip-in-place)
+    # What the window writes equals what clarvo-cli writes on Linux, byte for byte.
+    cli="$(cd "$build/.." && pwd)/build/bin/clarvo-cli"
+    [ -x "$cli" ] || { echo "no Linux clarvo-cli at $cli (the normal lane builds it): skipped"; exit 77; }
+    reset_settings
+    rm -rf "$work/strip" && mkdir -p "$work/strip/window" "$work/strip/cli"
+    names=(camera.jpg editor.png webp-camera.webp camera.heic)
+    list=()
+    for f in "${names[@]}"; do
+      cp "$fixtures/$f" "$work/strip/window/$f"
+      cp "$fixtures/$f" "$work/strip/cli/$f"
+      list+=("$(win_path "$work/strip/window/$f")")
+    done
+    mode=--copy
+    [ "$case_name" = strip-copy ] || mode=--in-place
+    "$cli" strip "$mode" "$work/strip/cli"/* >/dev/null
+    xdotool mousemove 0 0
+    start_app "$app/clarvo.exe" "${list[@]}"
+    id=$(wait_window "$pid") || fail "no window was shown"
+    sleep 3
+    # The window at 96 dpi: "Replace originals" and the "Remove metadata" button of the control panel.
+    if [ "$case_name" = strip-in-place ]; then
+      xdotool mousemove --window "$id" 38 222 click 1
+      sleep 1
+    fi
+    xdotool mousemove --window "$id" 193 683 click 1
+    for _ in $(seq 1 60); do
+      if [ "$case_name" = strip-copy ]; then
+        [ "$(find "$work/strip/window" -name '*_clean.*' | wc -l)" -eq ${#names[@]} ] && break
+      else
+        changed=0
+        for f in "${names[@]}"; do cmp -s "$fixtures/$f" "$work/strip/window/$f" || changed=$((changed + 1)); done
+        [ "$changed" -eq ${#names[@]} ] && break
+      fi
+      sleep 0.5
+    done
+    sleep 1
+    import -window "$id" "$work/strip-$case_name.png"
+    close_app || true
+    for f in "${names[@]}"; do
+      out=$f
+      [ "$case_name" = strip-in-place ] || out="${f%.*}_clean.${f##*.}"
+      [ -f "$work/strip/window/$out" ] || fail "the window wrote no $out"
+      cmp "$work/strip/window/$out" "$work/strip/cli/$out" || fail "$out differs from clarvo-cli's"
+    done
+    ;;
+
   msi)
     msi=$(ls "$build"/dist/clarvo-*-windows-x64.msi 2>/dev/null | head -n 1)
     [ -n "$msi" ] || fail "no installer in $build/dist"
     reset_settings
+    # No trace of an earlier case (the language case's key): the comparison starts clean.
+    wine reg delete 'HKCU\Software\Tolvar' /f >/dev/null 2>&1 || true
     snapshot() {
-      # Files of the prefix's user and Windows folders, and the user's registry, without what
-      # changes by itself (wine's own logs and times) and the program's settings, which are the
-      # user's.
-      (cd "$WINEPREFIX/drive_c" && find . -path ./users/*/AppData/Roaming/Tolvar -prune -o -print |
-        grep -v -e '/Temp/' -e '/INetCache/' | sort)
-      wineserver -w 2>/dev/null || true
-      sed -e '/^#time=/d' -e '/^\[.*\] [0-9]*$/s/ [0-9]*$//' "$WINEPREFIX/user.reg" |
-        grep -v -e '^#' -e 'Volatile' -e 'Explorer' -e 'MuiCache' -e 'Tolvar\\\\clarvo]$'
+      # Files of the prefix (without wine's temporary files and caches, and the program's settings,
+      # which are the user's), and the registry keys an install writes to, as wine holds them now.
+      # Windows Installer's own folders and keys (its cache, its product lists) stay, as on Windows;
+      # anything of this product in them is a value line, and counts.
+      (cd "$WINEPREFIX/drive_c" && find . -path './users/*/AppData/Roaming/Tolvar' -prune -o -print |
+        grep -v -e '/Temp/' -e '/INetCache/' -e '/Installer$' | sort)
+      for key in 'HKCU\Software\Classes' 'HKCU\Software\Tolvar' 'HKCU\Software\Microsoft\Installer' \
+        'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Installer' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+        rm -f "$work/key.reg"
+        echo "== $key"
+        if wine reg export "$key" "$(win_path "$work/key.reg")" /y >/dev/null 2>&1; then
+          iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | tr -d '\r' | grep -v '^$' |
+            grep -v -e '^\[HKEY_CURRENT_USER\\Software\\Microsoft\\Installer' \
+              -e '^\[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer' || true
+        fi
+      done
     }
     before=$(snapshot)
     wine msiexec /i "$(win_path "$msi")" /qn >"$work/msi.log" 2>&1 || fail "msiexec /i failed"

@@ -3,14 +3,15 @@
 // dialog's filter, and the one-window rule's names.
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include "control_panel.hpp"
 #include "show_in_folder.hpp"
@@ -29,7 +30,7 @@ TEST(WindowsFiles, APhotoOpensByItsExactNameOutsideTheCodePage) {
   // Japanese, an emoji outside the BMP and a Latin accent: no ANSI code page holds all three.
   const std::wstring name = TempFolder() + L"\u5199\u771F \U0001F338 caf\u00E9.jpg";
   {
-    std::ofstream out(name, std::ios::binary);
+    std::ofstream out(std::filesystem::path(name), std::ios::binary);
     out << "\xFF\xD8\xFF\xD9";
   }
   const QByteArray utf8 = QString::fromStdWString(name).toUtf8();
@@ -47,7 +48,8 @@ TEST(WindowsFiles, APhotoOpensByItsExactNameOutsideTheCodePage) {
 TEST(WindowsFiles, ExplorerIsGivenTheNativeNameWithEveryCharacter) {
   EXPECT_EQ(clarvo::fileManagerAddress("C:/Photos/caf\xC3\xA9 \xF0\x9F\x8C\xB8.jpg"),
             QString::fromUtf8("C:\\Photos\\caf\xC3\xA9 \xF0\x9F\x8C\xB8.jpg"));
-  EXPECT_EQ(clarvo::fileManagerAddress("\\\\server\\share\\a.png"), QStringLiteral("\\\\server\\share\\a.png"));
+  EXPECT_EQ(clarvo::fileManagerAddress("\\\\server\\share\\a.png"),
+            QStringLiteral("\\\\server\\share\\a.png"));
 }
 
 TEST(WindowsFiles, TheFileDialogOffersOnePhotosFilterWithEveryExtension) {
