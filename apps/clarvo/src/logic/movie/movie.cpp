@@ -17,10 +17,11 @@ namespace {
 
 // A movie has a handful of top-level boxes; a file of millions of empty ones is not one.
 constexpr std::size_t kMaxTopLevelBoxes = 4096;
-// Nesting a movie needs: moov, trak, mdia, minf, stbl, stsd, entry, and a few for udta/meta.
-constexpr int kMaxDepth = 12;
 // Tags listed at most; a hostile moov could hold millions of tiny atoms.
 constexpr std::size_t kMaxTags = 512;
+// XMP packets kept from user data and meta, and bytes of each: a movie has one, of a few KB.
+constexpr std::size_t kMaxXmpPackets = 4;
+constexpr std::size_t kMaxXmpPacketBytes = 1 << 20;
 // Bytes of one tag's text kept; the inventory shortens it further.
 constexpr std::size_t kMaxTagText = 4096;
 // Samples of one track at most: a day of 240 fps video, far above a phone's.
@@ -89,7 +90,7 @@ class Parser {
         f_.tracks.push_back(std::move(t));
       } else if (c.type == "udta" || c.type == "meta") {
         f_.metadataBoxes.push_back(c);
-        if (!(c.type == "udta" ? parseUdta(c, 1) : parseMeta(c, 1))) return MovieDecline::malformed;
+        if (!(c.type == "udta" ? parseUdta(c) : parseMeta(c))) return MovieDecline::malformed;
       }
     }
     if (!f_.movieTimes) return MovieDecline::malformed;
@@ -144,7 +145,7 @@ class Parser {
         if (!parseMdia(c, t)) return false;
       } else if (c.type == "udta" || c.type == "meta") {
         t.metadataBoxes.push_back(c);
-        if (!(c.type == "udta" ? parseUdta(c, 2) : parseMeta(c, 2))) return false;
+        if (!(c.type == "udta" ? parseUdta(c) : parseMeta(c))) return false;
       }
     }
     return t.headerTimes.has_value();
@@ -274,7 +275,7 @@ class Parser {
     return s;
   }
 
-  bool parseUdta(const BmffBox& udta, int depth) {
+  bool parseUdta(const BmffBox& udta) {
     const auto children = childrenOf(b_, udta);
     // A udta may end in four zero bytes, which older QuickTime wrote as a terminator.
     const auto padded =
@@ -287,9 +288,10 @@ class Parser {
       const ByteSpan p = payloadOf(b_, c);
       const std::string name = atomName(c.type);
       if (c.type == "meta") {
-        if (depth < kMaxDepth && !parseMeta(c, depth + 1)) return true;
+        parseMeta(c);
       } else if (c.type == "XMP_") {
-        if (f_.xmpPackets.size() < 4) f_.xmpPackets.emplace_back(asText(p).substr(0, 1 << 20));
+        if (f_.xmpPackets.size() < kMaxXmpPackets)
+          f_.xmpPackets.emplace_back(asText(p).substr(0, kMaxXmpPacketBytes));
       } else if (c.type == "loci") {
         parseLoci(p);
       } else if (static_cast<unsigned char>(c.type[0]) == 0xA9 && p.size() >= 4) {
@@ -322,7 +324,7 @@ class Parser {
     if (!place.empty()) addTag({"loci", "loci.name", place.substr(0, kMaxTagText), false, std::ssize(place)});
   }
 
-  bool parseMeta(const BmffBox& meta, int depth) {
+  bool parseMeta(const BmffBox& meta) {
     const auto children = childrenOf(b_, meta, metaSkip(b_, meta));
     if (!children) return true;  // removed whole all the same
     std::vector<std::string> keys;
@@ -341,12 +343,11 @@ class Parser {
     }
     for (const BmffBox& c : *children) {
       if (c.type == "ilst") parseIlst(c, keys);
-      if (c.type == "xml " && f_.xmpPackets.size() < 4) {
+      if (c.type == "xml " && f_.xmpPackets.size() < kMaxXmpPackets) {
         const ByteSpan p = payloadOf(b_, c);
-        if (p.size() > 4) f_.xmpPackets.emplace_back(asText(p.subspan(4)).substr(0, 1 << 20));
+        if (p.size() > 4) f_.xmpPackets.emplace_back(asText(p.subspan(4)).substr(0, kMaxXmpPacketBytes));
       }
     }
-    (void)depth;
     return true;
   }
 
