@@ -907,7 +907,7 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
       return stripWebpMetadata(bytes, options);
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      return stripHeifMetadata(bytes);  // the HEIF strip has no options
+      return stripHeifMetadata(bytes, options.thorough);
     default:
       return Bytes(bytes.begin(), bytes.end());
   }

@@ -41,8 +41,9 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
       break;
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      // The HEIF strip has no options: its thumbnails and auxiliary pictures are the picture's.
-      result.status = forEachKeptHeifRange(source, count, put);
+      // Thorough: also the top-level boxes that only identify; thumbnails and auxiliary pictures
+      // are the picture's and stay.
+      result.status = forEachKeptHeifRange(source, count, put, options.thorough);
       break;
     default:
       break;
