@@ -362,6 +362,37 @@ const DamageCase kDamage[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, HeifDamage, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HeifStrip, TheThoroughStripAlsoRemovesTheBoxesThatOnlyIdentify) {
+  const auto uuidBox = [](std::initializer_list<std::uint8_t> type) {
+    Bytes payload(type);
+    const Bytes rest = bytesOf("payload");
+    payload.insert(payload.end(), rest.begin(), rest.end());
+    return HeifBuilder::box("uuid", payload);
+  };
+  const Bytes c2pa =
+      uuidBox({0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C, 0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81});
+  const Bytes other = uuidBox({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  const Bytes sefd = HeifBuilder::box("sefd", bytesOf("Image_UTC_Data 1523410083171 SEFHSEFT"));
+  for (const bool withMetadata : {true, false}) {
+    SCOPED_TRACE(withMetadata);
+    HeifBuilder b = photo();
+    if (!withMetadata) b.items.resize(1), b.references.clear();
+    b.trailer = sefd;
+    b.trailer.insert(b.trailer.end(), c2pa.begin(), c2pa.end());
+    b.trailer.insert(b.trailer.end(), other.begin(), other.end());
+    const Bytes original = b.build();
+    const Bytes plain = stripHeifMetadata(original);
+    const Bytes thorough = stripHeifMetadata(original, true);
+    ASSERT_LT(thorough.size(), plain.size());
+    EXPECT_EQ(plain.size() - thorough.size(), sefd.size() + c2pa.size());
+    // What stays is every other box; what goes is gone; a second thorough strip changes nothing.
+    EXPECT_TRUE(std::equal(other.begin(), other.end(), thorough.end() - std::ssize(other)));
+    EXPECT_EQ(std::search(thorough.begin(), thorough.end(), sefd.begin(), sefd.end()), thorough.end());
+    EXPECT_EQ(stripHeifMetadata(thorough, true), thorough);
+    EXPECT_NE(std::search(plain.begin(), plain.end(), sefd.begin(), sefd.end()), plain.end());
+  }
+}
+
 TEST(HeifStrip, FileWithoutMetadataIsPlannedWhole) {
   HeifBuilder b = photo();
   b.items.resize(1);

@@ -130,15 +130,19 @@ bool readHeifPieces(std::span<const HeifPiece> pieces, ByteSpan own, const ReadA
 }
 
 bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span<const HeifPiece> pieces,
-                      ByteSpan own, const ReadAt& readSource, std::span<const std::uint32_t> removedIds) {
+                      ByteSpan own, const ReadAt& readSource, std::span<const std::uint32_t> removedIds,
+                      bool thorough) {
   const IdSet removed(removedIds.begin(), removedIds.end());
   const HeifMeta& was = source.meta;
   const HeifMeta& now = cleaned.meta;
   if (source.boxes.size() < cleaned.boxes.size()) return false;
   if (was.primary != now.primary || was.handler != now.handler) return false;
-  // Top-level boxes: the same, in order; only an mdat that held nothing but metadata may go.
+  // Top-level boxes: the same, in order; only an mdat that held nothing but metadata may go, and
+  // under the thorough strip the boxes that only identify.
   std::size_t k = 0;
   for (const BmffBox& box : source.boxes) {
+    if (thorough && box.type != "meta" && box.type != "mdat" && isThoroughlyRemovedHeifBox(box, readSource))
+      continue;
     if (k < cleaned.boxes.size() && cleaned.boxes[k].type == box.type) {
       ++k;
     } else if (box.type != "mdat") {

@@ -1,6 +1,7 @@
 #include "heif_strip.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <set>
 
@@ -278,14 +279,40 @@ std::optional<std::int64_t> idatShift(const std::vector<Range>& removed, std::in
 
 }  // namespace
 
-std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& source) {
+bool isThoroughlyRemovedHeifBox(const BmffBox& box, const ReadAt& read) {
+  static constexpr std::array<std::uint8_t, 16> kC2pa = {0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C,
+                                                         0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81};
+  static constexpr std::array<std::uint8_t, 16> kXmp = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                                                        0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
+  if (box.type == "sefd") return true;
+  if (box.type != "uuid" || box.headerSize < kBmffBoxHeader + kBmffUuidField) return false;
+  std::array<std::uint8_t, 16> type{};
+  if (!read(box.offset + box.headerSize - kBmffUuidField, type)) return false;
+  return type == kC2pa || type == kXmp;
+}
+
+std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& source, bool thorough) {
   HeifStripPlan plan;
   const HeifMetadataItems items = heifMetadataItems(file, source);
   if (source.readFailed()) return std::nullopt;
   plan.removed = items.removed;
   plan.keptRenderingXmp = items.keptRenderingXmp;
+  // Top-level boxes the thorough strip takes out whole.
+  std::set<std::int64_t> dropped;
+  if (thorough) {
+    const ReadAt read = [&source](std::int64_t offset, std::span<std::uint8_t> out) {
+      const auto part = source.view(offset, out.size());
+      if (!part) return false;
+      std::ranges::copy(*part, out.begin());
+      return true;
+    };
+    for (const BmffBox& box : file.boxes)
+      if (box.type != "meta" && box.type != "mdat" && isThoroughlyRemovedHeifBox(box, read))
+        dropped.insert(box.offset);
+    if (source.readFailed()) return std::nullopt;
+  }
   PieceList list;
-  if (plan.removed.empty()) {
+  if (plan.removed.empty() && dropped.empty()) {
     list.source(0, file.fileSize);
     plan.pieces = std::move(list.pieces());
     plan.size = list.size();
@@ -343,6 +370,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
   // The layout, with the meta box at its new size; its offsets are written once the layout is known.
   std::size_t metaOwn = 0;
   for (const BmffBox& box : file.boxes) {
+    if (dropped.contains(box.offset)) continue;
     if (box.type == "meta") {
       metaOwn = list.own(plan.own, *sizedMeta);
       continue;
@@ -431,11 +459,12 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
       plan.size);
   HeifFile cleaned;
   if (readHeifFile(cleanedSource, cleaned) != WalkStatus::complete) return std::nullopt;
-  if (!heifItemsCarried(file, cleaned, plan.pieces, plan.own, readSource, plan.removed)) return std::nullopt;
+  if (!heifItemsCarried(file, cleaned, plan.pieces, plan.own, readSource, plan.removed, thorough))
+    return std::nullopt;
   return plan;
 }
 
-Bytes stripHeifMetadata(ByteSpan bytes) {
+Bytes stripHeifMetadata(ByteSpan bytes, bool thorough) {
   ByteSource source = ByteSource::memory(bytes);
   Bytes out;
   const auto status = forEachKeptHeifRange(
@@ -443,18 +472,18 @@ Bytes stripHeifMetadata(ByteSpan bytes) {
       [&](std::int64_t offset, std::int64_t length) {
         out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
       },
-      [&](ByteSpan own) { out.insert(out.end(), own.begin(), own.end()); });
+      [&](ByteSpan own) { out.insert(out.end(), own.begin(), own.end()); }, thorough);
   if (status != WalkStatus::complete) return Bytes(bytes.begin(), bytes.end());
   return out;
 }
 
 WalkStatus forEachKeptHeifRange(ByteSource& source,
                                 const std::function<void(std::int64_t, std::int64_t)>& emit,
-                                const std::function<void(ByteSpan)>& insert) {
+                                const std::function<void(ByteSpan)>& insert, bool thorough) {
   HeifFile file;
   const WalkStatus status = readHeifFile(source, file);
   if (status != WalkStatus::complete) return status;
-  const auto plan = planHeifStrip(file, source);
+  const auto plan = planHeifStrip(file, source, thorough);
   if (!plan) return source.readFailed() ? WalkStatus::readFailed : WalkStatus::absent;
   for (const HeifPiece& p : plan->pieces) {
     if (p.from >= 0) {

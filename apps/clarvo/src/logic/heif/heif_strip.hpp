@@ -37,7 +37,12 @@ struct HeifStripPlan {
 /// Plans the strip of a walked file; with nothing to remove, the plan is the whole file. Absent
 /// when the file cannot be cleaned without changing what stays: metadata bytes outside any mdat,
 /// shared with a kept item, offsets that no longer fit their fields, or a plan that fails its proof.
-std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& source);
+/// `thorough` also removes the top-level boxes that only identify (see isThoroughlyRemovedHeifBox).
+std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& source, bool thorough = false);
+
+/// A top-level box the thorough strip removes: Samsung's `sefd` directory (capture moment, country,
+/// edit data), Content Credentials' and XMP's `uuid` boxes. `read` reads the file.
+bool isThoroughlyRemovedHeifBox(const BmffBox& box, const ReadAt& read);
 
 /// Proves a cleaned file against its source: the same top-level boxes in the same order, the same
 /// primary item, every item of the source but `removed` with the same entry, the same bytes, the
@@ -45,17 +50,18 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
 /// removed ones in any table. `pieces` and `own` say where each byte of the cleaned file came
 /// from; `readSource` reads the source where a kept item's bytes are the strip's own (idat).
 bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span<const HeifPiece> pieces,
-                      ByteSpan own, const ReadAt& readSource, std::span<const std::uint32_t> removed);
+                      ByteSpan own, const ReadAt& readSource, std::span<const std::uint32_t> removed,
+                      bool thorough = false);
 
 /// The strip as ranges of the source and bytes of its own, in the order of the cleaned file: the
 /// walk, the plan, its proof, then the pieces. Emits nothing unless complete.
 WalkStatus forEachKeptHeifRange(ByteSource& source,
                                 const std::function<void(std::int64_t, std::int64_t)>& emit,
-                                const std::function<void(ByteSpan)>& insert);
+                                const std::function<void(ByteSpan)>& insert, bool thorough = false);
 
 /// The in-memory strip, the reference of the ranges above; an unchanged copy when the walk or
 /// the plan fails.
-Bytes stripHeifMetadata(ByteSpan bytes);
+Bytes stripHeifMetadata(ByteSpan bytes, bool thorough = false);
 
 /// The cleaned file's bytes at `offset`, read through the pieces.
 bool readHeifPieces(std::span<const HeifPiece> pieces, ByteSpan own, const ReadAt& source,

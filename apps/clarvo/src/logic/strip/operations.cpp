@@ -1011,9 +1011,11 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
       return stripWebpMetadata(bytes, options);
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      // The HEIF strip has no options; the thorough one also cleans a motion photo's clip in place.
-      return options.thorough && heifStripPlanned(bytes) ? withMotionClipCleaned(stripHeifMetadata(bytes))
-                                                         : stripHeifMetadata(bytes);
+      // The thorough strip also removes the top-level boxes that only identify, and cleans a motion
+      // photo's clip in place.
+      return options.thorough && heifStripPlanned(bytes)
+                 ? withMotionClipCleaned(stripHeifMetadata(bytes, true))
+                 : stripHeifMetadata(bytes, options.thorough);
     case PhotoFormat::mp4:
     case PhotoFormat::mov:
       return stripMovieMetadata(bytes, options.thorough);

@@ -270,7 +270,7 @@ bool webpPictureCarried(const OutputLayout& layout, ByteSource& in, ByteSource& 
 /// Every item the source keeps sits in the cleaned file with the same bytes, properties and
 /// references, by the cleaned file's own tables, and the removed ones are gone from them.
 bool heifItemsCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSource& out,
-                             const ReadAt& source) {
+                             const ReadAt& source, bool thorough) {
   HeifFile was, now;
   if (readHeifFile(in, was) != WalkStatus::complete || readHeifFile(out, now) != WalkStatus::complete)
     return false;
@@ -279,7 +279,7 @@ bool heifItemsCarriedThrough(const OutputLayout& layout, ByteSource& in, ByteSou
   std::vector<HeifPiece> pieces;
   pieces.reserve(layout.pieces().size());
   for (const auto& p : layout.pieces()) pieces.push_back({p.at, p.from, p.length, p.inserted});
-  return heifItemsCarried(was, now, pieces, layout.insertedBytes(), source, items.removed);
+  return heifItemsCarried(was, now, pieces, layout.insertedBytes(), source, items.removed, thorough);
 }
 
 /// Every kept track's samples sit in the cleaned file where its own tables say, and nothing the
@@ -379,7 +379,7 @@ bool verifyWritten(const OutputLayout& layout, const ReadAt& source, std::int64_
         break;
       case PhotoFormat::heic:
       case PhotoFormat::avif:
-        carried = heifItemsCarriedThrough(layout, in, out, source);
+        carried = heifItemsCarriedThrough(layout, in, out, source, options.thorough);
         break;
       case PhotoFormat::mp4:
       case PhotoFormat::mov:

@@ -57,15 +57,15 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
       break;
     case PhotoFormat::heic:
     case PhotoFormat::avif:
-      // The HEIF strip has no options of its own (its thumbnails and auxiliary pictures are the
-      // picture's); the thorough strip cleans a motion photo's clip, in place at its length.
+      // Thorough: also the top-level boxes that only identify, and a motion photo's clip cleaned in
+      // place at its length; thumbnails and auxiliary pictures are the picture's and stay.
       if (options.thorough) {
         if (const auto clip = heifMotionClipOf(source)) {
           if (const auto plan = planMotionClipInPlace(source, *clip)) {
             MotionClipSplice splice(*clip, *plan, count, put);
             result.status = forEachKeptHeifRange(
                 source, [&](std::int64_t from, std::int64_t length) { splice.range(from, length); },
-                [&](ByteSpan bytes) { splice.insert(bytes); });
+                [&](ByteSpan bytes) { splice.insert(bytes); }, true);
             break;
           }
         }
@@ -74,7 +74,7 @@ KeptRanges forEachKeptRange(ByteSource& source, const RangeSink& emit, const Str
           break;
         }
       }
-      result.status = forEachKeptHeifRange(source, count, put);
+      result.status = forEachKeptHeifRange(source, count, put, options.thorough);
       break;
     case PhotoFormat::mp4:
     case PhotoFormat::mov:
