@@ -52,11 +52,12 @@ TEST(WindowsFiles, ExplorerIsGivenTheNativeNameWithEveryCharacter) {
             QStringLiteral("\\\\server\\share\\a.png"));
 }
 
-TEST(WindowsFiles, TheFileDialogOffersOnePhotosFilterWithEveryExtension) {
+TEST(WindowsFiles, TheFileDialogOffersOnePhotosAndVideosFilterWithEveryExtension) {
   const QStringList filters = clarvo::ClvControlPanel::nameFilters();
   ASSERT_EQ(filters.size(), 1);
-  EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Photos (")));
-  for (const char* ext : {"*.jpg", "*.jpeg", "*.png", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif"})
+  EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Photos and videos (")));
+  for (const char* ext : {"*.jpg", "*.jpeg", "*.png", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif",
+                          "*.mp4", "*.m4v", "*.mov", "*.3gp"})
     EXPECT_TRUE(filters[0].contains(QLatin1String(ext))) << ext;
 }
 
