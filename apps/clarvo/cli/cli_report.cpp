@@ -423,7 +423,7 @@ void writeRowWithoutMemory(std::ostream& out, const StripOutcome& o, bool json) 
     out << "  ";
     if (!o.ok)
       out << "failed: " << stripReasonText(o.reason);
-    else if (o.removedBytes > 0)
+    else if (wasCleaned(o))
       out << "cleaned, " << o.removedBytes << " bytes removed";
     else if (isSkipReason(o.reason))
       out << "skipped: " << outcomeReason(o);
@@ -503,7 +503,7 @@ namespace {
 /// The RESULT cell of a strip row.
 std::string stripResult(const StripOutcome& o) {
   if (!o.ok) return std::string("failed: ") + stripReasonText(o.reason);
-  if (o.removedBytes > 0) {
+  if (wasCleaned(o)) {
     std::string result = "cleaned";
     // The photo's other names still lead to the old file, metadata and all.
     if (o.otherNames > 0) {
@@ -536,7 +536,7 @@ void StripTableWriter::add(const StripOutcome& o) {
   rows_->add(stripCells(o));
   if (!o.ok) {
     ++failed_;
-  } else if (o.removedBytes > 0) {
+  } else if (wasCleaned(o)) {
     ++cleaned_;
     removed_ += o.removedBytes;
     if (o.otherNames > 0) ++linked_;

@@ -123,7 +123,7 @@ FileManagerCounts countOutcomes(const std::vector<StripOutcome>& outcomes) {
   for (const StripOutcome& o : outcomes) {
     if (!o.ok)
       ++counts.failed;
-    else if (o.removedBytes > 0)
+    else if (wasCleaned(o))
       ++counts.cleaned;
     else
       ++counts.skipped;

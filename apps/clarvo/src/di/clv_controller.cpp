@@ -483,7 +483,7 @@ ClvRunCounts ClvController::finishRun(const std::vector<std::string>& runFiles,
   auto metadata = std::make_shared<ClvMetadata>(state_.metadata());
   auto outcomeMap = std::make_shared<ClvOutcomes>();
   for (const auto& o : outcomes) {
-    if (o.ok && o.removedBytes > 0)
+    if (wasCleaned(o))
       ++counts.cleaned;
     else if (!o.ok)
       ++counts.failed;

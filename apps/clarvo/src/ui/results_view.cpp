@@ -122,7 +122,7 @@ std::optional<RowStatus> status(const AppStrings& strings, const StripOutcome* o
   if (!outcome->ok) return RowStatus{std::string(strings.statusFailed()), StatusTone::error};
   if (isSkipReason(outcome->reason))
     return RowStatus{std::string(strings.statusSkipped()), StatusTone::muted};
-  if (outcome->removedBytes > 0) {
+  if (wasCleaned(*outcome)) {
     const auto word = runMode == StripMode::copy ? strings.statusCopy() : strings.statusReplaced();
     return RowStatus{std::string(word), StatusTone::primary};
   }
@@ -136,7 +136,7 @@ std::string resultLine(const AppStrings& strings, const StripOutcome* outcome, c
       outcome->decline.kind != DeclineKind::none && outcome->decline.kind != DeclineKind::notAPhoto)
     return declineNote(strings, outcome->decline);
   if (!outcome || !outcome->ok || isSkipReason(outcome->reason)) return {};
-  if (outcome->removedBytes <= 0) {
+  if (!wasCleaned(*outcome)) {
     if (!left || left->count <= 0 || !left->first) return {};
     // Nothing the run removes, yet the photo still tells something: say what, and what removes it.
     std::string line = residualLine(strings, *left->first);
@@ -353,7 +353,7 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
     case ResultRole: {
       const StripOutcome* outcome = lookup(seen_.outcomes(), path);
       const Leftovers* left = nullptr;
-      if (outcome && outcome->ok && outcome->removedBytes <= 0 && analysis && !analysis->unsupported) {
+      if (outcome && outcome->ok && !wasCleaned(*outcome) && analysis && !analysis->unsupported) {
         auto it = residuals_.find(path);
         if (it == residuals_.end())
           requestResidual(path);

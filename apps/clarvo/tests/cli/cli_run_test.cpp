@@ -367,6 +367,20 @@ TEST_F(StripRun, InPlaceReplacesTheFileAndASecondRunFindsNothing) {
   EXPECT_EQ(Json::parse(lines(second.out).at(0))["removedBytes"], 0);
 }
 
+TEST_F(StripRun, AFileChangedAtTheSameSizeIsCountedAndShownAsCleaned) {
+  // The thorough strip cleans a motion photo's clip in place, at its length: nothing is removed, yet
+  // the file is written anew, and the row and the summary must say so.
+  fs::copy_file(fixture("motion.heic"), dir / "motion.heic");
+  ASSERT_EQ(run({"strip", "--in-place", in("motion.heic")}).status, kExitOk);
+  const auto table = lines(run({"strip", "--thorough", "--in-place", in("motion.heic")}).out);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_NE(table[1].find("  cleaned"), std::string::npos) << table[1];
+  EXPECT_TRUE(table[2].starts_with("1 file: 1 cleaned")) << table[2];
+  const auto again = lines(run({"strip", "--thorough", "--in-place", in("motion.heic")}).out);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_NE(again[1].find("nothing to remove"), std::string::npos) << again[1];
+}
+
 TEST_F(StripRun, AMissingFileFailsTheRunButTheOthersAreStillCleaned) {
   const auto result = run({"strip", in("gone.jpg"), in("camera.jpg")});
   EXPECT_EQ(result.status, kExitFailure);

@@ -82,6 +82,12 @@ struct StripOutcome {
   }
 };
 
+/// The file was written anew: bytes removed, or changed at the same size (a video's header times
+/// zeroed, a motion photo's clip cleaned in place).
+inline bool wasCleaned(const StripOutcome& o) {
+  return o.ok && (o.removedBytes > 0 || !o.output.empty());
+}
+
 /// Reported after each file is finished (written and on disk, or failed), in the order of the paths.
 struct StripProgress {
   std::size_t filesDone = 0;
