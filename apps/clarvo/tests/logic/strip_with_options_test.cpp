@@ -514,6 +514,22 @@ TEST(StripWithOptions, WhatDrawsAMotionPhotoStaysDeclaredInAPacketOfItsOwn) {
   EXPECT_EQ(left->items[0].kind, ResidualKind::renderingXmp);
   // With the orientation kept too, both stay and still identify nothing.
   EXPECT_TRUE(analyzePhotoBytes(StripOps::stripByType(input, kOrientation)).renderingOnly);
+  // The thorough strip removes the clip after the image, so it declares none: a gallery would
+  // look for a clip that is gone.
+  const Bytes thorough = StripOps::stripByType(input, kThorough);
+  EXPECT_FALSE(analyzePhotoBytes(thorough).hasXmp);
+  ByteSource streamed = ByteSource::memory(input);
+  Bytes viaRanges;
+  ASSERT_EQ(
+      forEachKeptRange(
+          streamed,
+          [&](std::int64_t from, std::int64_t length) {
+            viaRanges.insert(viaRanges.end(), input.begin() + from, input.begin() + from + length);
+          },
+          kThorough, [&](ByteSpan bytes) { viaRanges.insert(viaRanges.end(), bytes.begin(), bytes.end()); })
+          .status,
+      WalkStatus::complete);
+  EXPECT_EQ(viaRanges, thorough);
 }
 
 TEST(JpegScans, FindsSegmentsBetweenScansAndTheEndPastStuffingRestartsAndFill) {

@@ -304,7 +304,9 @@ std::optional<int> pngOrWebpOrientation(ByteSource& source) {
 
 WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
                                     const InsertSink& insert) {
-  Rendering rendering = renderingToKeep(source);
+  // The thorough strip removes what such a declaration points at (the clip after the image, the
+  // images after the first), so it keeps none: a declared clip that is gone would not play.
+  Rendering rendering = options.thorough ? Rendering{.status = WalkStatus::complete} : renderingToKeep(source);
   if (rendering.status != WalkStatus::complete) return rendering.status;
   if (!options.changesOutput() && !rendering.segment) return forEachKeptJpegRange(source, emit);
   std::optional<Bytes> orientation;
@@ -386,6 +388,7 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
   std::optional<Bytes> rendering;
   std::int64_t renderingAt = -1;
   for (const JpegSegment& s : *segments) {
+    if (options.thorough) break;  // as in forEachKeptJpegRangeWith
     if (s.marker != kApp1 || s.length < 4) continue;
     const auto packet = xmpPacketOf(
         bytes.subspan(static_cast<std::size_t>(s.offset) + 4, static_cast<std::size_t>(s.length) - 4));
