@@ -107,8 +107,8 @@ Orientation orientationToKeep(ByteSource& source) {
 
 struct Rendering {
   WalkStatus status = WalkStatus::absent;
-  std::optional<Bytes> segment;  ///< the XMP segment to write back
-  std::int64_t at = -1;          ///< where the XMP segment it comes from starts
+  std::optional<Bytes> segment{};  ///< the XMP segment to write back
+  std::int64_t at = -1;            ///< where the XMP segment it comes from starts
 };
 
 /// The rendering properties of the header's first standard XMP packet, found by a walk over the
@@ -306,7 +306,7 @@ WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& opti
                                     const InsertSink& insert) {
   // The thorough strip removes what such a declaration points at (the clip after the image, the
   // images after the first), so it keeps none: a declared clip that is gone would not play.
-  Rendering rendering = options.thorough ? Rendering{.status = WalkStatus::complete} : renderingToKeep(source);
+  Rendering rendering = options.thorough ? Rendering{WalkStatus::complete} : renderingToKeep(source);
   if (rendering.status != WalkStatus::complete) return rendering.status;
   if (!options.changesOutput() && !rendering.segment) return forEachKeptJpegRange(source, emit);
   std::optional<Bytes> orientation;
