@@ -6,10 +6,6 @@
 
 namespace clarvo {
 
-namespace {
-
-/// One code point at the start of `text` and its length; absent for a byte that starts no valid
-/// sequence (overlong forms, surrogates and values past U+10FFFF included).
 std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
@@ -26,8 +22,6 @@ std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text
     return std::nullopt;
   return std::pair{value, length};
 }
-
-}  // namespace
 
 bool actsOnText(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 ||
