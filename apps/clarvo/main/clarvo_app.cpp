@@ -1,6 +1,7 @@
 #include "clarvo_app.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -11,6 +12,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include "app/bootstrap_paths.hpp"
 #include "control_panel.hpp"
 #include "di/background_start.hpp"
 #include "di/clv_provider.hpp"
@@ -84,11 +86,15 @@ std::unique_ptr<tolvar::TolvarRunningApp> clarvoMain(const std::vector<std::stri
   ClvController& controller = app->scope()->read(clvProvider);
   // A run made from a file manager comes as the record of its outcomes; anything else is a photo
   // or a folder.
-  const auto take = [&controller](const std::vector<std::string>& named) {
+  std::vector<std::string> recordFolders = {tolvar::settingsDirectory(clarvoSpec())};
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) recordFolders.emplace_back(runtime);
+  const auto take = [&controller, recordFolders](const std::vector<std::string>& named) {
     std::vector<std::string> photos;
     for (const std::string& path : named) {
       if (!isRunRecordName(path)) {
         photos.push_back(path);
+      } else if (!isInRunRecordFolder(path, recordFolders)) {
+        std::fprintf(stderr, "Clarvo: %s is not a record of a run of yours; left alone.\n", path.c_str());
       } else if (auto outcomes = readRunRecord(path)) {
         controller.showRun(*outcomes);
         std::remove(path.c_str());

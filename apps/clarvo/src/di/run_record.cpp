@@ -1,8 +1,10 @@
 #include "run_record.hpp"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace clarvo {
 
@@ -24,8 +26,27 @@ bool isRunRecordName(std::string_view path) {
   return path.size() > kRunRecordSuffix.size() && path.ends_with(kRunRecordSuffix);
 }
 
+bool isInRunRecordFolder(const std::string& path, const std::vector<std::string>& folders) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(path, error).parent_path(), error);
+  if (error) return false;
+  for (const std::string& allowed : folders) {
+    if (allowed.empty()) continue;
+    std::error_code e;
+    const fs::path own = fs::weakly_canonical(fs::absolute(allowed, e), e);
+    if (!e && own == folder) return true;
+  }
+  return false;
+}
+
 bool writeRunRecord(const std::string& file, const std::vector<StripOutcome>& outcomes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  // Only the user may read which photos were cleaned: set before anything is written.
+  std::error_code error;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace, error);
   out << kHeader;
   for (const StripOutcome& o : outcomes) {
     out << o.path << kField << o.output << kField << (o.ok ? '1' : '0') << kField << o.removedBytes << kField

@@ -22,5 +22,9 @@ bool writeRunRecord(const std::string& file, const std::vector<StripOutcome>& ou
 /// Absent when the file is missing or not such a record.
 std::optional<std::vector<StripOutcome>> readRunRecord(const std::string& file);
 bool isRunRecordName(std::string_view path);
+/// Whether `path` lies directly in one of `folders`, where runs of this user leave their records
+/// (the runtime folder, the settings folder). A record from anywhere else (a download, a shared
+/// folder) is not taken: it could show results of a run that never happened, and it would be deleted.
+bool isInRunRecordFolder(const std::string& path, const std::vector<std::string>& folders);
 
 }  // namespace clarvo

@@ -404,6 +404,13 @@ TEST_F(ClvControllerTest, ARunMadeWithoutTheWindowComesBackWithItsPhotosAndTheir
   EXPECT_EQ(*read, outcomes);  // every byte of a name, the copy's name and each reason
   EXPECT_TRUE(isRunRecordName(record));
   EXPECT_FALSE(isRunRecordName(photo("a.jpg")));
+  // Taken only from the folders runs write them in, never through a link from elsewhere.
+  const std::string folder = std::filesystem::path(record).parent_path().string();
+  EXPECT_TRUE(isInRunRecordFolder(record, {"", folder}));
+  EXPECT_FALSE(isInRunRecordFolder(record, {folder + "/elsewhere"}));
+  std::filesystem::create_directory(folder + "/elsewhere");
+  std::filesystem::create_symlink(record, folder + "/elsewhere/link.clarvo-run");
+  EXPECT_FALSE(isInRunRecordFolder(folder + "/elsewhere/link.clarvo-run", {folder + "/elsewhere"}));
   // Cut short, or not ours at all: no record.
   const std::string whole = [&] {
     std::ifstream in(record, std::ios::binary);
