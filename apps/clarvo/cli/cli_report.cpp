@@ -19,7 +19,6 @@ using Json = nlohmann::ordered_json;
 
 // Longer paths overflow their cell rather than push every other column off the screen.
 constexpr std::size_t kMaxPathColumn = 60;
-constexpr std::string_view kColumnGap = "  ";
 constexpr std::string_view kAbsent = "-";
 constexpr int kCompact = -1;  // nlohmann's indent value for single-line output
 

@@ -10,9 +10,9 @@
 #include "file_ops.hpp"
 #include "heif.hpp"
 #include "heif_items.hpp"
+#include "heif_strip.hpp"
 #include "movie.hpp"
 #include "movie_items.hpp"
-#include "heif_strip.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "png_text.hpp"
@@ -204,8 +204,8 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
       rendering += xmpSegment->length;
     } else if (const auto packet = xmpPacketOf(*payload)) {
       // The strip writes the rendering part of a mixed packet back: those bytes stay.
-      if (const auto kept = renderingXmpPacket(*packet))
-        m.metadataBytes -= std::ssize(clarvo::xmpSegment(*kept));
+      if (const auto kept = renderingXmpSegmentFor(*packet, xmpSegment->length))
+        m.metadataBytes -= std::ssize(*kept);
     }
   }
   m.renderingOnly = rendering > 0 && rendering == m.metadataBytes && m.hasIptc == headerIptc;

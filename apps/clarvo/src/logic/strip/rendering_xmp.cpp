@@ -127,6 +127,14 @@ Bytes xmpSegment(std::string_view packet) {
   return out;
 }
 
+std::optional<Bytes> renderingXmpSegmentFor(std::string_view packet, std::int64_t segmentLength) {
+  const auto kept = renderingXmpPacket(packet);
+  if (!kept) return std::nullopt;
+  Bytes segment = xmpSegment(*kept);
+  if (std::ssize(segment) > segmentLength) return std::nullopt;
+  return segment;
+}
+
 std::optional<std::string_view> xmpPacketOf(ByteSpan payload) {
   const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
   if (!text.starts_with(kXmpHead)) return std::nullopt;

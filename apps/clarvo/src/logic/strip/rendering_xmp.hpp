@@ -23,6 +23,12 @@ Bytes xmpSegment(std::string_view packet);
 /// properties, as the strip writes it.
 bool isRenderingOnlyXmp(ByteSpan app1Payload);
 
+/// The segment a strip writes back for an XMP APP1 segment of `segmentLength` bytes (marker and
+/// length included) whose packet is `packet`: absent when the packet has no rendering properties, or
+/// when their packet would be longer than the segment itself (a strip never makes a file grow; the
+/// XMP then goes whole, as it did before such declarations were kept).
+std::optional<Bytes> renderingXmpSegmentFor(std::string_view packet, std::int64_t segmentLength);
+
 /// The packet of a standard XMP APP1 payload; absent for any other payload.
 std::optional<std::string_view> xmpPacketOf(ByteSpan app1Payload);
 

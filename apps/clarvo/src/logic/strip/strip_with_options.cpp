@@ -129,8 +129,8 @@ Rendering renderingToKeep(ByteSource& source) {
   }
   const auto packet = xmpPacketOf(*payload);
   if (!packet) return result;
-  if (const auto kept = renderingXmpPacket(*packet)) {
-    result.segment = xmpSegment(*kept);
+  if (auto kept = renderingXmpSegmentFor(*packet, xmp->length)) {
+    result.segment = std::move(kept);
     result.at = xmp->offset;
   }
   return result;
@@ -393,8 +393,8 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
     const auto packet = xmpPacketOf(
         bytes.subspan(static_cast<std::size_t>(s.offset) + 4, static_cast<std::size_t>(s.length) - 4));
     if (!packet) continue;
-    if (const auto kept = renderingXmpPacket(*packet)) {
-      rendering = xmpSegment(*kept);
+    if (auto kept = renderingXmpSegmentFor(*packet, s.length)) {
+      rendering = std::move(kept);
       renderingAt = s.offset;
     }
     break;
