@@ -15,6 +15,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+bash scripts/setup.sh media
 repeats=${1:-3}
 
 cli=${CLARVO_CLI:-$root/build/bin/clarvo-cli}

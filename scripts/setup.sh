@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Usage: scripts/setup.sh [run|test]
 #   run   what building the program and running its window need (scripts/run.sh)
+#   media ffmpeg, for the video benchmark and for remaking the video fixtures (nothing else)
 #   test  that, and everything the tests, the Windows lane, the Debian package lane and the tools
 #         need (scripts/test.sh; the default)
 # Quick when everything is already present: apt is only asked when a package is missing.
@@ -8,9 +9,9 @@ set -euo pipefail
 
 what="${1:-test}"
 case "$what" in
-  run | test) ;;
+  run | test | media) ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|media]" >&2
     exit 2
     ;;
 esac
@@ -64,6 +65,8 @@ test_packages=(
 
 packages=("${run_packages[@]}")
 [ "$what" = run ] || packages+=("${test_packages[@]}")
+# The tests need no ffmpeg (the video fixtures are committed), so the test set-up leaves it out.
+[ "$what" != media ] || packages=(ffmpeg libimage-exiftool-perl python3)
 
 missing=()
 for p in "${packages[@]}"; do
