@@ -17,5 +17,5 @@ clarvo_deb_src() {
       'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
       "${sudo_cmd[@]}" tee "$list" >/dev/null
   fi
-  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
 }

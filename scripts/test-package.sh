@@ -81,14 +81,14 @@ appstreamcli validate --pedantic --no-net --explain "$build"/apps/clarvo/linux/c
 
 work=$(mktemp -d)
 cleanup() {
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq clarvo clarvo-cli >/dev/null 2>&1 || true
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 purge -y -qq clarvo clarvo-cli >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 echo "== install"
 cp "$app_deb" "$cli_deb" "$work/"
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
   "$work/$(basename "$app_deb")" "$work/$(basename "$cli_deb")" >/dev/null
 dpkg-query -W -f='installed: ${Package} ${Version}\n' clarvo clarvo-cli
 for program in /usr/bin/clarvo /usr/bin/clarvo-cli; do
@@ -154,7 +154,7 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY WORK="$work" TOLVAR_DATA_DIR="$work/da
 [ "$status" -eq 0 ] || fail "the installed window (picture: $build/package-window.png)"
 
 echo "== purge"
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y -qq clarvo clarvo-cli >/dev/null
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 purge -y -qq clarvo clarvo-cli >/dev/null
 for path in /usr/bin/clarvo /usr/bin/clarvo-cli /usr/share/doc/clarvo /usr/share/doc/clarvo-cli; do
   [ ! -e "$path" ] || fail "$path is left after purge"
 done
