@@ -317,8 +317,10 @@ case "$case_name" in
         rm -f "$work/key.reg"
         echo "== $key"
         if wine reg export "$key" "$(win_path "$work/key.reg")" /y >/dev/null 2>&1; then
+          # The export's header line too: a fresh prefix has no Windows Installer key until the
+          # first install makes one, which then stays (as on Windows).
           iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | tr -d '\r' | grep -v '^$' |
-            grep -v -e '^\[HKEY_CURRENT_USER\\Software\\Microsoft\\Installer' \
+            grep -v -e 'Windows Registry Editor Version' -e '^\[HKEY_CURRENT_USER\\Software\\Microsoft\\Installer' \
               -e '^\[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer' || true
         fi
       done
