@@ -20,7 +20,12 @@ Item {
         // GNOME Files takes its right-click entries from the user's scripts only: offered here.
         // Thunar's custom actions are the user's own file too.
         Component.onCompleted: {
-            if (Qt.platform.os !== "linux") return
+            if (Qt.platform.os !== "linux") {
+                // Not in any menu there: hidden, or they would be drawn over the header.
+                addToFilesItem.visible = false
+                addToThunarItem.visible = false
+                return
+            }
             moreMenu.insertItem(0, addToFilesItem)
             moreMenu.insertItem(1, addToThunarItem)
         }
