@@ -19,7 +19,12 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 # Libraries built for this target by the set-up (scripts/mingw-libexif.sh), found through their
 # pkg-config files; never the build machine's own.
-set(CLARVO_MINGW_PREFIX /opt/clarvo-mingw CACHE PATH "Where the set-up installs libraries built for mingw-w64")
+if(DEFINED ENV{CLARVO_MINGW_PREFIX})
+  set(_clarvo_mingw_prefix "$ENV{CLARVO_MINGW_PREFIX}")
+else()
+  set(_clarvo_mingw_prefix /opt/clarvo-mingw)
+endif()
+set(CLARVO_MINGW_PREFIX "${_clarvo_mingw_prefix}" CACHE PATH "Where the set-up installs libraries built for mingw-w64")
 list(APPEND CMAKE_FIND_ROOT_PATH ${CLARVO_MINGW_PREFIX})
 set(ENV{PKG_CONFIG_LIBDIR} ${CLARVO_MINGW_PREFIX}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
