@@ -15,6 +15,7 @@
 #include "operations.hpp"
 #include "photo_format.hpp"
 #include "residual.hpp"
+#include "strip_ranges.hpp"
 
 namespace clarvo {
 namespace {
@@ -539,6 +540,102 @@ TEST(MotionClip, AHeicsClipIsNamedWithWhatItHoldsAndTheThoroughStripCleansItInPl
   }
 }
 
+/// The cleaned file as the streamed strip gives it (ranges of the source and its own bytes).
+Bytes streamedStrip(const Bytes& bytes, const StripOptions& options) {
+  ByteSource source = ByteSource::memory(bytes);
+  Bytes out;
+  const KeptRanges result = forEachKeptRange(
+      source,
+      [&](std::int64_t offset, std::int64_t length) {
+        out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+      },
+      options, [&](ByteSpan inserted) { out.insert(out.end(), inserted.begin(), inserted.end()); });
+  EXPECT_EQ(result.status, WalkStatus::complete);
+  return out;
+}
+
+/// motion-xmp.heic with the photo's mdat (the last box before the clip) ending at `end`: at the
+/// end of the file, as the fixture is, or where the clip starts, which makes the clip a movie
+/// appended after the photo's boxes.
+Bytes withMdatEndingAt(Bytes heic, std::int64_t end) {
+  const std::int64_t clipAt = std::ssize(heic) - std::ssize(readFixture("movie-live.mov"));
+  std::int64_t mdat = -1;
+  for (std::int64_t at = 0; at < clipAt;) {
+    if (std::string_view(reinterpret_cast<const char*>(&heic[at + 4]), 4) == "mdat") mdat = at;
+    at += (std::int64_t{heic[at]} << 24) | (heic[at + 1] << 16) | (heic[at + 2] << 8) | heic[at + 3];
+  }
+  EXPECT_GE(mdat, 0);
+  std::ranges::copy(be(static_cast<std::uint64_t>(end - mdat), 4), heic.begin() + mdat);
+  return heic;
+}
+
+TEST(MotionClip, AHeicsClipDeclaredByItsXmpAloneIsNamedAndCleanedInPlace) {
+  const Bytes clipBytes = readFixture("movie-live.mov");
+  const Bytes inMdat = readFixture("motion-xmp.heic");
+  const Bytes appended = withMdatEndingAt(inMdat, std::ssize(inMdat) - std::ssize(clipBytes));
+  for (const auto& [original, where] : {std::pair{appended, "ftyp"}, std::pair{inMdat, "mdat"}}) {
+    SCOPED_TRACE(where);
+    const std::int64_t clipAt = std::ssize(original) - std::ssize(clipBytes);
+    ByteSource source = ByteSource::memory(original);
+    HeifFile file;
+    ASSERT_EQ(readHeifFile(source, file), WalkStatus::complete);
+    EXPECT_EQ(heifDeclaredMotionClip(file, source), (MotionClip{clipAt, std::ssize(clipBytes)}));
+    const auto report = readResidual(source, ResidualScope::wholeFile);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    const ResidualItem& item = report->items[0];
+    EXPECT_EQ(item.kind, ResidualKind::motionVideo);
+    EXPECT_EQ(item.name, where);
+    EXPECT_EQ(item.offset, clipAt);
+    EXPECT_EQ(item.size, std::ssize(clipBytes));
+    EXPECT_NEAR(item.seconds.value_or(0), 0.5, 0.01);
+    EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate && item.identifying);
+
+    // The strips remove nothing after the clip, which stays the file's tail.
+    const auto tail = [&](const Bytes& heic) {
+      return Bytes(heic.end() - std::ssize(clipBytes), heic.end());
+    };
+    const Bytes plain = StripOps::stripByType(original);
+    EXPECT_EQ(tail(plain), clipBytes);
+    EXPECT_EQ(streamedStrip(original, {}), plain);
+    const Bytes thorough = StripOps::stripByType(original, {.thorough = true});
+    EXPECT_EQ(streamedStrip(original, {.thorough = true}), thorough);
+    EXPECT_EQ(thorough.size(), plain.size());
+    const Bytes cleanedClip = tail(thorough);
+    EXPECT_NE(cleanedClip, clipBytes);
+    EXPECT_TRUE(samplesIdentical(clipBytes, cleanedClip));
+    const auto movie = walk(cleanedClip);
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(movie->tags.empty());
+    EXPECT_FALSE(contains(thorough, "iPhone") || contains(thorough, "Ada Example"));
+  }
+  // An appended movie's own top-level boxes are the clip's, not the photo's: its XMP uuid box is
+  // cleaned as the movie's (a free box of its size), not cut out of the clip by the photo's strip.
+  const Bytes movie = readFixture("movie-exiftool.mp4");
+  Bytes withXmpBox = readFixture("camera.heic");
+  append(withXmpBox, movie);
+  const Bytes cleaned = StripOps::stripByType(withXmpBox, {.thorough = true});
+  EXPECT_EQ(streamedStrip(withXmpBox, {.thorough = true}), cleaned);
+  const Bytes cleanedMovie(cleaned.end() - std::min(std::ssize(cleaned), std::ssize(movie)), cleaned.end());
+  EXPECT_TRUE(samplesIdentical(movie, cleanedMovie));
+  EXPECT_FALSE(contains(cleaned, "x:xmpmeta"));
+
+  // A declaration that does not fit where it points is no clip: into the photo's own boxes, or
+  // over an item's bytes.
+  for (const std::int64_t length : {std::ssize(inMdat) - 100, std::ssize(clipBytes) + 200}) {
+    std::string text(inMdat.begin(), inMdat.end());
+    const std::string declared = "Item:Length=\"" + std::to_string(clipBytes.size()) + "\"";
+    const std::string wrong = "Item:Length=\"" + std::to_string(length) + "\"";
+    ASSERT_EQ(declared.size(), wrong.size());
+    text.replace(text.find(declared), declared.size(), wrong);
+    const Bytes bad(text.begin(), text.end());
+    ByteSource source = ByteSource::memory(bad);
+    HeifFile file;
+    ASSERT_EQ(readHeifFile(source, file), WalkStatus::complete);
+    EXPECT_FALSE(heifDeclaredMotionClip(file, source)) << length;
+  }
+}
+
 TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {
   // A clip larger than the window the report searches for the image's end, with FF D9 near its end.
   Bytes clip = readFixture("movie-live.mov");
@@ -590,7 +687,8 @@ TEST(MovieStrip, InPlaceWithVerifyProvesTheWrittenFile) {
   const fs::path dir = fs::temp_directory_path() /
                        ("clarvo-movie-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
-  for (const std::string name : {"movie-live.mov", "movie-phone.mp4", "movie-mebx.mov", "motion.heic"}) {
+  for (const std::string name :
+       {"movie-live.mov", "movie-phone.mp4", "movie-mebx.mov", "motion.heic", "motion-xmp.heic"}) {
     SCOPED_TRACE(name);
     const Bytes original = readFixture(name);
     const fs::path path = dir / name;

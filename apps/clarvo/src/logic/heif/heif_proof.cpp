@@ -140,8 +140,11 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
   // Top-level boxes: the same, in order; only an mdat that held nothing but metadata may go, and
   // under the thorough strip the boxes that only identify.
   std::size_t k = 0;
-  for (const BmffBox& box : source.boxes) {
-    if (thorough && box.type != "meta" && box.type != "mdat" && isThoroughlyRemovedHeifBox(box, readSource))
+  const std::size_t photoBoxes = heifPhotoBoxCount(source.boxes);
+  for (std::size_t i = 0; i < source.boxes.size(); ++i) {
+    const BmffBox& box = source.boxes[i];
+    if (thorough && i < photoBoxes && box.type != "meta" && box.type != "mdat" &&
+        isThoroughlyRemovedHeifBox(box, readSource))
       continue;
     if (k < cleaned.boxes.size() && cleaned.boxes[k].type == box.type) {
       ++k;

@@ -291,6 +291,12 @@ bool isThoroughlyRemovedHeifBox(const BmffBox& box, const ReadAt& read) {
   return type == kC2pa || type == kXmp;
 }
 
+std::size_t heifPhotoBoxCount(std::span<const BmffBox> topLevel) {
+  for (std::size_t i = 1; i < topLevel.size(); ++i)
+    if (topLevel[i].type == "ftyp") return i;
+  return topLevel.size();
+}
+
 std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& source, bool thorough) {
   HeifStripPlan plan;
   const HeifMetadataItems items = heifMetadataItems(file, source);
@@ -306,7 +312,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
       std::ranges::copy(*part, out.begin());
       return true;
     };
-    for (const BmffBox& box : file.boxes)
+    for (const BmffBox& box : std::span(file.boxes).first(heifPhotoBoxCount(file.boxes)))
       if (box.type != "meta" && box.type != "mdat" && isThoroughlyRemovedHeifBox(box, read))
         dropped.insert(box.offset);
     if (source.readFailed()) return std::nullopt;

@@ -44,6 +44,11 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
 /// edit data), Content Credentials' and XMP's `uuid` boxes. `read` reads the file.
 bool isThoroughlyRemovedHeifBox(const BmffBox& box, const ReadAt& read);
 
+/// How many of the top-level boxes are the photo's: those before a second `ftyp`, which starts
+/// another file (a motion photo's clip appended after the photo), cleaned as a movie if at all and
+/// never box by box as the photo's.
+std::size_t heifPhotoBoxCount(std::span<const BmffBox> topLevel);
+
 /// Proves a cleaned file against its source: the same top-level boxes in the same order, the same
 /// primary item, every item of the source but `removed` with the same entry, the same bytes, the
 /// same properties and the same references (less those to removed items), and no trace of the

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include "heif_items.hpp"
+#include "heif_strip.hpp"
 #include "movie.hpp"
 #include "movie_items.hpp"
 
@@ -44,6 +46,25 @@ std::optional<std::int64_t> numberOf(std::string_view text) {
   return v;
 }
 
+// A declaring packet is a few kilobytes; more is read of no item, and of all XMP items together
+// at most a few times that, however many a file lists.
+constexpr std::int64_t kMaxDeclaringXmp = 1 << 20;
+constexpr std::int64_t kMaxDeclaringXmpPerFile = 4 * kMaxDeclaringXmp;
+
+/// The clip sits where a photo leaves room for one: a file of its own appended after the photo's
+/// boxes (from a second `ftyp` to the end of a top-level box), or inside the payload of an `mdat`.
+bool placedAfterThePhoto(const HeifFile& file, const MotionClip& clip) {
+  const BmffBox& meta = file.metaBox();
+  if (clip.offset < meta.offset + meta.size) return false;
+  const std::int64_t end = clip.offset + clip.length;
+  const std::size_t photoBoxes = heifPhotoBoxCount(file.boxes);
+  if (photoBoxes < file.boxes.size() && file.boxes[photoBoxes].offset == clip.offset)
+    return std::ranges::any_of(file.boxes, [&](const BmffBox& b) { return b.offset + b.size == end; });
+  return std::ranges::any_of(file.boxes, [&](const BmffBox& b) {
+    return b.type == "mdat" && clip.offset >= b.offset + b.headerSize && end <= b.offset + b.size;
+  });
+}
+
 }  // namespace
 
 std::optional<MotionClip> heifMotionClip(std::span<const BmffBox> topLevel) {
@@ -70,6 +91,33 @@ bool heifClipStandsAlone(const HeifFile& file, const MotionClip& clip) {
       if (r.offset < clip.offset + clip.length && clip.offset < r.offset + r.length) return false;
   }
   return true;
+}
+
+std::optional<MotionClip> heifDeclaredMotionClip(const HeifFile& file, ByteSource& source) {
+  std::int64_t budget = kMaxDeclaringXmpPerFile;
+  for (const HeifItem& item : file.meta.items) {
+    if (!isHeifXmpItem(item) || budget <= 0) continue;
+    const auto xmp = readHeifItem(file, source, item.id, std::min(kMaxDeclaringXmp, budget));
+    if (!xmp) {
+      if (source.readFailed()) return std::nullopt;
+      continue;
+    }
+    budget -= std::ssize(*xmp);
+    const auto clip =
+        jpegMotionClipFromXmp({reinterpret_cast<const char*>(xmp->data()), xmp->size()}, file.fileSize);
+    if (clip && placedAfterThePhoto(file, *clip) && heifClipStandsAlone(file, *clip)) return clip;
+  }
+  return std::nullopt;
+}
+
+std::optional<MotionClip> findHeifMotionClip(const HeifFile& file, ByteSource& source) {
+  const bool boxed = std::ranges::any_of(file.boxes, [](const BmffBox& b) { return b.type == "mpvd"; });
+  std::optional<MotionClip> clip;
+  if (!boxed) clip = heifDeclaredMotionClip(file, source);
+  if (source.readFailed()) return std::nullopt;
+  if (!clip) clip = heifMotionClip(file.boxes);
+  if (!clip || !heifClipStandsAlone(file, *clip)) return std::nullopt;
+  return clip;
 }
 
 std::optional<MotionClip> jpegMotionClipFromXmp(std::string_view xmp, std::int64_t fileSize) {

@@ -32,6 +32,15 @@ std::optional<MotionClip> heifMotionClip(std::span<const BmffBox> topLevel);
 /// nothing a picture reads.
 bool heifClipStandsAlone(const HeifFile& file, const MotionClip& clip);
 
+/// The clip a HEIF file's XMP item declares, as a JPEG's XMP does (see jpegMotionClipFromXmp): only
+/// where it lies after the photo's boxes, as whole top-level boxes or in the unused tail of an
+/// `mdat`, and no item has a byte in it. A failed read sets source.readFailed().
+std::optional<MotionClip> heifDeclaredMotionClip(const HeifFile& file, ByteSource& source);
+
+/// A HEIF motion photo's clip: an `mpvd` box, else the clip its XMP declares, else a movie
+/// appended after its boxes; only one that stands alone.
+std::optional<MotionClip> findHeifMotionClip(const HeifFile& file, ByteSource& source);
+
 /// The clip a JPEG's XMP packet declares in a file of `fileSize` bytes: the MotionPhoto item of
 /// `Container:Directory` (the clip is the last `Item:Length` bytes before the padding of the items
 /// after it), else `GCamera:MicroVideoOffset` counted back from the end. Absent when the XMP

@@ -972,13 +972,24 @@ bool heifStripPlanned(ByteSpan bytes) {
 }
 
 /// A cleaned HEIF file with its motion photo's clip (if any) cleaned too, at its own length: found
-/// in the cleaned file by the cleaned file's own walk, so that this reference shares no step with
-/// the streamed strip's splice.
-Bytes withMotionClipCleaned(Bytes heif) {
+/// in the cleaned file apart from the streamed strip's splice. A clip the original's XMP declares
+/// (an XMP the strip removed) is as far from the end as it was, byte for byte: the strip removes
+/// nothing after a clip. Else the cleaned file's own walk finds its `mpvd` box or appended movie.
+Bytes withMotionClipCleaned(ByteSpan original, Bytes heif) {
+  std::optional<MotionClip> clip;
+  ByteSource was = ByteSource::memory(original);
+  HeifFile before;
+  if (readHeifFile(was, before) == WalkStatus::complete)
+    if (const auto declared = heifDeclaredMotionClip(before, was)) {
+      const std::int64_t at = declared->offset - (std::ssize(original) - std::ssize(heif));
+      const auto from = original.begin() + declared->offset;
+      if (at >= 0 && std::equal(from, from + declared->length, heif.begin() + at))
+        clip = MotionClip{at, declared->length};
+    }
   ByteSource source = ByteSource::memory(heif);
   HeifFile file;
   if (readHeifFile(source, file) != WalkStatus::complete) return heif;
-  const auto clip = heifMotionClip(file.boxes);
+  if (!clip) clip = findHeifMotionClip(file, source);
   if (!clip || !heifClipStandsAlone(file, *clip)) return heif;
   const auto plan = planMotionClipInPlace(source, *clip);
   if (!plan) return heif;
@@ -1014,7 +1025,7 @@ Bytes StripOps::stripByType(ByteSpan bytes, const StripOptions& options) {
       // The thorough strip also removes the top-level boxes that only identify, and cleans a motion
       // photo's clip in place.
       return options.thorough && heifStripPlanned(bytes)
-                 ? withMotionClipCleaned(stripHeifMetadata(bytes, true))
+                 ? withMotionClipCleaned(bytes, stripHeifMetadata(bytes, true))
                  : stripHeifMetadata(bytes, options.thorough);
     case PhotoFormat::mp4:
     case PhotoFormat::mov:

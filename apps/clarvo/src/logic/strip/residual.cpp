@@ -464,7 +464,8 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
   if (status == WalkStatus::readFailed) return std::nullopt;
   if (status == WalkStatus::absent) return report;
   Collector out(report);
-  const auto clip = heifMotionClip(file.boxes);
+  const auto clip = findHeifMotionClip(file, source);
+  if (source.readFailed()) return std::nullopt;
   bool named = false;
   for (const HeifLeftover& left : heifLeftovers(file, source)) {
     // A motion photo's clip is named for what it is and holds, not as a box of unknown use.
@@ -509,14 +510,20 @@ std::optional<ResidualReport> reportHeif(ByteSource& source) {
     }
     out.add(std::move(item));
   }
-  // A movie appended after the photo's boxes: named only when it walks as one.
+  // A movie appended after the photo's boxes, or in an mdat where the XMP declares it: named only
+  // when it walks as one.
   if (clip && !named) {
     if (const auto s = summarizeMotionClip(source, *clip)) {
-      ResidualItem item{ResidualKind::motionVideo, 0, "ftyp", clip->offset, clip->length};
+      const auto where = std::ranges::find_if(file.boxes, [&](const BmffBox& b) {
+        return b.offset <= clip->offset && clip->offset < b.offset + b.size;
+      });
+      ResidualItem item{ResidualKind::motionVideo, 0, where != file.boxes.end() ? where->type : "ftyp",
+                        clip->offset, clip->length};
       item.seconds = s->seconds;
       item.hasGps = s->position;
       item.hasCamera = s->camera;
       item.hasDate = s->date;
+      item.identifying = s->position || s->camera || s->date;
       out.add(std::move(item));
     }
   }

@@ -14,9 +14,7 @@ namespace {
 std::optional<MotionClip> heifMotionClipOf(ByteSource& source) {
   HeifFile file;
   if (readHeifFile(source, file) != WalkStatus::complete) return std::nullopt;
-  const auto clip = heifMotionClip(file.boxes);
-  if (!clip || !heifClipStandsAlone(file, *clip)) return std::nullopt;
-  return clip;
+  return findHeifMotionClip(file, source);
 }
 
 }  // namespace
