@@ -7,6 +7,7 @@
 #include "analyzer.hpp"
 #include "fixtures.hpp"
 #include "heif_builder.hpp"
+#include "mobile_country.hpp"
 #include "operations.hpp"
 #include "png.hpp"
 
@@ -300,6 +301,17 @@ Bytes iptcRecords() {
   return out;
 }
 
+TEST(MobileCountry, ACodeNamesItsCountryAndAnythingElseNone) {
+  const struct {
+    std::string_view code;
+    std::optional<std::string_view> country;
+  } cases[] = {{"310", "United States / Guam"}, {"202", "Greece"},         {"750", "Falkland Islands"},
+               {"234", "United Kingdom"},       {"235", "United Kingdom"}, {"440", "Japan"},
+               {"999", std::nullopt},           {"201", std::nullopt},     {"31", std::nullopt},
+               {"3100", std::nullopt},          {"3a0", std::nullopt},     {"", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(mobileCountryName(c.code), c.country) << c.code;
+}
+
 TEST(Residual, TrailersOfKnownWritersAreNamedWithWhatTheyHold) {
   Bytes afcp = bytesOf("AXS!");
   append(afcp, Bytes(8, 0));
@@ -322,8 +334,12 @@ TEST(Residual, TrailersOfKnownWritersAreNamedWithWhatTheyHold) {
            {{"Image_UTC_Data", "1523410083171"}, {"MCC_Data", "310"}, {"Camera_Capture_Mode_Info", "1"}}),
        "Samsung",
        {{"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
-        {"MCC_Data", "mobile country code 310", InventoryKind::location},
+        {"MCC_Data", "United States / Guam (mobile country code 310)", InventoryKind::location},
         {"Camera_Capture_Mode_Info", "1", InventoryKind::other}}},
+      {"Samsung, a country code no country holds",
+       samsungTrailer({{"MCC_Data", "999"}}),
+       "Samsung",
+       {{"MCC_Data", "mobile country code 999", InventoryKind::location}}},
       {"AFCP", afcp, "AFCP", iptc},
       {"FotoStation", fotoStation, "FotoStation", iptc},
       {"Photo Mechanic", photoMechanic, "Photo Mechanic", iptc},
@@ -454,9 +470,10 @@ TEST(Residual, ASamsungSefdBoxInAHeicIsReadEntryByEntry) {
   ASSERT_NE(sefd, report->items.end());
   EXPECT_EQ(sefd->kind, ResidualKind::unknownBox);
   EXPECT_EQ(sefd->owner, "Samsung");
-  EXPECT_EQ(sefd->holds, (std::vector<TrailerEntry>{
-                             {"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
-                             {"MCC_Data", "mobile country code 310", InventoryKind::location}}));
+  EXPECT_EQ(sefd->holds,
+            (std::vector<TrailerEntry>{
+                {"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
+                {"MCC_Data", "United States / Guam (mobile country code 310)", InventoryKind::location}}));
   EXPECT_TRUE(sefd->identifying);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "inventory_detail.hpp"
+#include "mobile_country.hpp"
 
 namespace clarvo {
 namespace {
@@ -82,7 +83,11 @@ TrailerEntry samsungEntry(std::string_view name, ByteSpan value, std::size_t val
     if (const auto moment = utcMoment(text)) entry.value = *moment;
   } else if (name == "MCC_Data") {
     entry.kind = InventoryKind::location;  // the mobile network's country
-    if (printable(text)) entry.value = "mobile country code " + std::string(text);
+    if (printable(text)) {
+      entry.value = "mobile country code " + std::string(text);
+      if (const auto country = mobileCountryName(text))
+        entry.value = std::string(*country) + " (" + entry.value + ")";
+    }
   } else if (name == "Original_Path_Hash_Key") {
     entry.kind = InventoryKind::serial;
     if (printable(text) && text.size() <= kMaxShownValue) entry.value = std::string(text);
