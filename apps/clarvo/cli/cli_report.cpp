@@ -311,23 +311,13 @@ std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
   const AppStrings& words = appStringsFor(tolvar::TolvarLocale::en);
   std::string text = printable(path) + "\n";
   if (!metadata) return text + "  unreadable: " + printable(unreadWords) + "\n";
-  if (metadata->unsupported) {
-    // A video the walk declines says why (fragmented, contradicting itself, ...).
-    const std::string why = movieDeclineOfFile(path);
-    if (!why.empty()) return text + "  a video it cannot follow: " + printable(why) + "\n";
-    return text + "  " + declineText(metadata->decline) + "\n";
-  }
+  if (metadata->unsupported) return text + "  " + declineText(metadata->decline) + "\n";
   std::vector<Cells> lines;
   for (const DetailItem& item : details.summary)
     lines.push_back({"  " + printable(item.label), printable(item.value)});
   if (metadata->width && metadata->height)
     lines.push_back({"  " + std::string(words.labelDimensions()),
                      std::to_string(*metadata->width) + " \u00D7 " + std::to_string(*metadata->height)});
-  if (metadata->durationSeconds) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f s", *metadata->durationSeconds);
-    lines.push_back({"  " + std::string(words.movieWords().labelDuration), seconds});
-  }
   for (const DetailGroup& group : details.groups) {
     lines.push_back({"  " + printable(group.title), ""});
     for (const DetailItem& item : group.items)
@@ -335,8 +325,13 @@ std::string detailsBlock(const std::string& path, const PhotoMetadata* metadata,
   }
   if (details.omitted > 0)
     lines.push_back({"  " + words.moreItems(static_cast<std::int64_t>(details.omitted)), ""});
-  if (details.summary.empty() && details.groups.empty())
-    lines.push_back({"  " + std::string(words.badgeClean()), ""});
+  // A video's length is no metadata: a video with nothing else is clean.
+  const auto says = [](const DetailItem& item) { return item.tag != "duration" && item.tag != "Duration"; };
+  const bool anything = std::ranges::any_of(details.summary, says) ||
+                        std::ranges::any_of(details.groups, [&](const DetailGroup& g) {
+                          return std::ranges::any_of(g.items, says);
+                        });
+  if (!anything) lines.push_back({"  " + std::string(words.badgeClean()), ""});
   // The label column as wide as its longest line, up to a limit: one long XMP path must not push
   // every value off the screen.
   constexpr std::size_t kMaxLabel = 34;

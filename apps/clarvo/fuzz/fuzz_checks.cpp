@@ -706,6 +706,11 @@ Failure checkInventory(ByteSpan bytes) {
   for (const DetailItem& item : details.summary)
     if (!isShowable(item.value, kDetailLimit) || item.value.empty())
       return "a summary line cannot be shown as it is";
+  // A video's length is a line of the card's own, beside the file's items.
+  if (inventory.durationSeconds) {
+    if (listed == 0) return "a video's length is not listed";
+    --listed;
+  }
   if (listed > kMaxDetailLines) return "more detail lines than the limit";
   if (listed + details.omitted != inventory.items.size() + inventory.omitted) return "detail lines lost";
   ByteSource reader = readerOf(bytes);

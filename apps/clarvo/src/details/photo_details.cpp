@@ -919,6 +919,21 @@ PhotoDetails photoDetails(const AppStrings& strings, const PhotoInventory& inven
   }
   summary.finish();
   details.summary = summary.items(strings, inventory.gps);
+  // A video's length leads its own group and closes the summary: what it runs, not what it says.
+  if (inventory.durationSeconds) {
+    const MovieWords& w = strings.movieWords();
+    const std::string seconds = replaced(strings.surfaceWords().durationValue, "{seconds}",
+                                         decimal(strings, *inventory.durationSeconds, 1));
+    const std::string code(groupCode(InventoryGroup::movie));
+    details.summary.push_back(
+        {std::string(kSummaryGroup), "duration", std::string(w.labelDuration), seconds, false});
+    auto group = std::ranges::find(details.groups, code, &DetailGroup::code);
+    if (group == details.groups.end())
+      group = details.groups.insert(details.groups.begin(),
+                                    {code, groupTitle(strings, InventoryGroup::movie), {}});
+    group->items.insert(group->items.begin(),
+                        {code, "Duration", std::string(w.labelDuration), seconds, false});
+  }
   return details;
 }
 

@@ -7,9 +7,10 @@
 
 #include "app_strings.hpp"
 #include "detail_words.hpp"
-#include "window_words.hpp"
 #include "movie_words.hpp"
 #include "phone_words.hpp"
+#include "surface_words.hpp"
+#include "window_words.hpp"
 
 namespace clarvo {
 
@@ -147,6 +148,8 @@ struct AppStringTable {
   MovieWords movies;
   // What phones and cameras keep beyond the headers; why a file is left as it is.
   PhoneWords phones;
+  // Where videos meet the window: why one is left, the list heading, a video's length.
+  SurfaceWords surfaces;
 };
 
 }  // namespace clarvo

@@ -397,6 +397,22 @@ const MovieWords& TableAppStrings::movieWords() const {
 const PhoneWords& TableAppStrings::phoneWords() const {
   return table().phones;
 }
+const SurfaceWords& TableAppStrings::surfaceWords() const {
+  return table().surfaces;
+}
+std::string TableAppStrings::filesLine(std::int64_t photos, std::int64_t videos) const {
+  if (videos <= 0) return photosLine(photos);
+  const SurfaceWords& w = table().surfaces;
+  const std::string counted = countText(table(), {w.videosOne, w.videosFew, w.videosOther}, videos);
+  if (photos <= 0) return counted;
+  std::string line(w.photosAndVideos);
+  const auto put = [&](std::string_view mark, const std::string& text) {
+    if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), text);
+  };
+  put("{photos}", photosLine(photos));
+  put("{videos}", counted);
+  return line;
+}
 
 std::vector<std::string_view> allWindowWords(const WindowWords& w) {
   std::vector<std::string_view> all(w.lightSource.begin(), w.lightSource.end());

@@ -8,9 +8,10 @@
 
 #include "app/tolvar_locale.hpp"
 #include "detail_words.hpp"
-#include "window_words.hpp"
 #include "movie_words.hpp"
 #include "phone_words.hpp"
+#include "surface_words.hpp"
+#include "window_words.hpp"
 
 namespace clarvo {
 
@@ -135,6 +136,10 @@ class AppStrings {
   virtual const MovieWords& movieWords() const = 0;
   /// The words for what phones keep beyond the headers, and why a file is left as it is.
   virtual const PhoneWords& phoneWords() const = 0;
+  /// Why a video is left as it is, the list heading's counts, a video's length.
+  virtual const SurfaceWords& surfaceWords() const = 0;
+  /// The list heading: "3 photos", or with videos among them "3 photos, 1 video" ("1 video" alone).
+  virtual std::string filesLine(std::int64_t photos, std::int64_t videos) const = 0;
 
  protected:
   AppStrings() = default;
@@ -242,6 +247,8 @@ class TableAppStrings : public AppStrings {
   const WindowWords& windowWords() const override;
   const MovieWords& movieWords() const override;
   const PhoneWords& phoneWords() const override;
+  const SurfaceWords& surfaceWords() const override;
+  std::string filesLine(std::int64_t photos, std::int64_t videos) const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

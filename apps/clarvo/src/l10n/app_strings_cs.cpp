@@ -211,6 +211,19 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "pohled z více úhlů",
             .credentialsNote = "podepsáno přes celou fotografii: žádné čištění neponechá podpis platný",
         },
+    .surfaces =
+        {
+            .declineMovie = "Video, kterému nerozumí: {why} — přeskočeno",
+            .movieFragmented = "fragmentovaný film (moof)",
+            .movieNoMovieBox = "chybí jediný box filmu (moov)",
+            .movieLarge = "box filmu (moov) větší, než dokáže přečíst",
+            .movieMalformed = "boxy nebo tabulky, které si odporují",
+            .videosOne = "{n} video",
+            .videosFew = "{n} videa",
+            .videosOther = "{n} videí",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

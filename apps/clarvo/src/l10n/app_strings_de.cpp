@@ -217,6 +217,18 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "Mehrwinkelansicht",
             .credentialsNote = "über das Foto signiert: keine Bereinigung lässt die Signatur gültig",
         },
+    .surfaces =
+        {
+            .declineMovie = "Ein Video, dem es nicht folgen kann: {why} — übersprungen",
+            .movieFragmented = "ein fragmentierter Film (moof)",
+            .movieNoMovieBox = "keine einzelne Film-Box (moov)",
+            .movieLarge = "eine Film-Box (moov), größer als es liest",
+            .movieMalformed = "Boxen oder Tabellen, die einander widersprechen",
+            .videosOne = "1 Video",
+            .videosOther = "{n} Videos",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

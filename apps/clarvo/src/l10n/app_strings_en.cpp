@@ -128,7 +128,8 @@ constexpr AppStringTable kTable{
             .flashRedEye = "red-eye reduction",
             .flashNone = "No flash",
             .exposureProgram = {"Not set", "Manual", "Program", "Aperture priority", "Shutter priority",
-                                "Creative (depth of field)", "Action (fast shutter)", "Portrait", "Landscape"},
+                                "Creative (depth of field)", "Action (fast shutter)", "Portrait",
+                                "Landscape"},
             .meteringMode = {"Unknown", "Average", "Centre-weighted", "Spot", "Multi-spot", "Pattern",
                              "Partial"},
             .meteringOther = "Other",
@@ -205,6 +206,18 @@ constexpr AppStringTable kTable{
             .rolePanorama = "panorama frame",
             .roleMultiAngle = "multi-angle view",
             .credentialsNote = "signed over the photo: no cleaning can keep the signature valid",
+        },
+    .surfaces =
+        {
+            .declineMovie = "A video it cannot follow: {why} — skipped",
+            .movieFragmented = "a fragmented movie (moof)",
+            .movieNoMovieBox = "no single movie box (moov)",
+            .movieLarge = "a movie box (moov) larger than it reads",
+            .movieMalformed = "boxes or tables that contradict each other",
+            .videosOne = "1 video",
+            .videosOther = "{n} videos",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
         },
 };
 

@@ -214,6 +214,18 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vista multiángulo",
             .credentialsNote = "firmado sobre la foto: ninguna limpieza mantiene válida la firma",
         },
+    .surfaces =
+        {
+            .declineMovie = "Un vídeo que no puede seguir: {why} — omitido",
+            .movieFragmented = "una película fragmentada (moof)",
+            .movieNoMovieBox = "no hay una única caja de película (moov)",
+            .movieLarge = "una caja de película (moov) mayor de lo que lee",
+            .movieMalformed = "cajas o tablas que se contradicen",
+            .videosOne = "1 vídeo",
+            .videosOther = "{n} vídeos",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

@@ -217,6 +217,18 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vue multi-angle",
             .credentialsNote = "signé sur la photo : aucun nettoyage ne garde la signature valide",
         },
+    .surfaces =
+        {
+            .declineMovie = "Une vidéo qu’il ne sait pas suivre : {why} — ignorée",
+            .movieFragmented = "un film fragmenté (moof)",
+            .movieNoMovieBox = "pas de boîte de film (moov) unique",
+            .movieLarge = "une boîte de film (moov) plus grande que ce qu’il lit",
+            .movieMalformed = "des boîtes ou des tables qui se contredisent",
+            .videosOne = "1 vidéo",
+            .videosOther = "{n} vidéos",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

@@ -208,6 +208,17 @@ constexpr AppStringTable kTable{
             .credentialsNote =
                 "ditandatangani atas seluruh foto: pembersihan apa pun membuat tanda tangannya tidak sah",
         },
+    .surfaces =
+        {
+            .declineMovie = "Video yang tidak dapat diikuti: {why} — dilewati",
+            .movieFragmented = "film terfragmentasi (moof)",
+            .movieNoMovieBox = "tidak ada satu kotak film (moov)",
+            .movieLarge = "kotak film (moov) lebih besar dari yang dapat dibaca",
+            .movieMalformed = "kotak atau tabel yang saling bertentangan",
+            .videosOther = "{n} video",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} dtk",
+        },
 };
 
 }  // namespace

@@ -215,6 +215,18 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vista multiangolo",
             .credentialsNote = "firmato sulla foto: nessuna pulizia lascia valida la firma",
         },
+    .surfaces =
+        {
+            .declineMovie = "Un video che non riesce a seguire: {why} — saltato",
+            .movieFragmented = "un filmato frammentato (moof)",
+            .movieNoMovieBox = "nessun box del filmato (moov) unico",
+            .movieLarge = "un box del filmato (moov) più grande di quanto legge",
+            .movieMalformed = "box o tabelle che si contraddicono",
+            .videosOne = "1 video",
+            .videosOther = "{n} video",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

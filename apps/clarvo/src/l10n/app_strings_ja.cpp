@@ -206,6 +206,17 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "多視点画像",
             .credentialsNote = "写真全体に署名されています。どのクリーニングでも署名は無効になります",
         },
+    .surfaces =
+        {
+            .declineMovie = "読み取れない動画です：{why} — スキップしました",
+            .movieFragmented = "断片化された動画 (moof)",
+            .movieNoMovieBox = "ムービーボックス (moov) が一つではありません",
+            .movieLarge = "読める大きさを超えるムービーボックス (moov)",
+            .movieMalformed = "互いに矛盾するボックスまたはテーブル",
+            .videosOther = "{n} 本の動画",
+            .photosAndVideos = "{photos}、{videos}",
+            .durationValue = "{seconds} 秒",
+        },
 };
 
 }  // namespace

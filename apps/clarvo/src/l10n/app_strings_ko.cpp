@@ -204,6 +204,17 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "다각도 보기",
             .credentialsNote = "사진 전체에 서명됨: 어떤 정리도 서명을 유효하게 유지할 수 없음",
         },
+    .surfaces =
+        {
+            .declineMovie = "따라갈 수 없는 동영상: {why} — 건너뜀",
+            .movieFragmented = "조각난 동영상(moof)",
+            .movieNoMovieBox = "하나뿐인 무비 박스(moov)가 없음",
+            .movieLarge = "읽을 수 있는 크기보다 큰 무비 박스(moov)",
+            .movieMalformed = "서로 모순되는 박스나 표",
+            .videosOther = "동영상 {n}개",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds}초",
+        },
 };
 
 }  // namespace

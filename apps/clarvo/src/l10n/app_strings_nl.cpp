@@ -214,6 +214,18 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "beeld uit meerdere hoeken",
             .credentialsNote = "over de foto ondertekend: geen opschoning houdt de handtekening geldig",
         },
+    .surfaces =
+        {
+            .declineMovie = "Een video die het niet kan volgen: {why} — overgeslagen",
+            .movieFragmented = "een gefragmenteerde film (moof)",
+            .movieNoMovieBox = "geen enkele filmbox (moov)",
+            .movieLarge = "een filmbox (moov) groter dan het leest",
+            .movieMalformed = "boxen of tabellen die elkaar tegenspreken",
+            .videosOne = "1 video",
+            .videosOther = "{n} video’s",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

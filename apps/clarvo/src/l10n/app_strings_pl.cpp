@@ -216,6 +216,19 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "widok wielokątowy",
             .credentialsNote = "podpisane na całym zdjęciu: żadne czyszczenie nie zachowa ważności podpisu",
         },
+    .surfaces =
+        {
+            .declineMovie = "Film, którego nie potrafi odczytać: {why} — pominięto",
+            .movieFragmented = "film pofragmentowany (moof)",
+            .movieNoMovieBox = "brak pojedynczego pudełka filmu (moov)",
+            .movieLarge = "pudełko filmu (moov) większe, niż potrafi odczytać",
+            .movieMalformed = "pudełka lub tabele, które sobie przeczą",
+            .videosOne = "{n} wideo",
+            .videosFew = "{n} wideo",
+            .videosOther = "{n} wideo",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

@@ -215,6 +215,18 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vista multiângulo",
             .credentialsNote = "assinado sobre a foto: nenhuma limpeza mantém a assinatura válida",
         },
+    .surfaces =
+        {
+            .declineMovie = "Um vídeo que não consegue seguir: {why} — ignorado",
+            .movieFragmented = "um filme fragmentado (moof)",
+            .movieNoMovieBox = "não há uma única caixa de filme (moov)",
+            .movieLarge = "uma caixa de filme (moov) maior do que lê",
+            .movieMalformed = "caixas ou tabelas que se contradizem",
+            .videosOne = "1 vídeo",
+            .videosOther = "{n} vídeos",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

@@ -216,6 +216,19 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "многоракурсный вид",
             .credentialsNote = "подписано по всему фото: никакая очистка не сохранит подпись действительной",
         },
+    .surfaces =
+        {
+            .declineMovie = "Видео, которое не удаётся прочитать: {why} — пропущено",
+            .movieFragmented = "фрагментированный фильм (moof)",
+            .movieNoMovieBox = "нет единственного блока фильма (moov)",
+            .movieLarge = "блок фильма (moov) больше, чем читает программа",
+            .movieMalformed = "блоки или таблицы, противоречащие друг другу",
+            .videosOne = "Видео: {n}",
+            .videosFew = "Видео: {n}",
+            .videosOther = "Видео: {n}",
+            .photosAndVideos = "{photos} · {videos}",
+            .durationValue = "{seconds} с",
+        },
 };
 
 }  // namespace

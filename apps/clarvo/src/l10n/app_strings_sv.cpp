@@ -206,6 +206,18 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vy från flera vinklar",
             .credentialsNote = "signerat över fotot: ingen rensning låter signaturen förbli giltig",
         },
+    .surfaces =
+        {
+            .declineMovie = "En video som den inte kan följa: {why} — hoppas över",
+            .movieFragmented = "en fragmenterad film (moof)",
+            .movieNoMovieBox = "ingen enda filmbox (moov)",
+            .movieLarge = "en filmbox (moov) större än den läser",
+            .movieMalformed = "boxar eller tabeller som motsäger varandra",
+            .videosOne = "1 video",
+            .videosOther = "{n} videor",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} s",
+        },
 };
 
 }  // namespace

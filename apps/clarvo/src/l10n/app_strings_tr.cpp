@@ -210,6 +210,17 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "çok açılı görünüm",
             .credentialsNote = "fotoğrafın tamamı üzerinden imzalı: hiçbir temizlik imzayı geçerli bırakamaz",
         },
+    .surfaces =
+        {
+            .declineMovie = "İzleyemediği bir video: {why} — atlandı",
+            .movieFragmented = "parçalı bir film (moof)",
+            .movieNoMovieBox = "tek bir film kutusu (moov) yok",
+            .movieLarge = "okuyabileceğinden büyük bir film kutusu (moov)",
+            .movieMalformed = "birbiriyle çelişen kutular veya tablolar",
+            .videosOther = "{n} video",
+            .photosAndVideos = "{photos}, {videos}",
+            .durationValue = "{seconds} sn",
+        },
 };
 
 }  // namespace

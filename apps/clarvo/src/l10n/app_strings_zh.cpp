@@ -201,6 +201,17 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "多角度视图",
             .credentialsNote = "对整张照片签名：任何清理都会使签名失效",
         },
+    .surfaces =
+        {
+            .declineMovie = "无法读取的视频：{why}——已跳过",
+            .movieFragmented = "分段的影片 (moof)",
+            .movieNoMovieBox = "没有唯一的影片框 (moov)",
+            .movieLarge = "影片框 (moov) 超出可读取的大小",
+            .movieMalformed = "相互矛盾的框或表",
+            .videosOther = "{n} 个视频",
+            .photosAndVideos = "{photos}，{videos}",
+            .durationValue = "{seconds} 秒",
+        },
 };
 
 }  // namespace

@@ -63,10 +63,17 @@ std::string holdsText(const AppStrings& strings, const ResidualItem& item) {
     std::string name = e.name;
     for (const auto& [english, words] : labels)
       if (e.name == english) name = words;
-    const std::string value = e.value.starts_with(kCountryCode)
-                                  ? replaced(strings.phoneWords().mobileCountry, "{code}",
-                                             std::string_view(e.value).substr(kCountryCode.size()))
-                                  : e.value;
+    // "United States / Guam (mobile country code 310)": the country's name as it is, the words
+    // around the code in the interface's language.
+    std::string value = e.value;
+    if (const auto at = value.find(kCountryCode); at != std::string::npos) {
+      const std::size_t from = at + kCountryCode.size();
+      const std::size_t end = std::min(value.find(')', from), value.size());
+      value = value.substr(0, at) +
+              replaced(strings.phoneWords().mobileCountry, "{code}",
+                       std::string_view(value).substr(from, end - from)) +
+              value.substr(end);
+    }
     text += (i == 0 ? ": " : "; ") + name + " " + value;
   }
   if (item.contentCredentials)
@@ -142,7 +149,10 @@ DetailLists detailLists(const AppStrings& strings, const PhotoInventory* invento
     if (details.omitted > 0) lists.more = strings.moreItems(static_cast<std::int64_t>(details.omitted));
   }
   if (residual) {
-    for (const ResidualItem& item : residual->items) lists.leaves.push_back(residualLine(strings, item));
+    for (const ResidualItem& item : residual->items) {
+      lists.leaves.push_back(residualLine(strings, item));
+      lists.leavesAlert.push_back(item.identifying);
+    }
     if (residual->omitted > 0)
       lists.leavesMore = strings.moreItems(static_cast<std::int64_t>(residual->omitted));
     const bool any = !residual->items.empty() || residual->omitted > 0;
@@ -320,6 +330,12 @@ QString ClvPhotoDetail::allDetailsTitle() const {
 QStringList ClvPhotoDetail::leaves() const {
   QStringList list;
   for (const auto& line : lists_.leaves) list.push_back(tolvar::toQString(line));
+  return list;
+}
+
+QVariantList ClvPhotoDetail::leavesAlert() const {
+  QVariantList list;
+  for (const bool alert : lists_.leavesAlert) list.push_back(alert);
   return list;
 }
 

@@ -29,6 +29,7 @@ struct DetailLists {
   std::vector<DetailGroup> groups;  ///< "All details"
   std::string more;                 ///< "N more" when items were left out, else empty
   std::vector<std::string> leaves;  ///< one plain line per residual item
+  std::vector<bool> leavesAlert;    ///< per line: it names a device, a person, a place or a moment
   std::string leavesMore;
   /// What the thorough option does about the leftovers, or that nothing is left.
   std::string leavesNote;
@@ -67,6 +68,7 @@ class ClvPhotoDetail : public QObject {
   Q_PROPERTY(QString more READ more NOTIFY changed)
   Q_PROPERTY(QString allDetailsTitle READ allDetailsTitle NOTIFY changed)
   Q_PROPERTY(QStringList leaves READ leaves NOTIFY changed)
+  Q_PROPERTY(QVariantList leavesAlert READ leavesAlert NOTIFY changed)
   Q_PROPERTY(QString leavesMore READ leavesMore NOTIFY changed)
   Q_PROPERTY(QString leavesNote READ leavesNote NOTIFY changed)
 
@@ -85,6 +87,7 @@ class ClvPhotoDetail : public QObject {
   QString more() const;
   QString allDetailsTitle() const;
   QStringList leaves() const;
+  QVariantList leavesAlert() const;
   QString leavesMore() const;
   QString leavesNote() const;
 

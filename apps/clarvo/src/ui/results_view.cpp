@@ -46,6 +46,37 @@ std::optional<int> removedRow(const ClvFiles& before, const ClvFiles& after) {
 
 }  // namespace
 
+namespace {
+
+/// A video the movie walk recognised but could not follow, and what stopped it.
+std::string movieDeclineNote(const AppStrings& strings, MovieDecline why) {
+  const SurfaceWords& w = strings.surfaceWords();
+  std::string_view reason = w.movieMalformed;
+  switch (why) {
+    case MovieDecline::fragmented:
+      reason = w.movieFragmented;
+      break;
+    case MovieDecline::noMovieBox:
+      reason = w.movieNoMovieBox;
+      break;
+    case MovieDecline::movieBoxLarge:
+      reason = w.movieLarge;
+      break;
+    case MovieDecline::none:
+    case MovieDecline::malformed:
+      break;
+  }
+  return replaced(w.declineMovie, "{why}", reason);
+}
+
+}  // namespace
+
+bool isVideoRow(const PhotoMetadata* analysis) {
+  if (!analysis) return false;
+  return isMovieFormat(analysis->format) ||
+         (analysis->unsupported && analysis->decline.kind == DeclineKind::video);
+}
+
 std::string declineNote(const AppStrings& strings, const Decline& decline) {
   const PhoneWords& words = strings.phoneWords();
   const auto damaged = [&](std::string_view why) {
@@ -54,6 +85,7 @@ std::string declineNote(const AppStrings& strings, const Decline& decline) {
   };
   switch (decline.kind) {
     case DeclineKind::video:
+      if (decline.movie != MovieDecline::none) return movieDeclineNote(strings, decline.movie);
       return std::string(words.declineVideo);
     case DeclineKind::heifLayout:
       return std::string(words.declineHeifLayout);
@@ -349,7 +381,7 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
     case ThumbnailRole:
       return thumbnailUrl(path);
     case VideoRole:
-      return analysis != nullptr && isMovieFormat(analysis->format);
+      return isVideoRow(analysis);
     case ResultRole: {
       const StripOutcome* outcome = lookup(seen_.outcomes(), path);
       const Leftovers* left = nullptr;
@@ -560,8 +592,12 @@ bool ClvResultsArea::busy() const {
 
 QString ClvResultsArea::photosLine() const {
   const auto& strings = strings_ ? strings_->state() : appStringsFor(tolvar::TolvarLocale::en);
-  const auto count = controller_ ? static_cast<std::int64_t>(controller_->state().files().size()) : 0;
-  return tolvar::toQString(strings.photosLine(count));
+  if (!controller_) return tolvar::toQString(strings.photosLine(0));
+  // A row counts as a photo until its analysis says it is a video.
+  const ClvState& state = controller_->state();
+  std::int64_t videos = 0;
+  for (const std::string& path : state.files()) videos += isVideoRow(lookup(state.metadata(), path));
+  return tolvar::toQString(strings.filesLine(std::ssize(state.files()) - videos, videos));
 }
 
 const PhotoMetadata* ClvResultsArea::detail() const {

@@ -29,6 +29,8 @@ std::string badges(const AppStrings& strings, const PhotoMetadata* analysis);
 /// Why a file is left as it is, in the interface's language: a video, a damaged HEIC, a HEIF layout
 /// not read, or (for anything else) that it is no photo the program reads.
 std::string declineNote(const AppStrings& strings, const Decline& decline);
+/// The row is a video: a movie the analysis read, or one it recognised and declined.
+bool isVideoRow(const PhotoMetadata* analysis);
 /// A video's length as a player shows it: "0:03", "12:05", "1:02:03".
 std::string durationText(double seconds);
 /// Whether the badge line is shown in the error colour: the photo carries EXIF, XMP, IPTC, a comment

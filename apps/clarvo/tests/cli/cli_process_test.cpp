@@ -141,6 +141,14 @@ TEST(CliProcess, UnderATightMemoryLimitEveryRowSaysWhatHappenedToItsPhoto) {
       const struct rlimit limit { megabytes << 20, megabytes << 20 };
       ::setrlimit(RLIMIT_AS, &limit);
     });
+    // Loaded, but with no room left for the C++ runtime's own start (its heap cannot grow at all):
+    // it stops before reading any argument, as if it could not be loaded. Nothing may have changed.
+    const bool noRoomToStart = WIFSIGNALED(done.wait) && WTERMSIG(done.wait) == SIGABRT && done.out.empty() &&
+                               done.err.starts_with("terminate called");
+    if (noRoomToStart) {
+      for (const std::string& photo : photos) EXPECT_EQ(readBytes(photo), original) << photo;
+      continue;
+    }
     ASSERT_TRUE(WIFEXITED(done.wait)) << "ended by signal " << WTERMSIG(done.wait) << "\n" << done.err;
     if (exitStatus(done) == 127) continue;  // the program could not even be loaded
     EXPECT_TRUE(exitStatus(done) == kExitOk || exitStatus(done) == kExitFailure) << exitStatus(done);

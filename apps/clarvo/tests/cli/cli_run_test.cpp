@@ -408,9 +408,17 @@ TEST_F(StripRun, ADeclinedFileSaysWhyTheSameInInspectAndStripAndNamesNoFormat) {
     std::string bytes;
     std::string reason;
   } cases[] = {
+      // A video the movie walk recognises but cannot follow says what stops it.
       {"clip.jpg", box("ftyp", "isom" + zero + "isommp41") + box("moov", "") + box("mdat", "frames"),
-       "a video, not a photo"},
-      {"old.mov", box("moov", "") + box("mdat", "frames"), "a video, not a photo"},
+       "a video it cannot follow: boxes or tables that contradict each other"},
+      {"old.mov", box("moov", "") + box("mdat", "frames"),
+       "a video it cannot follow: boxes or tables that contradict each other"},
+      {"live.mp4",
+       box("ftyp", "isom" + zero + "isommp41") + box("moov", "") + box("moof", "") + box("mdat", "x"),
+       "a video it cannot follow: a fragmented movie (moof), whose samples are described outside moov"},
+      {"nomovie.mp4", box("ftyp", "isom" + zero + "isommp41") + box("mdat", "frames"),
+       "a video it cannot follow: no single moov box"},
+      {"clip.avi", "RIFF" + zero + "AVI LIST" + zero, "a video, not a photo"},
       {"cut.heic", cutHeic,
        "damaged HEIC: its boxes run past the end of the file, or its meta box is missing or repeated"},
       {"compact.heic", box("ftyp", "mif3" + zero + "mif3heic") + box("mini", std::string(20, '\1')),
@@ -430,6 +438,9 @@ TEST_F(StripRun, ADeclinedFileSaysWhyTheSameInInspectAndStripAndNamesNoFormat) {
     EXPECT_TRUE(a["format"].is_null());
     EXPECT_FALSE(b.contains("format"));
     EXPECT_EQ(b["skipped"], true);
+    // The tables and the details say the same words.
+    EXPECT_NE(run({"strip", in(c.name)}).out.find("skipped: " + c.reason), std::string::npos);
+    EXPECT_NE(run({"inspect", "--details", in(c.name)}).out.find("  " + c.reason + "\n"), std::string::npos);
   }
 }
 

@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <span>
+
+#include "logic/strip/operations.hpp"
 
 namespace clarvo {
 namespace {
+
+Bytes readFixtureBytes(const std::string& name) {
+  std::ifstream in(std::string(CLARVO_FIXTURE_DIR "/") + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
 const AppStrings& en() {
   return appStringsFor(tolvar::TolvarLocale::en);
@@ -179,7 +189,8 @@ std::vector<std::pair<std::string, std::string>> summaryOf(const PhotoDetails& d
   std::vector<std::pair<std::string, std::string>> lines;
   for (const auto& item : details.summary) {
     EXPECT_EQ(item.group, kSummaryGroup);
-    EXPECT_TRUE(item.identifying);
+    // Everything but a video's length names a device, a person, a place or a moment.
+    EXPECT_EQ(item.identifying, item.tag != "duration") << item.tag;
     lines.emplace_back(item.tag, item.value);
   }
   return lines;
@@ -235,14 +246,16 @@ TEST(PhotoDetails, AVideoLeadsWithWhatIdentifiesItInTheSameWords) {
         {"taken", "2024-05-17 09:30:00 +0900"},
         {"modified", "2024-05-17 00:30:00 UTC"},
         {"position", "35.658600° N, 139.745400° E"},
-        {"altitude", "40 m"}}},
+        {"altitude", "40 m"},
+        {"duration", "0.5 s"}}},
       // ExifTool's user data and XMP together: the XMP's creator is the author.
       {"movie-exiftool.mp4",
        {{"camera", "samsung SM-S901B"},
         {"author", "Ana Lima"},
         {"taken", "2024-05-17 09:30:00 UTC"},
         {"position", "51.500700° N, 0.124600° W"},
-        {"altitude", "12 m"}}},
+        {"altitude", "12 m"},
+        {"duration", "0.5 s"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -253,9 +266,24 @@ TEST(PhotoDetails, AVideoLeadsWithWhatIdentifiesItInTheSameWords) {
     const auto video = std::ranges::find(details.groups, std::string("movie"), &DetailGroup::code);
     ASSERT_NE(video, details.groups.end());
     EXPECT_EQ(video->title, "Video");
-    // Every tag that names a device, a moment or a place is marked; the header moments too.
-    for (const DetailItem& item : video->items) EXPECT_TRUE(item.identifying) << item.tag;
+    // The length first; every tag that names a device, a moment or a place is marked; the header
+    // moments too.
+    ASSERT_FALSE(video->items.empty());
+    EXPECT_EQ(video->items.front().label, "Duration");
+    EXPECT_FALSE(video->items.front().identifying);
+    for (const DetailItem& item : std::span(video->items).subspan(1))
+      EXPECT_TRUE(item.identifying) << item.tag;
   }
+  // The length in the interface's language, in a video with nothing else to say too.
+  const auto plain =
+      listPhotoMetadataBytes(StripOps::stripByType(readFixtureBytes("movie-phone.mp4"), {.thorough = true}));
+  const PhotoDetails german = photoDetails(appStringsFor(tolvar::TolvarLocale::de), plain);
+  ASSERT_EQ(german.summary.size(), 1u);
+  EXPECT_EQ(german.summary[0].label, "Dauer");
+  EXPECT_EQ(german.summary[0].value, "0,5 s");
+  ASSERT_EQ(german.groups.size(), 1u);
+  EXPECT_EQ(german.groups[0].title, "Video");
+  EXPECT_EQ(german.groups[0].items.size(), 1u);
   const auto mebx = listPhotoMetadataFile(CLARVO_FIXTURE_DIR "/movie-mebx.mov");
   ASSERT_TRUE(mebx);
   const PhotoDetails details = photoDetails(en(), *mebx);

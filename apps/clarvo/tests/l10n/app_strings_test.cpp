@@ -272,6 +272,38 @@ TEST(AppStringsCatalogue, EveryLanguageSaysWhyAFileIsLeftAsItIs) {
   }
 }
 
+TEST(AppStringsPlural, TheListHeadingCountsVideosBesidePhotos) {
+  EXPECT_EQ(en.filesLine(3, 0), "3 photos");
+  EXPECT_EQ(en.filesLine(3, 1), "3 photos, 1 video");
+  EXPECT_EQ(en.filesLine(0, 2), "2 videos");
+  EXPECT_EQ(en.filesLine(0, 0), "0 photos");
+  EXPECT_EQ(cs.filesLine(1, 3), "1 fotografie, 3 videa");
+  EXPECT_EQ(appStringsFor(TolvarLocale::ru).filesLine(5, 1), "Фотографий: 5 · Видео: 1");
+  EXPECT_EQ(appStringsFor(TolvarLocale::ja).filesLine(2, 1), "2 枚の写真、1 本の動画");
+  for (TolvarLocale locale : tolvar::kTolvarLocales) {
+    SCOPED_TRACE(std::string(tolvar::localeName(locale)));
+    const AppStrings& strings = appStringsFor(locale);
+    const SurfaceWords& w = strings.surfaceWords();
+    for (const std::int64_t n : {1, 2, 5, 22})
+      EXPECT_NE(strings.filesLine(0, n).find(std::to_string(n)), std::string::npos) << n;
+    const std::string both = strings.filesLine(4, 7);
+    EXPECT_NE(both.find(strings.photosLine(4)), std::string::npos);
+    EXPECT_NE(both.find('7'), std::string::npos);
+    EXPECT_EQ(both.find('{'), std::string::npos);
+    EXPECT_NE(w.declineMovie.find("{why}"), std::string_view::npos);
+    EXPECT_NE(w.durationValue.find("{seconds}"), std::string_view::npos);
+    for (const std::string_view word : {w.movieFragmented, w.movieNoMovieBox, w.movieLarge, w.movieMalformed})
+      EXPECT_FALSE(word.empty());
+    // The boxes keep their names in every language.
+    EXPECT_NE(w.movieFragmented.find("moof"), std::string_view::npos);
+    EXPECT_NE(w.movieNoMovieBox.find("moov"), std::string_view::npos);
+    if (locale != TolvarLocale::en) {
+      EXPECT_NE(w.declineMovie, appStringsFor(TolvarLocale::en).surfaceWords().declineMovie);
+      EXPECT_NE(w.movieMalformed, appStringsFor(TolvarLocale::en).surfaceWords().movieMalformed);
+    }
+  }
+}
+
 TEST(AppStringsCatalogue, KeysNameTheirMembers) {
   // The binding layer finds texts by these names; a key wired to the wrong member shows here.
   const std::vector<std::pair<std::string_view, std::string_view>> english = {

@@ -134,6 +134,12 @@ TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {
                             std::string(en().residualRenderingXmp()),
                             "udta: a data block of unknown use, kept as it is",
                         }));
+  // Only what names a device, a person, a place or a moment is marked, line by line.
+  EXPECT_EQ(off.leavesAlert, std::vector<bool>(report.items.size(), false));
+  report.items[6].identifying = true;
+  const std::vector<bool> alerts = detailLists(en(), nullptr, &report, false).leavesAlert;
+  ASSERT_EQ(alerts.size(), report.items.size());
+  for (std::size_t i = 0; i < alerts.size(); ++i) EXPECT_EQ(alerts[i], i == 6) << i;
   EXPECT_EQ(off.leavesMore, "3 more");
   EXPECT_EQ(off.leavesNote, en().leavesHint());
   EXPECT_EQ(detailLists(en(), nullptr, &report, true).leavesNote, en().leavesHintOn());

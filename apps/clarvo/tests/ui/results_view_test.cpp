@@ -81,6 +81,12 @@ TEST(Badges, ADeclinedFileSaysWhyInTheInterfacesLanguage) {
   const AppStrings& de = appStringsFor(tolvar::TolvarLocale::de);
   const PhotoMetadata video = declined(DeclineKind::video);
   EXPECT_EQ(badges(de, &video), std::string(de.phoneWords().declineVideo));
+  // A video the movie walk recognised says what stopped it.
+  PhotoMetadata fragmented = video;
+  fragmented.decline.movie = MovieDecline::fragmented;
+  EXPECT_EQ(badges(en(), &fragmented), "A video it cannot follow: a fragmented movie (moof) \u2014 skipped");
+  EXPECT_EQ(badges(de, &fragmented).find(de.surfaceWords().movieFragmented) == std::string::npos, false);
+  EXPECT_TRUE(isVideoRow(&fragmented));
   const PhotoMetadata text = declined(DeclineKind::notAPhoto);
   EXPECT_EQ(badges(de, &text), std::string(de.unsupportedNote()));
   const PhotoMetadata avif = declined(DeclineKind::heifItems, PhotoFormat::avif);
@@ -199,10 +205,10 @@ TEST(Texts, BaseNameCameraAndDimensions) {
 TEST(ResidualLine, AKnownTrailerSaysWhatItHoldsEntryByEntry) {
   ResidualItem samsung{ResidualKind::dataAfterEnd, 0, "Samsung", 100, 67};
   samsung.holds = {{"Image_UTC_Data", "2018:04:11 01:28:03.171+00:00", InventoryKind::date},
-                   {"MCC_Data", "mobile country code 310", InventoryKind::location}};
+                   {"MCC_Data", "United States / Guam (mobile country code 310)", InventoryKind::location}};
   EXPECT_EQ(residualLine(en(), samsung), std::string(en().residualDataAfterEnd()) +
                                              " (Samsung): Image_UTC_Data 2018:04:11 01:28:03.171+00:00; "
-                                             "MCC_Data mobile country code 310");
+                                             "MCC_Data United States / Guam (mobile country code 310)");
   const ResidualItem anyone{ResidualKind::dataAfterEnd, 0, "", 100, 67};
   EXPECT_EQ(residualLine(en(), anyone), std::string(en().residualDataAfterEnd()));
   // The engine's own words are the interface's; the file's own names stay.
@@ -212,7 +218,8 @@ TEST(ResidualLine, AKnownTrailerSaysWhatItHoldsEntryByEntry) {
   gainMap.holds = {{"Make", "PhoneMaker", InventoryKind::camera}};
   EXPECT_EQ(residualLine(de, gainMap), std::string(de.residualAppendedExif()) +
                                            " (Gain-Map): " + std::string(de.labelCamera()) + " PhoneMaker");
-  EXPECT_NE(residualLine(de, samsung).find("Mobilfunk-Ländercode 310"), std::string::npos);
+  EXPECT_NE(residualLine(de, samsung).find("United States / Guam (Mobilfunk-Ländercode 310)"),
+            std::string::npos);
   EXPECT_NE(residualLine(de, samsung).find("Image_UTC_Data"), std::string::npos);
   ResidualItem credentials{ResidualKind::makerSegment, 0xEB, "JP", 20, 400};
   credentials.owner = "Content Credentials (C2PA)";

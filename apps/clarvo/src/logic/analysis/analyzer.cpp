@@ -416,22 +416,6 @@ std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path) {
   }
 }
 
-std::string movieDeclineOfFile(const std::string& path) {
-  try {
-    const auto file = detail::ReadOnlyFile::open(path);
-    if (!file) return {};
-    ByteSource source = file->reader();
-    const auto format = detectPhotoFormat(source);
-    if (!format || !isMovieFormat(*format)) return {};
-    MovieFile movie;
-    MovieDecline why = MovieDecline::none;
-    if (readMovieFile(source, movie, &why) != WalkStatus::absent) return {};
-    return movieDeclineText(why);
-  } catch (...) {
-    return {};
-  }
-}
-
 namespace detail {
 
 namespace {

@@ -53,8 +53,4 @@ PhotoMetadata analyzePhotoBytes(ByteSpan bytes);
 /// cannot be opened or read (the caller then stores unsupportedMetadata).
 std::optional<PhotoMetadata> analyzePhotoFile(const std::string& path);
 
-/// Why the file at `path`, a video by its content, is one the walks do not follow ("a fragmented
-/// movie (moof)…"); empty when it is no video, is followed, or cannot be read.
-std::string movieDeclineOfFile(const std::string& path);
-
 }  // namespace clarvo

@@ -180,6 +180,17 @@ std::optional<Decline> whyDeclined(ByteSource& source) {
       if (source.readFailed()) return std::nullopt;
       return Decline{damage, *format};
     }
+    case PhotoFormat::mp4:
+    case PhotoFormat::mov: {
+      // What the movie walk could not follow; a movie it reads but cannot clean is a video still.
+      MovieFile movie;
+      MovieDecline why = MovieDecline::none;
+      const WalkStatus status = readMovieFile(source, movie, &why);
+      if (status == WalkStatus::readFailed) return std::nullopt;
+      if (status == WalkStatus::absent && why != MovieDecline::none)
+        return Decline{DeclineKind::video, *format, why};
+      return Decline{DeclineKind::video};
+    }
     default: {
       if (isVideoContainer(source)) return Decline{DeclineKind::video};
       const BmffHead head = readBmffHead(source);
@@ -198,6 +209,8 @@ std::string declineText(const Decline& decline) {
     case DeclineKind::notAPhoto:
       break;
     case DeclineKind::video:
+      if (decline.movie != MovieDecline::none)
+        return std::string("a video it cannot follow: ") + movieDeclineText(decline.movie);
       return "a video, not a photo";
     case DeclineKind::heifLayout:
       return "a HEIF layout this version does not read";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "byte_source.hpp"
+#include "movie.hpp"
 #include "photo_format.hpp"
 
 namespace clarvo {
@@ -26,6 +27,8 @@ enum class DeclineKind {
 struct Decline {
   DeclineKind kind = DeclineKind::none;
   PhotoFormat container = PhotoFormat::other;  ///< the HEIF flavour a damaged file names
+  /// Of a video: what the movie walk could not follow (none for a container it does not read).
+  MovieDecline movie = MovieDecline::none;
 
   friend bool operator==(const Decline&, const Decline&) = default;
 };
@@ -38,7 +41,8 @@ std::optional<Decline> whyDeclined(ByteSource& source);
 /// Matroska/WebM file. Apart from the rest, so that a walker of videos takes its formats back.
 bool isVideoContainer(ByteSource& source);
 
-/// The plain-English reason the command line prints ("a video, not a photo", "damaged HEIC: …").
+/// The plain-English reason the command line prints ("a video it cannot follow: a fragmented
+/// movie…", "a video, not a photo", "damaged HEIC: …").
 std::string declineText(const Decline& decline);
 
 }  // namespace clarvo

@@ -110,6 +110,8 @@ struct PhotoInventory {
   std::size_t omitted = 0;  ///< items found beyond the list's limit
   /// Present when the EXIF GPS directory gives any part, or else XMP's exif:GPS properties do.
   std::optional<GpsPosition> gps{};
+  /// A video's length in seconds, by its movie header.
+  std::optional<double> durationSeconds{};
 
   friend bool operator==(const PhotoInventory&, const PhotoInventory&) = default;
 };

@@ -48,6 +48,7 @@ bool listMovie(ByteSource& source, InventoryCollector& out) {
   if (status == WalkStatus::readFailed) return false;
   if (status == WalkStatus::absent) return true;
   PhotoInventory& inventory = out.inventory();
+  inventory.durationSeconds = file.durationSeconds();
   for (const MovieTag& tag : file.tags) {
     const MovieTagKind kind = movieTagKind(tag.key);
     if (tag.binary) {

@@ -252,10 +252,13 @@ TolvarCard {
                 model: card.detail ? card.detail.leaves : []
                 delegate: Text {
                     required property string modelData
+                    required property int index
                     width: listColumn.width
                     leftPadding: 10
                     text: "\u2022 " + modelData
-                    color: TolvarStyle.contentOnSurface
+                    // What still names a device, a person, a place or a moment, in red as above.
+                    color: card.detail && card.detail.leavesAlert[index] ? TolvarStyle.error
+                                                                         : TolvarStyle.contentOnSurface
                     font.pixelSize: TolvarStyle.bodySmall.size
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
