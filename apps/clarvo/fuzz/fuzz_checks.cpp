@@ -331,13 +331,17 @@ Failure checkHeif(ByteSpan bytes) {
   ByteSource out = ByteSource::memory(cleaned);
   HeifFile after;
   if (readHeifFile(out, after) != WalkStatus::complete) return "a cleaned HEIF file does not walk";
-  if (!heifMetadataItems(after, out).removed.empty()) return "a cleaned HEIF file still holds metadata items";
+  const HeifMetadataItems left = heifMetadataItems(after, out);
+  if (!left.removed.empty() || !left.rewritten.empty())
+    return "a cleaned HEIF file still holds metadata items";
   if (!same(stripHeifMetadata(cleaned), cleaned)) return "a second HEIF strip changed the cleaned file";
   for (const HeifItem& item : after.meta.items) {
     ByteSource a = ByteSource::memory(bytes), b = ByteSource::memory(cleaned);
     const auto was = readHeifItem(file, a, item.id, std::ssize(bytes));
     const auto now = readHeifItem(after, b, item.id, std::ssize(cleaned));
-    if (was.has_value() != now.has_value() || (was && *was != *now))
+    // XMP declaring how the photo plays is written over with that declaration alone.
+    const bool writtenOver = was && now && isHeifXmpItem(item) && heifDeclarationInPlace(*was) == *now;
+    if (was.has_value() != now.has_value() || (was && *was != *now && !writtenOver))
       return "a kept HEIF item's bytes changed";
   }
   return {};

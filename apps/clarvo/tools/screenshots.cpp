@@ -67,6 +67,11 @@ constexpr Shot kShots[] = {
     {"card-leaves-light-en", "en", "light", true, false, Popup::none, "burst-0093.jpg", false, false, true},
     {"card-heic-light-en", "en", "light", true, false, Popup::none, "IMG_5120.heic"},
     {"card-webp-dark-en", "en", "dark", true, false, Popup::none, "market-stall.webp"},
+    // A phone video's card, its length among what it gives away; a motion photo whose clip is left.
+    {"card-video-light-en", "en", "light", true, false, Popup::none, "VID_20240517_094500.mp4"},
+    {"card-video-dark-ja", "ja", "dark", true, false, Popup::none, "VID_20240517_094500.mp4"},
+    {"card-motion-leaves-light-en", "en", "light", true, false, Popup::none, "MVIMG_20240517.heic", false, false,
+     true},
     {"results-light-en", "en", "light", true, false, Popup::none, "", true},
     {"results-dark-en", "en", "dark", true, false, Popup::none, "", true},
     {"results-light-ja", "ja", "light", true, false, Popup::none, "", true},

@@ -582,8 +582,10 @@ TEST(MotionClip, AHeicsClipDeclaredByItsXmpAloneIsNamedAndCleanedInPlace) {
     EXPECT_EQ(heifDeclaredMotionClip(file, source), (MotionClip{clipAt, std::ssize(clipBytes)}));
     const auto report = readResidual(source, ResidualScope::wholeFile);
     ASSERT_TRUE(report);
-    ASSERT_EQ(report->items.size(), 1u);
-    const ResidualItem& item = report->items[0];
+    // What a strip leaves: the declaration, and the clip it declares.
+    ASSERT_EQ(report->items.size(), 2u);
+    EXPECT_EQ(report->items[0].kind, ResidualKind::renderingXmp);
+    const ResidualItem& item = report->items[1];
     EXPECT_EQ(item.kind, ResidualKind::motionVideo);
     EXPECT_EQ(item.name, where);
     EXPECT_EQ(item.offset, clipAt);
@@ -598,6 +600,18 @@ TEST(MotionClip, AHeicsClipDeclaredByItsXmpAloneIsNamedAndCleanedInPlace) {
     const Bytes plain = StripOps::stripByType(original);
     EXPECT_EQ(tail(plain), clipBytes);
     EXPECT_EQ(streamedStrip(original, {}), plain);
+    // The XMP item stays at its length, holding the clip's declaration alone.
+    EXPECT_FALSE(contains(plain, "Ada Example"));
+    EXPECT_TRUE(contains(plain, "Item:Semantic=\"MotionPhoto\""));
+    {
+      ByteSource after = ByteSource::memory(plain);
+      HeifFile cleaned;
+      ASSERT_EQ(readHeifFile(after, cleaned), WalkStatus::complete);
+      EXPECT_EQ(heifDeclaredMotionClip(cleaned, after),
+                (MotionClip{std::ssize(plain) - std::ssize(clipBytes), std::ssize(clipBytes)}));
+      EXPECT_FALSE(analyzePhotoBytes(plain).hasXmp);
+      EXPECT_EQ(StripOps::stripByType(plain), plain);
+    }
     const Bytes thorough = StripOps::stripByType(original, {.thorough = true});
     EXPECT_EQ(streamedStrip(original, {.thorough = true}), thorough);
     EXPECT_EQ(thorough.size(), plain.size());
@@ -608,6 +622,12 @@ TEST(MotionClip, AHeicsClipDeclaredByItsXmpAloneIsNamedAndCleanedInPlace) {
     ASSERT_TRUE(movie);
     EXPECT_TRUE(movie->tags.empty());
     EXPECT_FALSE(contains(thorough, "iPhone") || contains(thorough, "Ada Example"));
+    ByteSource after = ByteSource::memory(thorough);
+    const auto left = readResidual(after, ResidualScope::wholeFile);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->items.size(), 2u);
+    EXPECT_EQ(left->items[1].kind, ResidualKind::motionVideo);
+    EXPECT_FALSE(left->items[1].hasGps || left->items[1].hasCamera || left->items[1].hasDate);
   }
   // An appended movie's own top-level boxes are the clip's, not the photo's: its XMP uuid box is
   // cleaned as the movie's (a free box of its size), not cut out of the clip by the photo's strip.

@@ -4,6 +4,8 @@
 #include <array>
 #include <set>
 
+#include "rendering_xmp.hpp"
+
 namespace clarvo {
 namespace {
 
@@ -79,6 +81,33 @@ bool isRenderingOnlyXmp(std::string_view xmp) {
 
 namespace {
 
+/// Where an item can be written over in place: its one extent, inside an mdat's payload, in this
+/// file, sharing no byte with any other item.
+std::optional<HeifRange> rewritableRange(const HeifFile& file, std::uint32_t id) {
+  const HeifLocation* loc = file.meta.location(id);
+  if (!loc || loc->constructionMethod != 0 || loc->extents.size() != 1 || !heifLocationHere(file.meta, *loc))
+    return std::nullopt;
+  const auto ranges = heifItemRanges(file, *loc);
+  if (!ranges || ranges->size() != 1 || ranges->front().length <= 0) return std::nullopt;
+  const HeifRange r = ranges->front();
+  const bool inMdat = std::ranges::any_of(file.boxes, [&](const BmffBox& b) {
+    return b.type == "mdat" && r.offset >= b.offset + b.headerSize &&
+           r.offset + r.length <= b.offset + b.size;
+  });
+  if (!inMdat) return std::nullopt;
+  for (const HeifLocation& other : file.meta.locations) {
+    if (other.itemId == id) continue;
+    const auto theirs = heifItemRanges(file, other);
+    if (!theirs) {
+      if (other.constructionMethod == 0) return std::nullopt;  // bytes this walk cannot place
+      continue;
+    }
+    for (const HeifRange& o : *theirs)
+      if (o.offset < r.offset + r.length && r.offset < o.offset + o.length) return std::nullopt;
+  }
+  return r;
+}
+
 /// Types and content types come from the file: shown as printable ASCII, and not at any length.
 std::string printable(std::string_view text) {
   constexpr std::size_t kMaxName = 64;
@@ -120,6 +149,8 @@ std::vector<HeifLeftover> heifLeftovers(const HeifFile& file, ByteSource& source
   }
   for (const std::uint32_t id : metadata.keptRenderingXmp)
     if (const HeifItem* item = file.meta.item(id)) placed(*item, true, "XMP");
+  for (const HeifRewrittenXmp& x : metadata.rewritten)
+    if (const HeifItem* item = file.meta.item(x.id)) placed(*item, true, "XMP");
   return out;
 }
 
@@ -153,6 +184,8 @@ HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
       if (const auto ranges = heifItemRanges(file, *loc))
         placed.insert(placed.end(), ranges->begin(), ranges->end());
   }
+  // XMP written over in place holds more than its declaration; no byte of it goes.
+  if (!items.rewritten.empty()) s.hasXmp = true;
   // Each byte once: items (or one item's extents) may share bytes.
   std::ranges::sort(placed, {}, &HeifRange::offset);
   std::int64_t covered = 0;
@@ -186,6 +219,18 @@ HeifSummary summarizeHeif(const HeifFile& file, ByteSource& source) {
   return s;
 }
 
+std::optional<Bytes> heifDeclarationInPlace(ByteSpan xmp) {
+  constexpr std::string_view kPacketEnd = "<?xpacket end=\"w\"?>";
+  const auto packet =
+      renderingXmpPacket(std::string_view(reinterpret_cast<const char*>(xmp.data()), xmp.size()));
+  if (!packet || packet->size() > xmp.size()) return std::nullopt;
+  std::string out = *packet;
+  // Whitespace before the packet's end is the room XMP leaves for writing over in place.
+  const std::size_t at = out.ends_with(kPacketEnd) ? out.size() - kPacketEnd.size() : out.size();
+  out.insert(at, xmp.size() - out.size(), ' ');
+  return Bytes(out.begin(), out.end());
+}
+
 HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source) {
   HeifMetadataItems result;
   const HeifMeta& meta = file.meta;
@@ -209,14 +254,24 @@ HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source) {
       continue;
     }
     if (!isHeifXmpItem(item)) continue;
-    bool rendering = false;
-    if (!describingPictures.contains(item.id)) {
-      const auto xmp = readHeifItem(file, source, item.id, std::min(kMaxXmpRead, budget));
-      if (xmp) budget -= std::ssize(*xmp);
-      rendering = xmp && isRenderingOnlyXmp(
-                             std::string_view(reinterpret_cast<const char*>(xmp->data()), xmp->size()));
+    const auto xmp = readHeifItem(file, source, item.id, std::min(kMaxXmpRead, budget));
+    if (xmp) budget -= std::ssize(*xmp);
+    const std::string_view text =
+        xmp ? std::string_view(reinterpret_cast<const char*>(xmp->data()), xmp->size()) : std::string_view();
+    if (xmp && !describingPictures.contains(item.id) && isRenderingOnlyXmp(text)) {
+      result.keptRenderingXmp.push_back(item.id);
+      continue;
     }
-    (rendering ? result.keptRenderingXmp : result.removed).push_back(item.id);
+    // A declaration of how the photo plays stays where it is, written over at its length.
+    const auto range = xmp ? rewritableRange(file, item.id) : std::nullopt;
+    const auto declaration = range ? heifDeclarationInPlace(*xmp) : std::nullopt;
+    if (!declaration) {
+      result.removed.push_back(item.id);
+    } else if (*declaration == *xmp) {
+      result.keptRenderingXmp.push_back(item.id);  // written over before: nothing else in it
+    } else {
+      result.rewritten.push_back({item.id, *range, std::move(*declaration)});
+    }
   }
   return result;
 }

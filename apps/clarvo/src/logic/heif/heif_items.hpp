@@ -21,13 +21,25 @@ bool isHeifXmpItem(const HeifItem& item);
 bool isRenderingOnlyXmp(std::string_view xmp);
 
 /// The items the default strip removes: every Exif item, and XMP items unless they are
-/// rendering-only XMP of an auxiliary picture (neither the primary nor one of its thumbnails).
-/// `xmpOf` gives an XMP item's bytes (absent when they cannot be read).
+/// rendering-only XMP of an auxiliary picture (neither the primary nor one of its thumbnails), or
+/// XMP that declares how the photo plays (a motion photo's clip), which is written over in place.
+struct HeifRewrittenXmp {
+  std::uint32_t id = 0;
+  HeifRange range;  ///< the item's one extent, in an mdat
+  Bytes bytes;      ///< what the strip writes there: the declaration alone, padded to the length
+};
 struct HeifMetadataItems {
   std::vector<std::uint32_t> removed;
   std::vector<std::uint32_t> keptRenderingXmp;  ///< XMP items kept as part of the picture
+  std::vector<HeifRewrittenXmp> rewritten;      ///< kept, holding only their declaration
 };
 HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source);
+
+/// The bytes an XMP item holding `xmp` is written over with: the packet of its rendering
+/// properties alone (a motion photo's GCamera and Container:Directory entries), padded with
+/// whitespace inside the packet to the item's length, so that no offset of the file moves. Absent
+/// when it declares nothing, or its declaration would not fit.
+std::optional<Bytes> heifDeclarationInPlace(ByteSpan xmp);
 
 /// The analysis's view of a walked file.
 struct HeifSummary {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "heif_items.hpp"
+
 namespace clarvo {
 namespace {
 
@@ -39,6 +41,21 @@ bool forEachPieceOf(std::span<const HeifPiece> pieces, std::int64_t at, std::int
 
 /// The bytes of one item in both files are the same: where the cleaned bytes are source bytes,
 /// the same source bytes; where they are the strip's own, equal to the source's.
+/// An XMP item written over in place: one extent of the same length as before, holding exactly
+/// what heifDeclarationInPlace makes of the source's bytes.
+bool declarationWrittenOver(const std::vector<HeifRange>& was, const std::vector<HeifRange>& now,
+                            std::span<const HeifPiece> pieces, ByteSpan own, const ReadAt& readSource,
+                            std::int64_t& budget) {
+  if (was.size() != 1 || now.size() != 1 || was[0].length != now[0].length) return false;
+  if (2 * was[0].length > budget) return false;
+  budget -= 2 * was[0].length;
+  Bytes before(static_cast<std::size_t>(was[0].length)), after(before.size());
+  if (!readSource(was[0].offset, before) || !readHeifPieces(pieces, own, readSource, now[0].offset, after))
+    return false;
+  const auto expected = heifDeclarationInPlace(before);
+  return expected && *expected == after;
+}
+
 bool sameItemBytes(const std::vector<HeifRange>& was, const std::vector<HeifRange>& now,
                    std::span<const HeifPiece> pieces, ByteSpan own, const ReadAt& readSource,
                    std::int64_t& budget) {
@@ -222,7 +239,12 @@ bool heifItemsCarried(const HeifFile& source, const HeifFile& cleaned, std::span
     // cannot find in the file are never proved carried.
     const auto before = heifItemRanges(source, loc);
     const auto after = heifItemRanges(cleaned, *moved);
-    if (!before || !after || !sameItemBytes(*before, *after, pieces, own, readSource, budget)) return false;
+    if (!before || !after) return false;
+    if (sameItemBytes(*before, *after, pieces, own, readSource, budget)) continue;
+    const HeifItem* item = was.item(loc.itemId);
+    if (!item || !isHeifXmpItem(*item) ||
+        !declarationWrittenOver(*before, *after, pieces, own, readSource, budget))
+      return false;
   }
   return keptLocations == now.locations.size();
 }

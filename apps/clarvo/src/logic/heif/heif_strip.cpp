@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "heif_items.hpp"
@@ -318,7 +319,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
     if (source.readFailed()) return std::nullopt;
   }
   PieceList list;
-  if (plan.removed.empty() && dropped.empty()) {
+  if (plan.removed.empty() && dropped.empty() && items.rewritten.empty()) {
     list.source(0, file.fileSize);
     plan.pieces = std::move(list.pieces());
     plan.size = list.size();
@@ -375,6 +376,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
 
   // The layout, with the meta box at its new size; its offsets are written once the layout is known.
   std::size_t metaOwn = 0;
+  std::map<std::uint32_t, std::int64_t> rewrittenAt;  // where XMP written over lies in the cleaned file
   for (const BmffBox& box : file.boxes) {
     if (dropped.contains(box.offset)) continue;
     if (box.type == "meta") {
@@ -382,10 +384,16 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
       continue;
     }
     std::vector<Range> gone;
-    if (box.type == "mdat")
+    std::vector<const HeifRewrittenXmp*> over;  // XMP written over in place, at its length
+    if (box.type == "mdat") {
       for (const Range& r : fileGone)
         if (r.begin >= box.offset && r.end <= box.offset + box.size) gone.push_back(r);
-    if (gone.empty()) {
+      for (const HeifRewrittenXmp& x : items.rewritten)
+        if (x.range.offset >= box.offset && x.range.offset + x.range.length <= box.offset + box.size)
+          over.push_back(&x);
+      std::ranges::sort(over, {}, [](const HeifRewrittenXmp* x) { return x->range.offset; });
+    }
+    if (gone.empty() && over.empty()) {
       list.source(box.offset, box.size);
       continue;
     }
@@ -404,10 +412,22 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
     }
     list.own(plan.own, header);
     std::int64_t pos = box.offset + box.headerSize;
+    std::size_t next = 0;
+    const auto writeOverUpTo = [&](std::int64_t end) {
+      for (; next < over.size() && over[next]->range.offset < end; ++next) {
+        const HeifRewrittenXmp& x = *over[next];
+        list.source(pos, x.range.offset - pos);
+        rewrittenAt[x.id] = list.size();
+        list.own(plan.own, x.bytes);
+        pos = x.range.offset + x.range.length;
+      }
+    };
     for (const Range& r : gone) {
+      writeOverUpTo(r.begin);
       list.source(pos, r.begin - pos);
       pos = r.end;
     }
+    writeOverUpTo(box.offset + box.size);
     list.source(pos, box.offset + box.size - pos);
   }
   plan.pieces = std::move(list.pieces());
@@ -426,6 +446,13 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
       continue;
     }
     std::vector<std::uint64_t> starts;
+    if (const auto it = rewrittenAt.find(loc.itemId); it != rewrittenAt.end()) {
+      starts.push_back(static_cast<std::uint64_t>(it->second));
+      auto moved = relocate(meta, loc, starts);
+      if (!moved) return std::nullopt;
+      locations.push_back(std::move(*moved));
+      continue;
+    }
     for (std::size_t i = 0; i < ranges->size(); ++i) {
       const HeifRange& r = (*ranges)[i];
       if (loc.constructionMethod == 1) {

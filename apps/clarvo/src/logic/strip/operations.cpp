@@ -256,12 +256,11 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       return finish(ops, job, std::move(skipped));
     }
     // A photo's strip only ever removes more than it inserts, so no change in size means no
-    // change; a video's times zeroed or boxes made free, and a motion photo's clip cleaned in
-    // place, keep the size.
+    // change; a video's times zeroed or boxes made free, a motion photo's clip cleaned in place
+    // and a HEIF file's XMP written over with its declaration alone keep the size.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
     const bool sameSizeChanges =
-        isMovieFormat(plan.format) ||
-        (options.thorough && (plan.format == PhotoFormat::heic || plan.format == PhotoFormat::avif));
+        isMovieFormat(plan.format) || plan.format == PhotoFormat::heic || plan.format == PhotoFormat::avif;
     if (removed <= 0 && (!sameSizeChanges || plan.unchanged)) {
       auto left = leftAsItIs();
       return finish(ops, job, {std::move(job.path), true, 0, StripReason::none, std::move(left)});
