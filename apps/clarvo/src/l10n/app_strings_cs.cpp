@@ -223,6 +223,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} videí",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "Údaje, které ohlašují video pohyblivé fotky, ponechané, aby se dál přehrávalo",
         },
 };
 

@@ -228,6 +228,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} Videos",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "Was das Video des Bewegungsfotos ankündigt, behalten, damit es weiter abspielt",
         },
 };
 

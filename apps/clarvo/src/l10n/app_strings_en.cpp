@@ -218,6 +218,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} videos",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "What declares the motion photo’s video, kept so that it still plays",
         },
 };
 

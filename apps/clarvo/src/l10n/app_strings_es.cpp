@@ -225,6 +225,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} vídeos",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "Lo que declara el vídeo de la foto en movimiento, conservado para que siga reproduciéndose",
         },
 };
 

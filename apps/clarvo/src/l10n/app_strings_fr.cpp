@@ -228,6 +228,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} vidéos",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "Ce qui déclare la vidéo de la photo animée, conservé pour qu’elle se lise encore",
         },
 };
 

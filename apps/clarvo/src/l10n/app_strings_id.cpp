@@ -218,6 +218,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} video",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} dtk",
+            .residualMotionDeclaration = "Yang menyatakan video foto bergerak, disimpan agar tetap bisa diputar",
         },
 };
 

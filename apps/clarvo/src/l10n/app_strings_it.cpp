@@ -226,6 +226,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} video",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "Ciò che dichiara il video della foto in movimento, mantenuto perché continui a riprodursi",
         },
 };
 

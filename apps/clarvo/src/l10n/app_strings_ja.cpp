@@ -216,6 +216,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} 本の動画",
             .photosAndVideos = "{photos}、{videos}",
             .durationValue = "{seconds} 秒",
+            .residualMotionDeclaration = "モーションフォトの動画を示す情報（再生できるよう残します）",
         },
 };
 

@@ -214,6 +214,7 @@ constexpr AppStringTable kTable{
             .videosOther = "동영상 {n}개",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds}초",
+            .residualMotionDeclaration = "모션 포토 동영상을 알리는 정보, 계속 재생되도록 유지",
         },
 };
 

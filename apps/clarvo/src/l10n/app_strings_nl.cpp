@@ -225,6 +225,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} video’s",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "Wat de video van de bewegende foto aankondigt, bewaard zodat hij blijft afspelen",
         },
 };
 

@@ -228,6 +228,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} wideo",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "To, co deklaruje wideo zdjęcia ruchomego, zachowane, by nadal się odtwarzało",
         },
 };
 

@@ -226,6 +226,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} vídeos",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "O que declara o vídeo da foto em movimento, mantido para que continue a reproduzir",
         },
 };
 

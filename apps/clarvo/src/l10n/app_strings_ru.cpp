@@ -228,6 +228,7 @@ constexpr AppStringTable kTable{
             .videosOther = "Видео: {n}",
             .photosAndVideos = "{photos} · {videos}",
             .durationValue = "{seconds} с",
+            .residualMotionDeclaration = "Указание на видео живого фото, оставлено, чтобы оно воспроизводилось",
         },
 };
 

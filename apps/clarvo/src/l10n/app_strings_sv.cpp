@@ -217,6 +217,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} videor",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
+            .residualMotionDeclaration = "Det som anger videon i det rörliga fotot, behålls så att den fortfarande spelas",
         },
 };
 

@@ -220,6 +220,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} video",
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} sn",
+            .residualMotionDeclaration = "Hareketli fotoğraf videosunu bildiren bilgi, oynatılmaya devam etsin diye korunur",
         },
 };
 

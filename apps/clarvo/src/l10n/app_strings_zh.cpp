@@ -211,6 +211,7 @@ constexpr AppStringTable kTable{
             .videosOther = "{n} 个视频",
             .photosAndVideos = "{photos}，{videos}",
             .durationValue = "{seconds} 秒",
+            .residualMotionDeclaration = "声明动态照片视频的信息，保留以便继续播放",
         },
 };
 

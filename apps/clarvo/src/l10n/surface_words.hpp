@@ -20,6 +20,8 @@ struct SurfaceWords {
   std::string_view photosAndVideos;  ///< "{photos}" and "{videos}" mark the two counts
 
   std::string_view durationValue;  ///< "{seconds}" marks a video's length in seconds
+  /// What a strip leaves of a motion photo's XMP: the declaration of its clip, so that it plays.
+  std::string_view residualMotionDeclaration;
 };
 
 }  // namespace clarvo

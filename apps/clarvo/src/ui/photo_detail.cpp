@@ -149,8 +149,13 @@ DetailLists detailLists(const AppStrings& strings, const PhotoInventory* invento
     if (details.omitted > 0) lists.more = strings.moreItems(static_cast<std::int64_t>(details.omitted));
   }
   if (residual) {
+    // Beside a motion photo's clip, the XMP the strip keeps is what declares the clip.
+    const bool motion = std::ranges::any_of(
+        residual->items, [](const ResidualItem& i) { return i.kind == ResidualKind::motionVideo; });
     for (const ResidualItem& item : residual->items) {
-      lists.leaves.push_back(residualLine(strings, item));
+      lists.leaves.push_back(motion && item.kind == ResidualKind::renderingXmp
+                                 ? std::string(strings.surfaceWords().residualMotionDeclaration)
+                                 : residualLine(strings, item));
       lists.leavesAlert.push_back(item.identifying);
     }
     if (residual->omitted > 0)

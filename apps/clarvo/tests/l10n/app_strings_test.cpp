@@ -292,7 +292,8 @@ TEST(AppStringsPlural, TheListHeadingCountsVideosBesidePhotos) {
     EXPECT_EQ(both.find('{'), std::string::npos);
     EXPECT_NE(w.declineMovie.find("{why}"), std::string_view::npos);
     EXPECT_NE(w.durationValue.find("{seconds}"), std::string_view::npos);
-    for (const std::string_view word : {w.movieFragmented, w.movieNoMovieBox, w.movieLarge, w.movieMalformed})
+    for (const std::string_view word :
+         {w.movieFragmented, w.movieNoMovieBox, w.movieLarge, w.movieMalformed, w.residualMotionDeclaration})
       EXPECT_FALSE(word.empty());
     // The boxes keep their names in every language.
     EXPECT_NE(w.movieFragmented.find("moof"), std::string_view::npos);

@@ -455,7 +455,10 @@ TEST(MovieResidual, NamesWhatTheDefaultStripLeavesAndTheThoroughOneRemoves) {
     ByteSource source = ByteSource::memory(bytes);
     std::vector<ResidualKind> out;
     const auto report = readResidual(source, ResidualScope::headerAndTail);
-    for (const ResidualItem& item : report.value().items) out.push_back(item.kind);
+    for (const ResidualItem& item : report.value().items) {
+      out.push_back(item.kind);
+      EXPECT_TRUE(item.identifying) << residualKindName(item.kind);  // a moment, a place
+    }
     return out;
   };
   using enum ResidualKind;

@@ -141,6 +141,12 @@ TEST(DetailLists, LeftoversGetAPlainLineEachAndANoteThatFollowsTheOption) {
   ASSERT_EQ(alerts.size(), report.items.size());
   for (std::size_t i = 0; i < alerts.size(); ++i) EXPECT_EQ(alerts[i], i == 6) << i;
   EXPECT_EQ(off.leavesMore, "3 more");
+  // Beside a motion photo's clip, the kept XMP is named for what it declares.
+  ResidualReport motion;
+  motion.items = {residualItem(ResidualKind::renderingXmp, 0, "XMP"),
+                  residualItem(ResidualKind::motionVideo)};
+  EXPECT_EQ(detailLists(en(), nullptr, &motion, false).leaves.front(),
+            en().surfaceWords().residualMotionDeclaration);
   EXPECT_EQ(off.leavesNote, en().leavesHint());
   EXPECT_EQ(detailLists(en(), nullptr, &report, true).leavesNote, en().leavesHintOn());
   const ResidualReport nothing;

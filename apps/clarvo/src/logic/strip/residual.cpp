@@ -547,13 +547,20 @@ std::optional<ResidualReport> reportMovie(ByteSource& source) {
   bool times = set(file.movieTimes);
   for (const MovieTrack& t : file.tracks) times = times || set(t.headerTimes) || set(t.mediaTimes);
   const std::int64_t moovAt = file.moovBox().offset;
+  // Both name a moment or a place.
   if (times && file.movieTimes) {
     const auto mvhd = readBmffBoxHeader(file.moovBytes, static_cast<std::size_t>(file.movieTimes->box));
-    out.add({ResidualKind::headerTimes, 0, "mvhd", moovAt + file.movieTimes->box, mvhd ? mvhd->size : 0});
+    ResidualItem item{ResidualKind::headerTimes, 0, "mvhd", moovAt + file.movieTimes->box,
+                      mvhd ? mvhd->size : 0};
+    item.identifying = true;
+    out.add(std::move(item));
   }
   for (const MovieTrack& t : file.tracks)
-    if (carriesPositions(t))
-      out.add({ResidualKind::locationTrack, 0, t.sampleEntry, moovAt + t.trak.offset, t.trak.size});
+    if (carriesPositions(t)) {
+      ResidualItem item{ResidualKind::locationTrack, 0, t.sampleEntry, moovAt + t.trak.offset, t.trak.size};
+      item.identifying = true;
+      out.add(std::move(item));
+    }
   return report;
 }
 
