@@ -384,6 +384,9 @@ QVariant ClvResultsModel::data(const QModelIndex& index, int role) const {
       return isVideoRow(analysis);
     case ResultRole: {
       const StripOutcome* outcome = lookup(seen_.outcomes(), path);
+      // A file the analysis declined already says why in its badge line: once is enough.
+      if (outcome && outcome->reason == StripReason::notAReadablePhoto && analysis && analysis->unsupported)
+        return QString();
       const Leftovers* left = nullptr;
       if (outcome && outcome->ok && !wasCleaned(*outcome) && analysis && !analysis->unsupported) {
         auto it = residuals_.find(path);

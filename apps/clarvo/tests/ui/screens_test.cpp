@@ -352,8 +352,12 @@ TEST_F(Screens, RowsShowNameBadgesStatusAndThemeColours) {
   ASSERT_EQ(colors.error(), root().lightPalette()->error());
 
   const std::vector<std::string> paths = {photo("camera.jpg", "camera.jpg"), photo("plain.png", "plain.png"),
-                                          photo("notes.jpg", "text.jpg"), photo("xmp.jpg", "xmp.jpg")};
+                                          photo("notes.jpg", "text.jpg"), photo("xmp.jpg", "xmp.jpg"),
+                                          photo("clip.mp4", "movie-phone.mp4")};
   controller().addFiles(paths);
+  // A video is counted as one once its analysis says so, and drawn with its own icon.
+  QTRY_COMPARE_WITH_TIMEOUT(text(item("photosLine")), q(en.filesLine(4, 1)), 5000);
+  EXPECT_TRUE(eval(inside(row(4), "rowIcon"), "source").toUrl().toString().endsWith("movie.svg"));
   struct Expected {
     QString name, badges;
     QColor badgeColor;

@@ -130,8 +130,9 @@ ItemDelegate {
                 anchors.centerIn: parent
                 visible: !thumbnail.visible
                 size: 22
-                source: row.unsupported ? "qrc:/clarvo/icons/help.svg"
-                      : row.video ? "qrc:/clarvo/icons/movie.svg" : "qrc:/clarvo/icons/image.svg"
+                // A video is one whether or not it could be read; anything else unread is a question.
+                source: row.video ? "qrc:/clarvo/icons/movie.svg"
+                      : row.unsupported ? "qrc:/clarvo/icons/help.svg" : "qrc:/clarvo/icons/image.svg"
                 color: TolvarStyle.primary
             }
         }
