@@ -20,6 +20,9 @@ constexpr std::int64_t kMaxXmpRead = 1 << 20;
 // past it, XMP items count as metadata.
 constexpr std::int64_t kMaxXmpReadPerFile = 4 * kMaxXmpRead;
 constexpr std::string_view kXmpContentType = "application/rdf+xml";
+// A photo declares its clip once; past a few declaring items (each checked against every other
+// item's bytes), the rest are metadata like any XMP.
+constexpr int kMaxDeclaringXmpItems = 4;
 constexpr std::size_t kExifOffsetField = 4;
 constexpr std::string_view kExifHeader{"Exif\0\0", 6};
 // ispe: version and flags, then width and height.
@@ -248,6 +251,7 @@ HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source) {
         std::ranges::any_of(ref.to, [&](std::uint32_t to) { return pictures.contains(to); }))
       describingPictures.insert(ref.from);
   std::int64_t budget = kMaxXmpReadPerFile;
+  int declaring = 0;
   for (const HeifItem& item : meta.items) {
     if (isHeifExifItem(item)) {
       result.removed.push_back(item.id);
@@ -263,9 +267,10 @@ HeifMetadataItems heifMetadataItems(const HeifFile& file, ByteSource& source) {
       continue;
     }
     // A declaration of how the photo plays stays where it is, written over at its length.
-    const auto range = xmp ? rewritableRange(file, item.id) : std::nullopt;
-    const auto declaration = range ? heifDeclarationInPlace(*xmp) : std::nullopt;
-    if (!declaration) {
+    auto declaration = xmp && declaring < kMaxDeclaringXmpItems ? heifDeclarationInPlace(*xmp) : std::nullopt;
+    if (declaration) ++declaring;
+    const auto range = declaration ? rewritableRange(file, item.id) : std::nullopt;
+    if (!range) {
       result.removed.push_back(item.id);
     } else if (*declaration == *xmp) {
       result.keptRenderingXmp.push_back(item.id);  // written over before: nothing else in it

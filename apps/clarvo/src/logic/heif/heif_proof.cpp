@@ -39,8 +39,6 @@ bool forEachPieceOf(std::span<const HeifPiece> pieces, std::int64_t at, std::int
   return true;
 }
 
-/// The bytes of one item in both files are the same: where the cleaned bytes are source bytes,
-/// the same source bytes; where they are the strip's own, equal to the source's.
 /// An XMP item written over in place: one extent of the same length as before, holding exactly
 /// what heifDeclarationInPlace makes of the source's bytes.
 bool declarationWrittenOver(const std::vector<HeifRange>& was, const std::vector<HeifRange>& now,
@@ -56,6 +54,8 @@ bool declarationWrittenOver(const std::vector<HeifRange>& was, const std::vector
   return expected && *expected == after;
 }
 
+/// The bytes of one item in both files are the same: where the cleaned bytes are source bytes,
+/// the same source bytes; where they are the strip's own, equal to the source's.
 bool sameItemBytes(const std::vector<HeifRange>& was, const std::vector<HeifRange>& now,
                    std::span<const HeifPiece> pieces, ByteSpan own, const ReadAt& readSource,
                    std::int64_t& budget) {

@@ -50,6 +50,8 @@ std::optional<std::int64_t> numberOf(std::string_view text) {
 // at most a few times that, however many a file lists.
 constexpr std::int64_t kMaxDeclaringXmp = 1 << 20;
 constexpr std::int64_t kMaxDeclaringXmpPerFile = 4 * kMaxDeclaringXmp;
+// Declarations looked at, each against every item's bytes: a photo has one.
+constexpr int kMaxDeclarations = 4;
 
 /// The clip sits where a photo leaves room for one: a file of its own appended after the photo's
 /// boxes (from a second `ftyp` to the end of a top-level box), or inside the payload of an `mdat`.
@@ -95,8 +97,9 @@ bool heifClipStandsAlone(const HeifFile& file, const MotionClip& clip) {
 
 std::optional<MotionClip> heifDeclaredMotionClip(const HeifFile& file, ByteSource& source) {
   std::int64_t budget = kMaxDeclaringXmpPerFile;
+  int declarations = 0;
   for (const HeifItem& item : file.meta.items) {
-    if (!isHeifXmpItem(item) || budget <= 0) continue;
+    if (!isHeifXmpItem(item) || budget <= 0 || declarations >= kMaxDeclarations) continue;
     const auto xmp = readHeifItem(file, source, item.id, std::min(kMaxDeclaringXmp, budget));
     if (!xmp) {
       if (source.readFailed()) return std::nullopt;
@@ -105,7 +108,9 @@ std::optional<MotionClip> heifDeclaredMotionClip(const HeifFile& file, ByteSourc
     budget -= std::ssize(*xmp);
     const auto clip =
         jpegMotionClipFromXmp({reinterpret_cast<const char*>(xmp->data()), xmp->size()}, file.fileSize);
-    if (clip && placedAfterThePhoto(file, *clip) && heifClipStandsAlone(file, *clip)) return clip;
+    if (!clip) continue;
+    ++declarations;
+    if (placedAfterThePhoto(file, *clip) && heifClipStandsAlone(file, *clip)) return clip;
   }
   return std::nullopt;
 }
