@@ -135,10 +135,15 @@ std::vector<HeifLeftover> heifLeftovers(const HeifFile& file, ByteSource& source
       out.push_back({false, printable(box.type), metaAt + box.offset, box.size});
   const auto placed = [&](const HeifItem& item, bool rendering, std::string name) {
     HeifLeftover left{rendering, std::move(name), 0, 0};
+    // From its first byte to its last: extents may repeat or overlap, so their sum could run past
+    // the file's end.
     if (const HeifLocation* loc = file.meta.location(item.id))
       if (const auto ranges = heifItemRanges(file, *loc); ranges && !ranges->empty()) {
-        left.offset = ranges->front().offset;
-        for (const HeifRange& r : *ranges) left.size += r.length;
+        const auto first = std::ranges::min(*ranges, {}, &HeifRange::offset).offset;
+        std::int64_t end = first;
+        for (const HeifRange& r : *ranges) end = std::max(end, r.offset + r.length);
+        left.offset = first;
+        left.size = end - first;
       }
     out.push_back(std::move(left));
   };
