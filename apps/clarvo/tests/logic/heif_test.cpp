@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "heif_builder.hpp"
 #include "heif_items.hpp"
 #include "heif_strip.hpp"
+#include "operations.hpp"
 
 namespace clarvo {
 namespace {
@@ -349,7 +351,10 @@ const DamageCase kDamage[] = {
      },
      {},
      DeclineKind::heifItems},
-    {"DataReferenceWithoutDinf", [](HeifBuilder& b) { b.items[0].dataReference = 1; }, {}, DeclineKind::heifItems},
+    {"DataReferenceWithoutDinf",
+     [](HeifBuilder& b) { b.items[0].dataReference = 1; },
+     {},
+     DeclineKind::heifItems},
     {"DataReferenceOfUnknownKind",
      [](HeifBuilder& b) {
        b.dataReferences = {{"imdt", 1, ""}};
@@ -369,8 +374,8 @@ TEST(HeifStrip, TheThoroughStripAlsoRemovesTheBoxesThatOnlyIdentify) {
     payload.insert(payload.end(), rest.begin(), rest.end());
     return HeifBuilder::box("uuid", payload);
   };
-  const Bytes c2pa =
-      uuidBox({0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C, 0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81});
+  const Bytes c2pa = uuidBox(
+      {0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C, 0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81});
   const Bytes other = uuidBox({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   const Bytes sefd = HeifBuilder::box("sefd", bytesOf("Image_UTC_Data 1523410083171 SEFHSEFT"));
   for (const bool withMetadata : {true, false}) {
@@ -391,6 +396,74 @@ TEST(HeifStrip, TheThoroughStripAlsoRemovesTheBoxesThatOnlyIdentify) {
     EXPECT_EQ(stripHeifMetadata(thorough, true), thorough);
     EXPECT_NE(std::search(plain.begin(), plain.end(), sefd.begin(), sefd.end()), plain.end());
   }
+}
+
+TEST(HeifStrip, XmpThatDeclaresAMotionPhotosClipIsWrittenOverInPlaceWithTheDeclarationAlone) {
+  const Bytes declaring = xmpPacket(
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera/\"",
+      std::string("GCamera:MotionPhoto=\"1\" GCamera:MotionPhotoVersion=\"1\" dc:creator=\"") +
+          std::string(kXmpSecret) + "\" dc:description=\"" + std::string(600, 'a') + "\"");
+  struct Case {
+    const char* name;
+    std::function<void(HeifBuilder&)> change;
+    bool writtenOver;
+  } cases[] = {
+      {"in mdat, after the EXIF that goes", [](HeifBuilder&) {}, true},
+      {"in idat, after the EXIF that goes", [](HeifBuilder& b) { b.items[1].method = b.items[2].method = 1; },
+       true},
+      {"in idat, the EXIF in mdat", [](HeifBuilder& b) { b.items[2].method = 1; }, true},
+      // Bytes in several places are not written over: the XMP goes as any other.
+      {"in two extents", [](HeifBuilder& b) { b.items[2].extents = 2; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeifBuilder b = photo();
+    b.items[2].data = declaring;
+    c.change(b);
+    const Bytes original = b.build();
+    const Bytes cleaned = stripHeifMetadata(original);
+    const auto before = walk(original), after = walk(cleaned);
+    ASSERT_TRUE(before && after);
+    EXPECT_FALSE(contains(cleaned, kXmpSecret));
+    EXPECT_FALSE(contains(cleaned, kExifSecret));
+    EXPECT_EQ(itemBytes(*after, cleaned, 1), itemBytes(*before, original, 1));
+    ASSERT_EQ(after->meta.item(3) != nullptr, c.writtenOver);
+    if (c.writtenOver) {
+      const Bytes kept = itemBytes(*after, cleaned, 3);
+      EXPECT_EQ(kept, heifDeclarationInPlace(declaring));
+      EXPECT_EQ(kept.size(), declaring.size());
+      EXPECT_TRUE(contains(kept, "GCamera:MotionPhoto=\"1\""));
+      ByteSource source = ByteSource::memory(cleaned);
+      const HeifMetadataItems left = heifMetadataItems(*after, source);
+      EXPECT_TRUE(left.removed.empty() && left.rewritten.empty());
+      EXPECT_EQ(left.keptRenderingXmp, std::vector<std::uint32_t>{3});
+    }
+    EXPECT_EQ(stripHeifMetadata(cleaned), cleaned);
+    // Written and proved as a run writes it, --verify reading the written file back.
+    namespace fs = std::filesystem;
+    const fs::path path =
+        fs::temp_directory_path() /
+        ("clarvo-declaring-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(&c - cases) + ".heic");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()), std::ssize(original));
+    const StripOutcome outcome = StripOps::stripOne(path.string(), StripMode::inPlace, {.verify = true});
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.reason, StripReason::none);
+    {
+      std::ifstream in(path, std::ios::binary);
+      EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), cleaned);
+    }
+    fs::remove(path);
+  }
+  // The declaration alone, padded inside its packet; nothing when there is none or it cannot fit.
+  EXPECT_FALSE(
+      heifDeclarationInPlace(xmpPacket("xmlns:dc=\"http://purl.org/dc/elements/1.1/\"", "dc:creator=\"x\"")));
+  EXPECT_FALSE(heifDeclarationInPlace(bytesOf("GCamera:MotionPhoto=\"1\"")));
+  const auto padded = heifDeclarationInPlace(declaring);
+  ASSERT_TRUE(padded);
+  EXPECT_TRUE(std::string(padded->begin(), padded->end()).ends_with(" <?xpacket end=\"w\"?>"));
 }
 
 TEST(HeifStrip, FileWithoutMetadataIsPlannedWhole) {

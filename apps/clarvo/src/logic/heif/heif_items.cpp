@@ -84,20 +84,26 @@ bool isRenderingOnlyXmp(std::string_view xmp) {
 
 namespace {
 
-/// Where an item can be written over in place: its one extent, inside an mdat's payload, in this
-/// file, sharing no byte with any other item.
+/// Where an item can be written over in place: its one extent, inside an mdat's payload or in
+/// idat, in this file, sharing no byte with any other item.
 std::optional<HeifRange> rewritableRange(const HeifFile& file, std::uint32_t id) {
   const HeifLocation* loc = file.meta.location(id);
-  if (!loc || loc->constructionMethod != 0 || loc->extents.size() != 1 || !heifLocationHere(file.meta, *loc))
+  if (!loc || loc->constructionMethod > 1 || loc->extents.size() != 1 || !heifLocationHere(file.meta, *loc))
     return std::nullopt;
   const auto ranges = heifItemRanges(file, *loc);
   if (!ranges || ranges->size() != 1 || ranges->front().length <= 0) return std::nullopt;
   const HeifRange r = ranges->front();
-  const bool inMdat = std::ranges::any_of(file.boxes, [&](const BmffBox& b) {
-    return b.type == "mdat" && r.offset >= b.offset + b.headerSize &&
-           r.offset + r.length <= b.offset + b.size;
-  });
-  if (!inMdat) return std::nullopt;
+  const auto inside = [&](std::int64_t from, std::int64_t to) {
+    return r.offset >= from && r.offset + r.length <= to;
+  };
+  if (loc->constructionMethod == 1) {
+    const auto idat = heifIdatPayload(file);
+    if (!idat || !inside(idat->offset, idat->offset + idat->length)) return std::nullopt;
+  } else if (!std::ranges::any_of(file.boxes, [&](const BmffBox& b) {
+               return b.type == "mdat" && inside(b.offset + b.headerSize, b.offset + b.size);
+             })) {
+    return std::nullopt;
+  }
   for (const HeifLocation& other : file.meta.locations) {
     if (other.itemId == id) continue;
     const auto theirs = heifItemRanges(file, other);

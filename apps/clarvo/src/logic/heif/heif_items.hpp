@@ -25,7 +25,7 @@ bool isRenderingOnlyXmp(std::string_view xmp);
 /// XMP that declares how the photo plays (a motion photo's clip), which is written over in place.
 struct HeifRewrittenXmp {
   std::uint32_t id = 0;
-  HeifRange range;  ///< the item's one extent, in an mdat
+  HeifRange range;  ///< the item's one extent, in an mdat or in idat
   Bytes bytes;      ///< what the strip writes there: the declaration alone, padded to the length
 };
 struct HeifMetadataItems {

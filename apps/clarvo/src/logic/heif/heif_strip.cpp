@@ -369,6 +369,14 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
       pos = r.end;
     }
     idatPayload.insert(idatPayload.end(), payload.begin() + pos, payload.end());
+    // XMP written over in place keeps its length, so only the bytes change, where they now lie.
+    for (const HeifRewrittenXmp& x : items.rewritten) {
+      const std::int64_t at = x.range.offset - idat->offset;
+      if (at < 0 || x.range.length > idat->length - at) continue;  // in an mdat
+      const auto shift = idatShift(idatGone, at);
+      if (!shift) return std::nullopt;
+      std::ranges::copy(x.bytes, idatPayload.begin() + (at - *shift));
+    }
   }
   const MetaWriter writer(file, removed, idatPayload);
   const auto sizedMeta = writer.write({});
