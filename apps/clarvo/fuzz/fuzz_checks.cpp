@@ -598,12 +598,12 @@ Failure checkStreamedInMemory(ByteSpan bytes) {
     const StripOutcome outcome = detail::stripOneWith(ops, photo, mode, options);
     if (!outcome.ok)
       return "the file could not be cleaned (" + std::string(stripReasonText(outcome.reason)) + ")";
-    // A video (and a motion photo's clip under the thorough strip) can change without shrinking.
+    // A video, a motion photo's clip under the thorough strip and a HEIF file's declaring XMP
+    // written over in place can change without shrinking.
     const auto format =
         detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes));
     const bool sameSizeChanges =
-        isMovieFormat(format) ||
-        (options.thorough && (format == PhotoFormat::heic || format == PhotoFormat::avif));
+        isMovieFormat(format) || format == PhotoFormat::heic || format == PhotoFormat::avif;
     const bool written = reference.size() < bytes.size() || (sameSizeChanges && !same(reference, bytes));
     const std::string expectedOutput = !written                     ? ""
                                        : mode == StripMode::inPlace ? photo
