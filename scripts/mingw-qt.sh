@@ -33,19 +33,29 @@ qt_version=$(dpkg-query -W -f='${source:Upstream-Version}' qt6-base-dev)
 qt_version=${qt_version%%+*}
 prefix="${CLARVO_MINGW_QT_PREFIX:-/opt/clarvo-mingw-qt-$qt_version}"
 
-# Only the modules and features the program uses: no SQL, XML, printing, D-Bus, test library or
-# Vulkan (Direct2D stays: Qt 6.4 builds its DirectWrite font database only with it); Qt Quick
-# without its debugger, profiler, designer hooks, particles, network access or the Controls styles
-# other than Material and Basic.
+# Only the modules and features the program uses: no SQL, XML, printing, D-Bus, test library,
+# widgets (the file dialog is Windows' own, through Qt Quick's dialogs) or Vulkan (Direct2D stays:
+# Qt 6.4 builds its DirectWrite font database only with it, but not its platform plug-in); of the
+# network, only local sockets (the hand-over to a running window); no FreeType (Windows draws text
+# with DirectWrite); Qt Quick without its debugger, profiler, designer
+# hooks, particles, network access, development tools (qmllint and the like run on the build
+# machine), the labs modules other than the models and the folder model the dialogs use, and the
+# Controls styles other than Material and Basic.
 qtbase_options=(
   -release -opengl desktop -nomake examples -nomake tests
-  -no-dbus -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype
+  -no-widgets -no-dbus -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -no-freetype
   -qt-doubleconversion -no-zstd -no-pkg-config -no-openssl -no-feature-tabletevent
   -no-feature-sql -no-feature-xml -no-feature-printsupport -no-feature-testlib -no-feature-vulkan
+  -no-feature-tuiotouch -no-feature-ssl -no-feature-schannel -no-feature-http
+  -no-feature-networkproxy -no-feature-socks5 -no-feature-udpsocket -no-feature-dnslookup
+  -no-feature-networkdiskcache -no-feature-dtls -no-feature-ocsp
+  -no-feature-topleveldomain -no-feature-sspi -no-feature-gssapi -no-feature-sctp
+  -no-feature-networklistmanager -no-feature-brotli
 )
 qtdeclarative_options=(
   -no-feature-qml-debug -no-feature-qml-profiler -no-feature-qml-preview -no-feature-quick-designer
   -no-feature-quick-particles -no-feature-qml-network -no-feature-qml-xmllistmodel
+  -no-feature-qml-devtools
   -no-feature-quickcontrols2-fusion -no-feature-quickcontrols2-imagine
   -no-feature-quickcontrols2-universal -no-feature-quickcontrols2-macos
   -no-feature-quickcontrols2-ios -no-feature-quickcontrols2-windows
@@ -61,6 +71,7 @@ want=$(
   echo "qtbase ${qtbase_options[*]}"
   echo "qtdeclarative ${qtdeclarative_options[*]} styles: Material Basic"
   echo "qtimageformats ${qtimageformats_options[*]}"
+  echo "trimmed: dialog styles, labs, qmllint, tooling, target tools, platform plug-ins"
 )
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
   exit 0
@@ -89,6 +100,16 @@ rm -f ./*.tar.* ./*.dsc
 # and Basic (its base), drop Fusion, Imagine, Universal and the native Windows style.
 sed -i -E '/add_subdirectory\((fusion|imagine|universal|windows)\)/d' qtdeclarative-src/src/quickcontrols2/CMakeLists.txt
 sed -i '/add_subdirectory(quicknativestyle)/d' qtdeclarative-src/src/CMakeLists.txt
+# The dialogs' QML of the styles dropped above; the labs modules nothing here imports; the qmllint
+# plug-ins and the QML tooling module (development tools); the target's own tools (qml, qmlscene:
+# the build machine's Qt has them). Only the Windows platform plug-in: no Direct2D, offscreen or
+# minimal ones.
+sed -i -E '/"qml\/\+(Fusion|Imagine|Universal)\//d' qtdeclarative-src/src/quickdialogs2/quickdialogs2quickimpl/CMakeLists.txt
+sed -i -E '/add_subdirectory\((platform|animation|wavefrontmesh|sharedimage|settings)\)/d' qtdeclarative-src/src/labs/CMakeLists.txt
+sed -i -E 's/^add_subdirectory\(qmllint\)/if(QT_FEATURE_qml_devtools)\n    add_subdirectory(qmllint)\nendif()/' qtdeclarative-src/src/plugins/CMakeLists.txt
+sed -i '/add_subdirectory(tooling)/d' qtdeclarative-src/src/imports/CMakeLists.txt
+echo "# No target tools: the build machine's Qt runs them." >qtdeclarative-src/tools/CMakeLists.txt
+sed -i -E '/^\s*add_subdirectory\((minimal|offscreen|direct2d)\)/d' qtbase-src/src/plugins/platforms/CMakeLists.txt
 
 if command -v ccache >/dev/null; then
   export CCACHE_DIR="${CCACHE_DIR:-$root/build-cache/ccache}"

@@ -25,9 +25,9 @@ cp "$build/bin/clarvo.exe" "$out/"
 printf '%s\n' '[Paths]' 'Prefix = .' 'Plugins = plugins' 'QmlImports = qml' 'Translations = translations' \
   >"$out/qt.conf"
 
-# Plug-ins: the Windows platform, its widget style (the file dialog's fallback), the image readers
-# of the thumbnails (JPEG, WebP; PNG is built into Qt) and the icon reader.
-for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll \
+# Plug-ins: the Windows platform, the image readers of the thumbnails (JPEG, WebP; PNG is built
+# into Qt) and the icon reader.
+for plugin in platforms/qwindows.dll imageformats/qjpeg.dll \
   imageformats/qwebp.dll imageformats/qico.dll imageformats/qgif.dll; do
   [ -f "$qt/plugins/$plugin" ] || continue
   mkdir -p "$out/plugins/$(dirname "$plugin")"

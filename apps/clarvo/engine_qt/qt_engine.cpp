@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSGRendererInterface>
@@ -21,6 +20,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <QApplication>
 #include <QSocketNotifier>
 #else
 #include <shellscalingapi.h>
@@ -105,8 +105,13 @@ ClarvoEngineRef ClarvoEngineCreate(const ClarvoEngineProperties* properties) {
     engine->qtArgv[0] = engine->programName.data();
     // Read while Qt starts: the settings can hold a long list of photos.
     tolvar::TolvarBootstrap::preload(clarvo::clarvoSpec());
+#ifndef _WIN32
     // The widget application object: Qt's own file dialog, where the desktop offers none, is a widget.
     engine->ownedApplication = std::make_unique<QApplication>(engine->qtArgc, engine->qtArgv);
+#else
+    // Windows' file dialog is the system's own, opened by the window's QML: no widget is ever shown.
+    engine->ownedApplication = std::make_unique<QGuiApplication>(engine->qtArgc, engine->qtArgv);
+#endif
   }
 
   ClarvoEngine_* raw = engine.get();

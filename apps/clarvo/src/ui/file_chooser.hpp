@@ -16,7 +16,6 @@
 #include <QWindow>
 
 class QDBusMessage;
-class QFileDialog;
 
 namespace clarvo {
 
@@ -61,7 +60,7 @@ class ClvFileChooser : public QObject {
 
  private:
   bool openPortal();
-  void openWidgetDialog();
+  void openWidgetDialog();  ///< Qt's widget dialog (Linux, where the desktop offers none)
   void setBusy(bool busy);
   void finish(const QList<QUrl>& urls);
   void watchRequest(const QString& path);
@@ -71,7 +70,7 @@ class ClvFileChooser : public QObject {
   QString title_;
   bool busy_ = false;
   QString requestPath_;
-  QPointer<QFileDialog> dialog_;
+  QPointer<QObject> dialog_;  ///< Qt's widget dialog while it is open (Linux)
 };
 
 }  // namespace clarvo

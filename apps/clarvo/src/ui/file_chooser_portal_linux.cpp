@@ -1,6 +1,7 @@
 // The desktop portal's file chooser over D-Bus, where a Linux desktop offers one.
 #include "file_chooser.hpp"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -10,10 +11,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QWindow>
 
+#include "control_panel.hpp"
 #include "desktop_portal.hpp"
 
 namespace clarvo {
@@ -137,6 +140,28 @@ bool ClvFileChooser::portalAvailable() {
   if (bus.interface()->isServiceRegistered(name).value()) return true;
   const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
   return activatable.isValid() && activatable.value().contains(name);
+}
+
+void ClvFileChooser::openWidgetDialog() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    // Qt's widget dialog needs the widget application object; without it there is no dialog.
+    finish({});
+    return;
+  }
+  auto* dialog = new QFileDialog(nullptr, title_);
+  dialog_ = dialog;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setNameFilters(ClvControlPanel::nameFilters());
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setObjectName(QStringLiteral("clarvoFileDialog"));
+  connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
+    finish(result == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>{});
+  });
+  dialog->winId();
+  if (dialog->windowHandle() && window_) dialog->windowHandle()->setTransientParent(window_);
+  dialog->open();
 }
 
 void ClvFileChooser::open() {

@@ -1,13 +1,10 @@
-// Windows: Qt's file dialog is the system's own (IFileOpenDialog), with the "Photos" filter.
+// Windows: the window opens the system's own dialog (IFileOpenDialog, with the "Photos" filter)
+// through QtQuick.Dialogs (SystemFileDialog.qml); this chooser is never asked there.
 #include "file_chooser.hpp"
 
 namespace clarvo {
 
-void ClvFileChooser::open() {
-  if (busy_) return;
-  setBusy(true);
-  openWidgetDialog();
-}
+void ClvFileChooser::open() {}
 
 bool ClvFileChooser::portalAvailable() {
   return false;
