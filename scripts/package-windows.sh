@@ -13,6 +13,9 @@ cd "$(dirname "$0")/.."
 build=$1
 qt=$2
 host=x86_64-w64-mingw32
+# Users get the optimised program: a build of another type (a developer's Debug tree) is not packed.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$build_type" = Release ] || { echo "package-windows: $build is a $build_type build, not Release" >&2; exit 1; }
 read -r version version_commas <"$build/clarvo-windows-version.txt"
 name="clarvo-$version-windows-x64"
 dist="$build/dist"

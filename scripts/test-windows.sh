@@ -68,7 +68,7 @@ if [ -f "$qt_prefix/share/clarvo/qt.build" ]; then
 else
   echo "== no Qt for Windows in $qt_prefix (scripts/mingw-qt.sh): clarvo.exe is neither built nor tested"
 fi
-cmake -S . -B "$CLARVO_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$CLARVO_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${clarvo_cache_args[@]}" "${qt_args[@]}" >/dev/null
 # A screen large enough for the host's window at 168 dpi (2240 x 1260 and its frame): Windows keeps a
 # new window within the screen's size.

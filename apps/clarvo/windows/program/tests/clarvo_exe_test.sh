@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # clarvo.exe as a Windows user meets it, under wine on the lane's virtual display (scripts/test-windows.sh):
 # unpacked from the zip, or installed from the MSI. Usage: clarvo_exe_test.sh CASE BUILD FIXTURES
-#   unpack       unpacks the zip into BUILD/exe-test (the other cases run that copy)
+#   unpack       unpacks the zip into BUILD/exe-test (the other cases run that copy); the zip is at
+#                most 40 MB and holds an optimised, stripped program
 #   start        starts with two photos; the window shows a frame; closing it ends with 0; the
 #                photos were listed (the settings under %APPDATA% keep the list)
 #   no-window    a program whose window cannot be made (its QML modules removed) ends with 1
@@ -111,6 +112,21 @@ case "$case_name" in
         [ -f "$app/$dll" ] || [ -f "$(winepath -u "C:\\windows\\system32\\$dll" 2>/dev/null)" ] || echo "$dll"
       done)
     [ -z "$missing" ] || fail "DLLs neither in the zip nor in Windows: $missing"
+    # What users download is the optimised program, stripped, and small enough to fetch.
+    size=$(stat -c %s "$zip")
+    [ "$size" -le $((40 * 1048576)) ] || fail "the zip holds $size bytes, more than 40 MB"
+    flags=$(python3 - "$app/clarvo.exe" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
+print(-1 if at < 0 else struct.unpack_from("<I", data, at + 28)[0])  # its dwFileFlags
+PY
+)
+    [ "$flags" -ge 0 ] || fail "clarvo.exe has no version resource"
+    [ $((flags & 1)) -eq 0 ] || fail "clarvo.exe is a debug build (VS_FF_DEBUG)"
+    debug=$(find "$app" \( -name '*.exe' -o -name '*.dll' \) -exec sh -c \
+      'x86_64-w64-mingw32-objdump -h "$1" | grep -q "\.debug_" && echo "$1"' _ {} \;)
+    [ -z "$debug" ] || fail "not stripped: $debug"
     ;;
 
   start)
