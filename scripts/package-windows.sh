@@ -103,13 +103,7 @@ cp "$notices" "$out/licenses/THIRD-PARTY-NOTICES.md"
 find "$out" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-0}" {} +
 (cd "$dist" && rm -f "$name.zip" && TZ=UTC zip -qrX "$name.zip" "$name")
 
-# The installer: every file of the folder as a component of the install folder, then the program's
-# entries (scripts/clarvo-msi.wxs).
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-(cd "$out" && find . -type f | sed 's|^\./||' | sort) |
-  python3 scripts/clarvo-msi-files.py "$out" >"$work/files.wxs"
-wixl -a x64 -D Version="${version_commas//,/.}" -D SourceDir="$out" -o "$dist/$name.msi" \
-  scripts/clarvo-msi.wxs "$work/files.wxs"
+# The installer of the same folder.
+scripts/windows-msi.sh "$out" "${version_commas//,/.}" "$dist/$name.msi"
 echo "$dist/$name.zip"
 echo "$dist/$name.msi"
