@@ -32,6 +32,17 @@ lane() {
   done
   wineserver -p >/dev/null 2>&1
   wine cmd.exe /c exit 0 >/dev/null 2>&1 || true  # brings up wine's services once, before any test
+  # Windows' interface font, in which Qt draws every text that names no family of its own: wine's
+  # names for it (MS Shell Dlg, MS Shell Dlg 2) stand for Tahoma, which this wine lacks, and Qt then
+  # takes the first family it knows, a serif one. A sans-serif face in its place, as on Windows
+  # (wine reports a substitute by its full name, which is the family's only for DejaVu Sans here).
+  for f in /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf; do
+    if [ -f "$f" ] && [ ! -f "$fonts/$(basename "$f")" ]; then cp "$f" "$fonts/"; fi
+  done
+  for alias in 'MS Shell Dlg' 'MS Shell Dlg 2'; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$alias" \
+      /d 'DejaVu Sans' /f >/dev/null 2>&1 || true
+  done
   # No window manager runs on the virtual display: with wine's windows managed, hiding or destroying
   # a shown window waits two seconds for a window manager's answer that never comes.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true

@@ -10,6 +10,7 @@
 #   theme        AppsUseLightTheme 0 and 1 in the registry: a dark and a light window
 #   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
+#   fonts        its texts, English and Japanese, are drawn in sans-serif faces, as on Windows
 #   file-dialog  the add button opens the system's file dialog, which returns two photos at once
 #   strip-copy   the window's clean copies of a JPEG, a PNG, a WebP and a HEIC equal clarvo-cli's
 #   strip-in-place  the same, the photos replaced in place (skipped without the Linux clarvo-cli)
@@ -293,6 +294,36 @@ PY
     total=$(identify -format '%[fx:w*h]' "$work/language-none.png")
     echo "InstallerLanguage ja: $differing of $total pixels differ"
     awk "BEGIN{exit !($differing > $total / 200)}" || fail "InstallerLanguage ja did not change the window's language"
+    ;;
+
+  fonts)
+    # Latin text is drawn in sans-serif faces, as on Windows, and the Japanese window's own texts in
+    # the Japanese CJK face: the font engines Qt makes, from its log.
+    trap 'wine reg delete "HKCU\\Software\\Tolvar" /f >/dev/null 2>&1 || true' EXIT
+    export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES=qt.qpa.fonts=true
+    for lang in en ja; do
+      reset_settings
+      set_reg 'HKCU\Software\Tolvar\clarvo' InstallerLanguage REG_SZ "$lang"
+      start_app "$app/clarvo.exe" "$(photo camera.jpg "IMG_2041.jpg")"
+      wait_window "$pid" >/dev/null || fail "no window was shown"
+      sleep 2
+      close_app || true
+      # Qt's Material style first asks for Roboto and Noto, which Windows lacks too, to see whether
+      # to use them; the face it gets for that question draws nothing.
+      families=$(awk '/fallbacksForFamily "(Roboto|Noto)"/ { probe = 1; next }
+        match($0, /createEngine "[^"]*"/) { if (!probe) print substr($0, RSTART + 14, RLENGTH - 15); probe = 0 }' \
+        "$work/run.log" | sort -u)
+      [ -n "$families" ] || fail "no font engine in Qt's log ($lang)"
+      if [ "$lang" = en ]; then
+        echo "en: $(echo "$families" | paste -sd, -)"
+        others=$(echo "$families" | grep -v -E '^(Noto Sans|DejaVu Sans)( .*)?$' || true)
+        [ -z "$others" ] || fail "English text drawn in faces that are not sans-serif: $others"
+      else
+        # Characters the interface face lacks make Qt try one family after another, so the Japanese
+        # run names many; its own face must be among them.
+        echo "$families" | grep -q -x 'Noto Sans CJK JP' || fail "the Japanese window does not use Noto Sans CJK JP"
+      fi
+    done
     ;;
 
   file-dialog)
