@@ -59,9 +59,11 @@ for entry in json.loads('''$scan'''):
             shutil.copy2(source, os.path.join(target, rel, f))
 EOF
 
-# Every DLL the program and what it loads name, found among Qt's and the compiler's; the rest are
-# Windows' own.
-search=("$qt/bin" "$(dirname "$("$host-g++-posix" -print-libgcc-file-name)")" "/usr/$host/lib")
+# Every DLL the program and what it loads name, found among Qt's, the set-up's libraries' (libheif
+# and its decoders) and the compiler's; the rest are Windows' own.
+mingw=$(sed -n 's/^CLARVO_MINGW_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
+search=("$qt/bin" "${mingw:-/opt/clarvo-mingw}/bin" "$(dirname "$("$host-g++-posix" -print-libgcc-file-name)")"
+  "/usr/$host/lib")
 declare -A seen=()
 pending=("$out/clarvo.exe")
 while IFS= read -r -d '' f; do pending+=("$f"); done < <(find "$out/plugins" "$out/qml" -name '*.dll' -print0)
@@ -98,6 +100,12 @@ cp LICENSE "$out/licenses/LICENSE.txt"
 notices="$build/apps/clarvo/src/ui/licenses/THIRD-PARTY-NOTICES.md"
 [ -f "$notices" ] || { echo "no $notices" >&2; exit 1; }
 cp "$notices" "$out/licenses/THIRD-PARTY-NOTICES.md"
+# The libraries beside the program as DLLs, each with its licence as its source carries it
+# (scripts/mingw-libheif.sh keeps them by source package).
+for entry in libheif.dll:libheif libde265.dll:libde265 libdav1d.dll:dav1d; do
+  [ -f "$out/${entry%%:*}" ] || continue
+  cp "${mingw:-/opt/clarvo-mingw}/share/licenses/${entry#*:}/COPYING" "$out/licenses/${entry#*:}-COPYING.txt"
+done
 
 # The zip: the folder itself, dates as the build's.
 find "$out" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-0}" {} +

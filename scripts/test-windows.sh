@@ -79,8 +79,15 @@ if [ -f "$qt_prefix/share/clarvo/qt.build" ]; then
 else
   echo "== no Qt for Windows in $qt_prefix (scripts/mingw-qt.sh): clarvo.exe is neither built nor tested"
 fi
+# The set-up's mingw libraries (libexif, libwebp, libheif), from CLARVO_MINGW_PREFIX on every run,
+# not only the first, and looked up anew each time (pkg-config's answers are otherwise kept).
+mingw_prefix="${CLARVO_MINGW_PREFIX:-/opt/clarvo-mingw}"
+if [ ! -f "$mingw_prefix/share/clarvo/libheif.versions" ]; then
+  echo "== no libheif for Windows in $mingw_prefix (scripts/mingw-libheif.sh): HEIC and AVIF rows show the format's icon"
+fi
 cmake -S . -B "$CLARVO_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${clarvo_cache_args[@]}" "${qt_args[@]}" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${clarvo_cache_args[@]}" "${qt_args[@]}" \
+  "-DCLARVO_MINGW_PREFIX=$mingw_prefix" -U '__pkg_config_checked_*' >/dev/null
 # A screen large enough for the host's window at 168 dpi (2240 x 1260 and its frame): Windows keeps a
 # new window within the screen's size.
 xvfb-run -a -s "-screen 0 2560x1600x24" bash "$0" --under-display

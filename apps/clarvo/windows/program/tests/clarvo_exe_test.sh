@@ -11,6 +11,8 @@
 #   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
 #   fonts        its texts, English and Japanese, are drawn in sans-serif faces, as on Windows
+#   thumbnails   the rows of a HEIC and an AVIF show their pictures (libheif), like a JPEG's
+#                (skipped where the set-up built no libheif for Windows)
 #   file-dialog  the add button opens the system's file dialog, which returns two photos at once
 #   strip-copy   the window's clean copies of a JPEG, a PNG, a WebP and a HEIC equal clarvo-cli's
 #   strip-in-place  the same, the photos replaced in place (skipped without the Linux clarvo-cli)
@@ -323,6 +325,29 @@ PY
         # run names many; its own face must be among them.
         echo "$families" | grep -q -x 'Noto Sans CJK JP' || fail "the Japanese window does not use Noto Sans CJK JP"
       fi
+    done
+    ;;
+
+  thumbnails)
+    # HEIC and AVIF rows show the photo, decoded by libheif, as the JPEG row above them does: a
+    # picture of many colours where a format's icon has a few (about 40).
+    [ -f "$app/libheif.dll" ] || { echo "no libheif for Windows (scripts/mingw-libheif.sh): skipped"; exit 77; }
+    reset_settings
+    list=()
+    for f in camera.jpg camera.heic camera.avif; do list+=("$(photo "$f" "$f")"); done
+    xdotool mousemove 0 0
+    start_app "$app/clarvo.exe" "${list[@]}"
+    id=$(wait_window "$pid") || fail "no window was shown"
+    sleep 4  # thumbnails are made in the background
+    import -window "$id" "$work/thumbnails.png"
+    close_app || true
+    # The rows' pictures in the window at 96 dpi: 36 pixels square, one row every 52.
+    row=0
+    for f in camera.jpg camera.heic camera.avif; do
+      colours=$(convert "$work/thumbnails.png" -crop "36x36+405+$((132 + 52 * row))" +repage -format '%k' info:)
+      echo "$f: $colours colours"
+      [ "$colours" -gt 100 ] || fail "the $f row shows no thumbnail ($colours colours; $work/thumbnails.png)"
+      row=$((row + 1))
     done
     ;;
 
