@@ -4,7 +4,8 @@
 # patches), the versions of the installed libheif-dev, libde265-dev and libdav1d-dev, installed into
 # /opt/clarvo-mingw (CLARVO_MINGW_PREFIX) beside libexif and libwebp, found through their
 # pkg-config files. DLLs rather than static libraries: they are LGPL and BSD code that a user may
-# replace beside clarvo.exe. No encoders, tools or plug-in loading: the program only decodes.
+# replace beside clarvo.exe. No encoders, tools or plug-in loading: the program only decodes. Also
+# lib/libheif.delay.a, for loading libheif when first needed.
 # Run by scripts/setup.sh; does nothing when those versions are already built.
 set -euo pipefail
 
@@ -16,7 +17,7 @@ for p in libde265-dev libdav1d-dev libheif-dev; do
 done
 versions=${versions% }
 stamp="$prefix/share/clarvo/libheif.versions"
-if [ -f "$prefix/bin/libheif.dll" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$versions" ]; then
+if [ -f "$prefix/lib/libheif.delay.a" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$versions" ]; then
   exit 0
 fi
 echo "setup: building $versions for $host into $prefix" >&2
@@ -92,6 +93,17 @@ build >"$log" 2>&1 || { cat "$log" >&2; echo "setup: building libheif for $host 
 # Both decoders built in, or one format's thumbnails would be missing without a word.
 grep -q "libde265 (HEIC decoder): found (built-in)" "$log" && grep -q "Dav1d (AVIF decoder): found (built-in)" "$log" ||
   { cat "$log" >&2; echo "setup: libheif for $host was built without its decoders" >&2; exit 1; }
+# A delay-load import library of libheif's C interface: the program then loads libheif (and with it
+# the decoders) at its first HEIC or AVIF thumbnail instead of at every start.
+{
+  echo "LIBRARY libheif.dll"
+  echo "EXPORTS"
+  "$host-objdump" -p "$prefix/bin/libheif.dll" |
+    awk '/\[Ordinal\/Name Pointer\] Table/ { t = 1; next } t && /^[ \t]*\[ *[0-9]+\]/ { print $NF; next } t { t = 0 }' |
+    grep '^heif_'
+} >"$work/libheif.def"
+"$host-dlltool" --input-def "$work/libheif.def" --dllname libheif.dll --output-delaylib "$work/libheif.delay.a"
+"${sudo_cmd[@]}" cp "$work/libheif.delay.a" "$prefix/lib/"
 # The licences the DLLs ship with (the package copies them beside the program).
 for source in libde265 dav1d libheif; do
   "${sudo_cmd[@]}" mkdir -p "$prefix/share/licenses/$source"

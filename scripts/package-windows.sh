@@ -67,6 +67,13 @@ search=("$qt/bin" "${mingw:-/opt/clarvo-mingw}/bin" "$(dirname "$("$host-g++-pos
 declare -A seen=()
 pending=("$out/clarvo.exe")
 while IFS= read -r -d '' f; do pending+=("$f"); done < <(find "$out/plugins" "$out/qml" -name '*.dll' -print0)
+# The set-up's DLLs the program loads when first needed (libheif, through its delay-load library),
+# which its import table does not list: named in the program all the same.
+for dll in "${mingw:-/opt/clarvo-mingw}"/bin/*.dll; do
+  [ -f "$dll" ] && grep -qaF "$(basename "$dll")" "$out/clarvo.exe" || continue
+  cp "$dll" "$out/"
+  pending+=("$out/$(basename "$dll")")
+done
 while [ ${#pending[@]} -gt 0 ]; do
   file=${pending[0]}
   pending=("${pending[@]:1}")
