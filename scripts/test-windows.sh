@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-compiles the plain C++ parts and the native host for Windows with mingw-w64 and runs their
-# tests under wine. The programs land in build-windows/bin. With Qt for Windows built by the set-up
-# (scripts/mingw-qt.sh) it also builds clarvo.exe, the real program, packs what a Windows user
-# downloads (build-windows/dist: the portable zip and the installer) and tests those under wine.
+# tests under wine. The programs land in build-windows/bin, built in Release: the tests run the code
+# that ships. With Qt for Windows built by the set-up (scripts/mingw-qt.sh) it also builds
+# clarvo.exe, the real program, packs what a Windows user downloads (build-windows/dist: the
+# portable zip and the installer) and tests those under wine.
 # One virtual display and one persistent wineserver serve the whole run: test discovery at build
 # time and the tests themselves then start wine in a fraction of a second, and windows created later
 # find the display the server was started with.
