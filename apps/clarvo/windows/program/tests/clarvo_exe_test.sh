@@ -11,8 +11,9 @@
 #   dpi          LogPixels 144 and 192 make the window 1.5 and 2 times its size at 96
 #   language     InstallerLanguage ja under Software\Tolvar\clarvo: the window's texts change
 #   fonts        its texts, English and Japanese, are drawn in sans-serif faces, as on Windows
-#   thumbnails   the rows of a HEIC and an AVIF show their pictures (libheif), like a JPEG's
-#                (skipped where the set-up built no libheif for Windows)
+#   thumbnails   the rows of a HEIC and an AVIF show their pictures (libheif), like a JPEG's, and
+#                the format's icon when libheif.dll is missing (skipped where the set-up built no
+#                libheif for Windows)
 #   file-dialog  the add button opens the system's file dialog, which returns two photos at once
 #   strip-copy   the window's clean copies of a JPEG, a PNG, a WebP and a HEIC equal clarvo-cli's
 #   strip-in-place  the same, the photos replaced in place (skipped without the Linux clarvo-cli)
@@ -349,6 +350,19 @@ PY
       [ "$colours" -gt 100 ] || fail "the $f row shows no thumbnail ($colours colours; $work/thumbnails.png)"
       row=$((row + 1))
     done
+    # A folder whose libheif.dll went missing: the HEIC row shows the format's icon, and closing the
+    # window still ends the program with 0.
+    rm -rf "$work/no-libheif" && cp -r "$app" "$work/no-libheif" && rm "$work/no-libheif/libheif.dll"
+    reset_settings
+    start_app "$work/no-libheif/clarvo.exe" "${list[1]}"
+    id=$(wait_window "$pid") || fail "without libheif.dll no window was shown"
+    sleep 3
+    import -window "$id" "$work/no-libheif.png"
+    code=0
+    close_app || code=$?
+    [ "$code" -eq 0 ] || fail "without libheif.dll the program ended with $code"
+    colours=$(convert "$work/no-libheif.png" -crop 36x36+405+132 +repage -format '%k' info:)
+    [ "$colours" -le 100 ] || fail "without libheif.dll the HEIC row shows $colours colours, not the icon"
     ;;
 
   file-dialog)
