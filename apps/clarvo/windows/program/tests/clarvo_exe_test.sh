@@ -188,6 +188,11 @@ PY
     debug=$(find "$app" \( -name '*.exe' -o -name '*.dll' \) -exec sh -c \
       'x86_64-w64-mingw32-objdump -h "$1" | grep -q "\.debug_" && echo "$1"' _ {} \;)
     [ -z "$debug" ] || fail "not stripped: $debug"
+    # Each library shipped as a DLL of its own carries its licence.
+    for entry in libheif.dll:libheif libde265.dll:libde265 libdav1d.dll:dav1d; do
+      [ ! -f "$app/${entry%%:*}" ] || [ -s "$app/licenses/${entry#*:}-COPYING.txt" ] ||
+        fail "${entry%%:*} ships without its licence"
+    done
     ;;
 
   start)
