@@ -63,6 +63,8 @@ test_packages=(
   qt6-shadertools-dev qt6-shader-baker zip wixl msitools
   # dav1d (libheif's AVIF decoder) for Windows builds with meson, its assembly with nasm
   meson nasm
+  # the wine prefix's interface font (scripts/test-windows.sh)
+  fonts-dejavu-core
 )
 
 packages=("${run_packages[@]}")
