@@ -48,8 +48,11 @@ one() {
   awk -v a="$start" -v b="$shown" -v r="$rss" 'BEGIN { printf "%.3f %d\n", b - a, r }'
 }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-for exe in minimal-quick.exe clarvo.exe; do
-  for _ in $(seq "$rounds"); do one "$exe"; done >"$build/bench-$exe.txt"
+# The two in turn, round by round, so that a change in the machine's load falls on both alike.
+: >"$build/bench-minimal-quick.exe.txt"
+: >"$build/bench-clarvo.exe.txt"
+for _ in $(seq "$rounds"); do
+  for exe in minimal-quick.exe clarvo.exe; do one "$exe" >>"$build/bench-$exe.txt"; done
 done
 base_t=$(cut -d' ' -f1 "$build/bench-minimal-quick.exe.txt" | median)
 base_m=$(cut -d' ' -f2 "$build/bench-minimal-quick.exe.txt" | median)

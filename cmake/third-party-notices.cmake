@@ -127,11 +127,15 @@ function(clarvo_write_third_party_notices)
 
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     # The Windows program carries what the set-up built for it from Debian's source packages (Qt,
-    # libexif, libwebp: scripts/mingw-*.sh) and the compiler's runtime DLLs; nothing of the build
+    # libexif, libwebp, libheif: scripts/mingw-*.sh) and the compiler's runtime DLLs; nothing of the build
     # machine is linked or loaded but the JSON header compiled in. Each source stands in by a binary
     # package built from it.
     set(packages gcc-mingw-w64-base libexif12 libqt6core6 libqt6qml6 libqt6shadertools6 libwebp7
                  mingw-w64-common nlohmann-json3-dev qt6-image-formats-plugins)
+    # libheif and its decoders, where the set-up built them (scripts/mingw-libheif.sh).
+    if(LIBHEIF_FOUND)
+      list(APPEND packages libdav1d6 libde265-0 libheif1)
+    endif()
   else()
     # Roots: linked libraries, QML plug-ins and module folders, desktop plug-ins, fonts.
     clarvo_linked_libraries(${arg_TARGET} roots)

@@ -13,6 +13,9 @@ cd "$(dirname "$0")/.."
 build=$1
 qt=$2
 host=x86_64-w64-mingw32
+# Users get the optimised program: a build of another type (a developer's Debug tree) is not packed.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$build_type" = Release ] || { echo "package-windows: $build is a $build_type build, not Release" >&2; exit 1; }
 read -r version version_commas <"$build/clarvo-windows-version.txt"
 name="clarvo-$version-windows-x64"
 dist="$build/dist"
@@ -56,12 +59,21 @@ for entry in json.loads('''$scan'''):
             shutil.copy2(source, os.path.join(target, rel, f))
 EOF
 
-# Every DLL the program and what it loads name, found among Qt's and the compiler's; the rest are
-# Windows' own.
-search=("$qt/bin" "$(dirname "$("$host-g++-posix" -print-libgcc-file-name)")" "/usr/$host/lib")
+# Every DLL the program and what it loads name, found among Qt's, the set-up's libraries' (libheif
+# and its decoders) and the compiler's; the rest are Windows' own.
+mingw=$(sed -n 's/^CLARVO_MINGW_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
+search=("$qt/bin" "${mingw:-/opt/clarvo-mingw}/bin" "$(dirname "$("$host-g++-posix" -print-libgcc-file-name)")"
+  "/usr/$host/lib")
 declare -A seen=()
 pending=("$out/clarvo.exe")
 while IFS= read -r -d '' f; do pending+=("$f"); done < <(find "$out/plugins" "$out/qml" -name '*.dll' -print0)
+# The set-up's DLLs the program loads when first needed (libheif, through its delay-load library),
+# which its import table does not list: named in the program all the same.
+for dll in "${mingw:-/opt/clarvo-mingw}"/bin/*.dll; do
+  [ -f "$dll" ] && grep -qaF "$(basename "$dll")" "$out/clarvo.exe" || continue
+  cp "$dll" "$out/"
+  pending+=("$out/$(basename "$dll")")
+done
 while [ ${#pending[@]} -gt 0 ]; do
   file=${pending[0]}
   pending=("${pending[@]:1}")
@@ -95,18 +107,18 @@ cp LICENSE "$out/licenses/LICENSE.txt"
 notices="$build/apps/clarvo/src/ui/licenses/THIRD-PARTY-NOTICES.md"
 [ -f "$notices" ] || { echo "no $notices" >&2; exit 1; }
 cp "$notices" "$out/licenses/THIRD-PARTY-NOTICES.md"
+# The libraries beside the program as DLLs, each with its licence as its source carries it
+# (scripts/mingw-libheif.sh keeps them by source package).
+for entry in libheif.dll:libheif libde265.dll:libde265 libdav1d.dll:dav1d; do
+  [ -f "$out/${entry%%:*}" ] || continue
+  cp "${mingw:-/opt/clarvo-mingw}/share/licenses/${entry#*:}/COPYING" "$out/licenses/${entry#*:}-COPYING.txt"
+done
 
 # The zip: the folder itself, dates as the build's.
 find "$out" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-0}" {} +
 (cd "$dist" && rm -f "$name.zip" && TZ=UTC zip -qrX "$name.zip" "$name")
 
-# The installer: every file of the folder as a component of the install folder, then the program's
-# entries (scripts/clarvo-msi.wxs).
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-(cd "$out" && find . -type f | sed 's|^\./||' | sort) |
-  python3 scripts/clarvo-msi-files.py "$out" >"$work/files.wxs"
-wixl -a x64 -D Version="${version_commas//,/.}" -D SourceDir="$out" -o "$dist/$name.msi" \
-  scripts/clarvo-msi.wxs "$work/files.wxs"
+# The installer of the same folder.
+scripts/windows-msi.sh "$out" "${version_commas//,/.}" "$dist/$name.msi"
 echo "$dist/$name.zip"
 echo "$dist/$name.msi"

@@ -2,7 +2,8 @@
 # Renders the README's screenshots of the Windows program into docs/screenshots/windows-*.png:
 # clarvo.exe as the Windows lane unpacked it from its zip (run scripts/test-windows.sh first), under
 # wine on a virtual display, in light and dark (AppsUseLightTheme) and in English and Japanese
-# (InstallerLanguage), with a list of photos and then the card of a photo with a GPS position.
+# (InstallerLanguage), with a list of photos and a phone video, then the card of a photo with a GPS
+# position.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${CLARVO_WINDOWS_BUILD:-build-windows}"
@@ -26,13 +27,14 @@ trap 'rm -rf "$photos"; wineserver -k >/dev/null 2>&1 || true' EXIT
 fixtures=apps/clarvo/tests/fixtures
 cp "$fixtures/camera.jpg" "$photos/IMG_2041.jpg"
 cp "$fixtures/xmp.jpg" "$photos/harbour-at-dusk.jpg"
+cp "$fixtures/movie-phone.mp4" "$photos/VID_20240517_094500.mp4"
 cp "$fixtures/editor.png" "$photos/poster-draft.png"
 cp "$fixtures/phone.jpg" "$photos/PXL_20240517_093000.jpg"
 cp "$fixtures/webp-camera.webp" "$photos/market-stall.webp"
 cp "$fixtures/camera.heic" "$photos/IMG_5120.heic"
 cp "$fixtures/plain.png" "$photos/screenshot-2024-05-17.png"
 list=()
-for f in IMG_2041.jpg harbour-at-dusk.jpg poster-draft.png PXL_20240517_093000.jpg market-stall.webp \
+for f in IMG_2041.jpg harbour-at-dusk.jpg VID_20240517_094500.mp4 poster-draft.png PXL_20240517_093000.jpg market-stall.webp \
   IMG_5120.heic screenshot-2024-05-17.png; do
   list+=("$(winepath -w "$photos/$f")")
 done

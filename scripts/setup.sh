@@ -61,6 +61,10 @@ test_packages=(
   # Qt for Windows built from Debian's sources (its shaders are compiled by the host's tools), and
   # the zip and the installer of the Windows program
   qt6-shadertools-dev qt6-shader-baker zip wixl msitools
+  # dav1d (libheif's AVIF decoder) for Windows builds with meson, its assembly with nasm
+  meson nasm
+  # the wine prefix's interface font (scripts/test-windows.sh)
+  fonts-dejavu-core
 )
 
 packages=("${run_packages[@]}")
@@ -83,10 +87,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Debian has no mingw-w64 build of libexif, libwebp or Qt: make them from their source packages
+# Debian has no mingw-w64 build of libexif, libwebp, libheif or Qt: make them from their source packages
 # (each skipped when already built).
 if [ "$what" = test ]; then
   bash "$(dirname "$0")/mingw-libexif.sh"
   bash "$(dirname "$0")/mingw-libwebp.sh"
+  bash "$(dirname "$0")/mingw-libheif.sh"
   bash "$(dirname "$0")/mingw-qt.sh"
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-compiles the plain C++ parts and the native host for Windows with mingw-w64 and runs their
-# tests under wine. The programs land in build-windows/bin. With Qt for Windows built by the set-up
-# (scripts/mingw-qt.sh) it also builds clarvo.exe, the real program, packs what a Windows user
-# downloads (build-windows/dist: the portable zip and the installer) and tests those under wine.
+# tests under wine. The programs land in build-windows/bin, built in Release: the tests run the code
+# that ships. With Qt for Windows built by the set-up (scripts/mingw-qt.sh) it also builds
+# clarvo.exe, the real program, packs what a Windows user downloads (build-windows/dist: the
+# portable zip and the installer) and tests those under wine.
 # One virtual display and one persistent wineserver serve the whole run: test discovery at build
 # time and the tests themselves then start wine in a fraction of a second, and windows created later
 # find the display the server was started with.
@@ -32,6 +33,17 @@ lane() {
   done
   wineserver -p >/dev/null 2>&1
   wine cmd.exe /c exit 0 >/dev/null 2>&1 || true  # brings up wine's services once, before any test
+  # Windows' interface font, in which Qt draws every text that names no family of its own: wine's
+  # names for it (MS Shell Dlg, MS Shell Dlg 2) stand for Tahoma, which this wine lacks, and Qt then
+  # takes the first family it knows, a serif one. A sans-serif face in its place, as on Windows
+  # (wine reports a substitute by its full name, which is the family's only for DejaVu Sans here).
+  for f in /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf; do
+    if [ -f "$f" ] && [ ! -f "$fonts/$(basename "$f")" ]; then cp "$f" "$fonts/"; fi
+  done
+  for alias in 'MS Shell Dlg' 'MS Shell Dlg 2'; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$alias" \
+      /d 'DejaVu Sans' /f >/dev/null 2>&1 || true
+  done
   # No window manager runs on the virtual display: with wine's windows managed, hiding or destroying
   # a shown window waits two seconds for a window manager's answer that never comes.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
@@ -68,8 +80,15 @@ if [ -f "$qt_prefix/share/clarvo/qt.build" ]; then
 else
   echo "== no Qt for Windows in $qt_prefix (scripts/mingw-qt.sh): clarvo.exe is neither built nor tested"
 fi
-cmake -S . -B "$CLARVO_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${clarvo_cache_args[@]}" "${qt_args[@]}" >/dev/null
+# The set-up's mingw libraries (libexif, libwebp, libheif), from CLARVO_MINGW_PREFIX on every run,
+# not only the first, and looked up anew each time (pkg-config's answers are otherwise kept).
+mingw_prefix="${CLARVO_MINGW_PREFIX:-/opt/clarvo-mingw}"
+if [ ! -f "$mingw_prefix/share/clarvo/libheif.versions" ]; then
+  echo "== no libheif for Windows in $mingw_prefix (scripts/mingw-libheif.sh): HEIC and AVIF rows show the format's icon"
+fi
+cmake -S . -B "$CLARVO_WINDOWS_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${clarvo_cache_args[@]}" "${qt_args[@]}" \
+  "-DCLARVO_MINGW_PREFIX=$mingw_prefix" -U '__pkg_config_checked_*' >/dev/null
 # A screen large enough for the host's window at 168 dpi (2240 x 1260 and its frame): Windows keeps a
 # new window within the screen's size.
 xvfb-run -a -s "-screen 0 2560x1600x24" bash "$0" --under-display

@@ -10,6 +10,7 @@
 #include <libheif/heif.h>
 
 #include "thumbnail_decoders.hpp"
+#include "thumbnail_heif_load.hpp"
 
 namespace clarvo::thumbnail {
 
@@ -189,14 +190,14 @@ Handle thumbnailItem(heif_image_handle* primary, int edge) {
 }  // namespace
 
 bool looksLikeHeif(const QByteArray& head) {
-  if (head.size() < 12 || head.mid(4, 4) != "ftyp") return false;
+  if (head.size() < 12 || head.mid(4, 4) != "ftyp" || !heifLibraryLoads()) return false;
   const heif_filetype_result kind =
       heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
   return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
 
 QImage decodeHeif(QFile& file, int edge) {
-  if (!file.seek(0)) return {};
+  if (!heifLibraryLoads() || !file.seek(0)) return {};
   const Context context(heif_context_alloc());
   if (!context) return {};
   if (heif_context_read_from_reader(context.get(), &kFileReader, &file, nullptr).code != heif_error_Ok)
