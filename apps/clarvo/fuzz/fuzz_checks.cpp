@@ -598,7 +598,7 @@ Failure checkStreamedInMemory(ByteSpan bytes) {
     const auto format =
         detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes));
     const bool sameSizeChanges =
-        isMovieFormat(format) ||
+        isMovieFormat(format) || format == PhotoFormat::jpeg ||
         (options.thorough && (format == PhotoFormat::heic || format == PhotoFormat::avif));
     const bool written = reference.size() < bytes.size() || (sameSizeChanges && !same(reference, bytes));
     const std::string expectedOutput = !written                     ? ""

@@ -255,12 +255,13 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       skipped.decline = why->kind == DeclineKind::none ? Decline{DeclineKind::notAPhoto} : *why;
       return finish(ops, job, std::move(skipped));
     }
-    // A photo's strip only ever removes more than it inserts, so no change in size means no
-    // change; a video's times zeroed or boxes made free, and a motion photo's clip cleaned in
-    // place, keep the size.
+    // A PNG's or WebP's strip only ever removes more than it inserts, so no change in size means
+    // no change; a video's times zeroed or boxes made free, a motion photo's clip cleaned in
+    // place, and a JPEG's declaration of what draws it written out more fully than a compact
+    // packet had it, keep or even grow the size.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
     const bool sameSizeChanges =
-        isMovieFormat(plan.format) ||
+        isMovieFormat(plan.format) || plan.format == PhotoFormat::jpeg ||
         (options.thorough && (plan.format == PhotoFormat::heic || plan.format == PhotoFormat::avif));
     if (removed <= 0 && (!sameSizeChanges || plan.unchanged)) {
       auto left = leftAsItIs();
@@ -348,7 +349,7 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     // A writer that opened the photo while it was read may still be adding to it: let it go now
     // rather than hold the writer up until the batch is named.
     if (ops.writerArrived(*job.source)) return fail(ops, job, StripReason::changedWhileCleaning);
-    job.removed = removed;
+    job.removed = std::max<std::int64_t>(removed, 0);
     // A copy's source keeps its name: its identity is all the commit needs, so the batch holds
     // one open file per photo. In place the source stays open until its name is taken over: the
     // old file is then freed when the batch lets go of it, off the one thread that renames.

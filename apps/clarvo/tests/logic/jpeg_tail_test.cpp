@@ -1,0 +1,214 @@
+#include "jpeg_tail.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "analyzer.hpp"
+#include "fixtures.hpp"
+#include "motion_clip.hpp"
+#include "multi_picture.hpp"
+#include "operations.hpp"
+#include "rendering_xmp.hpp"
+#include "strip_ranges.hpp"
+
+namespace clarvo {
+namespace {
+
+using testing::append;
+using testing::bytesOf;
+using testing::exifPayload;
+using testing::JpegBuilder;
+
+const StripOptions kThorough{.thorough = true};
+const std::string kXmp = testing::kXmpHead + std::string(1, '\0');
+
+Bytes readFixture(const std::string& name) {
+  std::ifstream in(std::string(CLARVO_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool contains(const Bytes& haystack, std::string_view needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+/// The streamed strip's output, after it proved itself, with its kept bytes counted.
+Bytes streamed(const Bytes& bytes, const StripOptions& options) {
+  ByteSource source = ByteSource::memory(bytes);
+  Bytes out;
+  const KeptRanges result = forEachKeptRange(
+      source,
+      [&](std::int64_t offset, std::int64_t length) {
+        out.insert(out.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+      },
+      options, [&](ByteSpan inserted) { out.insert(out.end(), inserted.begin(), inserted.end()); });
+  EXPECT_EQ(result.status, WalkStatus::complete);
+  return out;
+}
+
+/// A gain-map photo: the primary image with EXIF, the index, XMP with hdrgm:Version and a directory
+/// that lists the gain map (or, with `directoryLength`, claims another length), a comment; then
+/// the gain map with its own EXIF and XMP (its parameters beside a creator).
+Bytes gainMapPhoto(std::optional<std::uint32_t> directoryLength = std::nullopt) {
+  const std::string gainXmp =
+      kXmp +
+      "<x:xmpmeta><rdf:Description hdrgm:Version=\"1.0\" hdrgm:HDRCapacityMax=\"2.3\">"
+      "<hdrgm:GainMapMax><rdf:Seq><rdf:li>2.3</rdf:li><rdf:li>2.1</rdf:li><rdf:li>2</rdf:li></rdf:Seq>"
+      "</hdrgm:GainMapMax><dc:creator><rdf:Seq><rdf:li>Jane Doe</rdf:li></rdf:Seq></dc:creator>"
+      "</rdf:Description></x:xmpmeta>";
+  const Bytes gainMap = JpegBuilder()
+                            .segment(0xE1, exifPayload({testing::asciiEntry(0x010F, "GainMaker")}))
+                            .segment(0xE1, gainXmp)
+                            .segment(0xFE, "gain comment")
+                            .frame(2, 2)
+                            .scan(30)
+                            .build();
+  const std::string primaryXmp =
+      kXmp +
+      "<x:xmpmeta><rdf:Description hdrgm:Version=\"1.0\" photoshop:City=\"Paris\">"
+      "<Container:Directory><rdf:Seq><rdf:li><Container:Item Item:Semantic=\"Primary\"/></rdf:li>"
+      "<rdf:li><Container:Item Item:Semantic=\"GainMap\" Item:Length=\"" +
+      std::to_string(directoryLength.value_or(static_cast<std::uint32_t>(gainMap.size()))) +
+      "\"/></rdf:li></rdf:Seq></Container:Directory></rdf:Description></x:xmpmeta>";
+  const Bytes exif = exifPayload({testing::asciiEntry(0x010F, "Maker")});
+  const auto build = [&](std::uint32_t primarySize, std::uint32_t offset) {
+    return JpegBuilder()
+        .segment(0xE1, exif)
+        .segment(0xE2, testing::multiPicturePayload(
+                           {{primarySize, 0}, {static_cast<std::uint32_t>(gainMap.size()), offset}}))
+        .segment(0xE1, primaryXmp)
+        .segment(0xFE, "a comment")
+        .frame(4, 4)
+        .scan(40)
+        .build();
+  };
+  const auto primarySize = static_cast<std::uint32_t>(build(0, 0).size());
+  const auto tiffAt = static_cast<std::uint32_t>(2 + 4 + exif.size() + 8);
+  const Bytes gap = bytesOf("padding a phone left");  // between the images: it goes
+  Bytes file = build(primarySize, static_cast<std::uint32_t>(primarySize - tiffAt + gap.size()));
+  append(file, gap);
+  append(file, gainMap);
+  return file;
+}
+
+/// Each image the index lists, as (offset in the file, bytes).
+std::vector<Bytes> listedImages(const Bytes& jpeg) {
+  const auto entries = multiPictureEntries(jpeg);
+  const auto segments = parseJpegSegments(jpeg);
+  std::vector<Bytes> images;
+  if (!entries || !segments) return images;
+  const auto index = std::ranges::find(*segments, 0xE2, &JpegSegment::marker);
+  for (std::size_t i = 1; i < entries->size(); ++i) {
+    const auto at = static_cast<std::size_t>(index->offset + 8 + (*entries)[i].second);
+    if (at > jpeg.size() || (*entries)[i].first > jpeg.size() - at) return {};
+    images.emplace_back(jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                        jpeg.begin() + static_cast<std::ptrdiff_t>(at + (*entries)[i].first));
+  }
+  return images;
+}
+
+/// The scan data of an image: its bytes from its first SOS header's end on.
+Bytes scans(const Bytes& image) {
+  const auto segments = parseJpegSegments(image);
+  if (!segments) return {};
+  return Bytes(image.begin() + segments->back().offset, image.end());
+}
+
+TEST(JpegTail, TheThoroughStripKeepsTheGainMapCleanedWhereTheIndexAndDirectoryNowSay) {
+  const Bytes input = gainMapPhoto();
+  const Bytes out = StripOps::stripByType(input, kThorough);
+  EXPECT_EQ(streamed(input, kThorough), out);
+  const auto before = listedImages(input), after = listedImages(out);
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  // The gain map follows the primary image at once, its scans the source's, its own EXIF, creator
+  // and comment gone, its parameters kept.
+  EXPECT_TRUE(std::equal(after[0].begin(), after[0].end(), out.end() - std::ssize(after[0])));
+  EXPECT_EQ(scans(after[0]), scans(before[0]));
+  for (const std::string_view gone : {"GainMaker", "Jane Doe", "gain comment", "padding", "Paris", "Maker"})
+    EXPECT_FALSE(contains(out, gone)) << gone;
+  for (const std::string& kept :
+       {std::string("hdrgm:HDRCapacityMax=\"2.3\""), std::string("<rdf:li>2.1</rdf:li>"),
+        "Item:Length=\"" + std::to_string(after[0].size()) + "\""})
+    EXPECT_TRUE(contains(out, kept)) << kept;
+  EXPECT_EQ((*multiPictureEntries(out))[0].first, out.size() - after[0].size());
+  EXPECT_EQ(StripOps::stripByType(out, kThorough), out);
+  EXPECT_EQ(StripOps::stripByType(out), out);
+  // The cleaned file proves itself as the written file would.
+  ByteSource source = ByteSource::memory(out);
+  const JpegTail again = planJpegTail(source);
+  ASSERT_EQ(again.parts.size(), 1u);
+  EXPECT_EQ(again.parts[0].size, std::ssize(after[0]));
+}
+
+TEST(JpegTail, TheThoroughStripKeepsAMotionPhotosClipCleanedInPlaceAndDeclared) {
+  const Bytes input = readFixture("motion.jpg");
+  const Bytes out = StripOps::stripByType(input, kThorough);
+  EXPECT_EQ(streamed(input, kThorough), out);
+  ByteSource was = ByteSource::memory(input), now = ByteSource::memory(out);
+  const auto clipWas = planJpegTail(was), clipNow = planJpegTail(now);
+  ASSERT_EQ(clipWas.parts.size(), 1u);
+  ASSERT_EQ(clipNow.parts.size(), 1u);
+  EXPECT_EQ(clipNow.parts[0].length, clipWas.parts[0].length);
+  EXPECT_EQ(clipNow.parts[0].offset + clipNow.parts[0].length, std::ssize(out));
+  const auto summary = summarizeMotionClip(now, {clipNow.parts[0].offset, clipNow.parts[0].length});
+  ASSERT_TRUE(summary);
+  EXPECT_FALSE(summary->position || summary->camera || summary->date);
+  const PhotoMetadata m = analyzePhotoBytes(out);
+  EXPECT_TRUE(m.renderingOnly);
+  EXPECT_EQ(StripOps::stripByType(out, kThorough), out);
+}
+
+/// The motion photo fixture with its clip's bytes or its declaration damaged.
+Bytes motionPhotoWith(const std::function<void(Bytes&)>& change) {
+  Bytes bytes = readFixture("motion.jpg");
+  change(bytes);
+  return bytes;
+}
+
+TEST(JpegTail, WhatCannotBeFollowedCleanedAndProvedGoesWithItsDeclaration) {
+  const struct {
+    const char* name;
+    Bytes input;
+  } cases[] = {
+      {"a directory that claims another length", gainMapPhoto(99)},
+      {"a clip that is no movie",
+       motionPhotoWith([](Bytes& b) { std::fill(b.end() - 2922, b.end() - 2900, std::uint8_t{0x55}); })},
+      {"a clip cut short", motionPhotoWith([](Bytes& b) { b.resize(b.size() - 100); })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes out = StripOps::stripByType(c.input, kThorough);
+    EXPECT_EQ(streamed(c.input, kThorough), out);
+    const PhotoMetadata m = analyzePhotoBytes(out);
+    EXPECT_FALSE(m.hasXmp);
+    EXPECT_FALSE(multiPictureEntries(out));
+    // The primary image alone, ending with its EOI.
+    EXPECT_EQ(Bytes(out.end() - 2, out.end()), (Bytes{0xFF, 0xD9}));
+    EXPECT_LT(out.size(), c.input.size() / 2);
+  }
+}
+
+TEST(JpegTail, TheRenderingPacketDeclaresOnlyTheNamespacesItUsesAndApplesGainMapToo) {
+  const auto apple = renderingXmpPacket(
+      "<rdf:Description xmlns:apdi='http://ns.apple.com/pixeldatainfo/1.0/' "
+      "apdi:AuxiliaryImageType='urn:com:apple:photo:2020:aux:hdrgainmap' "
+      "HDRGainMap:HDRGainMapVersion='65536' tiff:Make='Apple'/>");
+  ASSERT_TRUE(apple);
+  EXPECT_NE(apple->find("apdi:AuxiliaryImageType=\"urn:com:apple:photo:2020:aux:hdrgainmap\""),
+            std::string::npos);
+  EXPECT_NE(apple->find("xmlns:HDRGainMap=\"http://ns.apple.com/HDRGainMap/1.0/\""), std::string::npos);
+  for (const std::string_view gone : {"GCamera", "Container", "hdrgm", "Make"})
+    EXPECT_EQ(apple->find(gone), std::string::npos) << gone;
+  EXPECT_EQ(renderingXmpPacket(*apple), apple);
+  // A compact motion photo's declaration is kept even where written out it is longer.
+  const Bytes motion = readFixture("motion.jpg");
+  const Bytes out = StripOps::stripByType(motion);
+  EXPECT_TRUE(analyzePhotoBytes(out).renderingOnly);
+  EXPECT_GE(analyzePhotoBytes(motion).metadataBytes, 0);
+  EXPECT_EQ(StripOps::stripByType(out), out);
+}
+
+}  // namespace
+}  // namespace clarvo
