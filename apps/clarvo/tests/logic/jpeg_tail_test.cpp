@@ -187,6 +187,13 @@ TEST(JpegTail, WhatCannotBeFollowedCleanedAndProvedGoesWithItsDeclaration) {
     // The primary image alone, ending with its EOI.
     EXPECT_EQ(Bytes(out.end() - 2, out.end()), (Bytes{0xFF, 0xD9}));
     EXPECT_LT(out.size(), c.input.size() / 2);
+    // And the report says so.
+    ByteSource source = ByteSource::memory(c.input);
+    EXPECT_EQ(jpegThoroughDropsItsTail(source), true);
+  }
+  for (const Bytes& kept : {gainMapPhoto(), readFixture("motion.jpg"), readFixture("camera.jpg")}) {
+    ByteSource source = ByteSource::memory(kept);
+    EXPECT_EQ(jpegThoroughDropsItsTail(source), false);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "jpeg_tail.hpp"
 
 #include <algorithm>
+#include <ranges>
 #include <string>
 
 #include "jpeg_scans.hpp"
@@ -129,11 +130,18 @@ ByteSource partSource(ByteSource& source, std::int64_t offset, std::int64_t leng
 
 JpegTail planJpegTail(ByteSource& source) {
   JpegTail tail;
+  // The XMP first: a photo with neither an index nor a clip declared needs no pass over its scans.
+  const HeaderXmp xmp = headerXmp(source);
+  tail.status = xmp.status;
+  if (xmp.status != WalkStatus::complete) return tail;
+  const std::string_view packet = xmp.packet ? std::string_view(*xmp.packet) : std::string_view();
+  const auto clip = jpegMotionClipFromXmp(packet, source.size());
   const MultiPictureFound found = findMultiPictureIndex(source);
   tail.status = found.status;
   if (found.status != WalkStatus::complete) return tail;
   std::int64_t primaryEnd = found.primaryEnd;
   if (!found.index) {
+    if (!clip) return tail;
     // Only a clip can follow: where the primary image ends is for the scans to say.
     std::int64_t scans = -1;
     tail.status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
@@ -145,9 +153,6 @@ JpegTail planJpegTail(ByteSource& source) {
     primaryEnd = walk.end.value_or(-1);
   }
   if (tail.status != WalkStatus::complete || primaryEnd < 0 || primaryEnd >= source.size()) return tail;
-  const HeaderXmp xmp = headerXmp(source);
-  tail.status = xmp.status;
-  if (xmp.status != WalkStatus::complete) return tail;
 
   std::vector<JpegTailPart> parts;
   bool indexRead = false;
@@ -158,8 +163,6 @@ JpegTail planJpegTail(ByteSource& source) {
     if (!images) return tail;
     parts = std::move(*images);
   }
-  const std::string_view packet = xmp.packet ? std::string_view(*xmp.packet) : std::string_view();
-  const auto clip = jpegMotionClipFromXmp(packet, source.size());
   if (clip) {
     if (clip->offset < primaryEnd) return tail;
     JpegTailPart part;
@@ -354,6 +357,31 @@ bool provedBeforeUse(ByteSource& source, const StripOptions& options, const Layo
 }
 
 }  // namespace
+
+std::optional<bool> jpegThoroughDropsItsTail(ByteSource& source) {
+  const HeaderXmp xmp = headerXmp(source);
+  if (xmp.status == WalkStatus::readFailed) return std::nullopt;
+  if (xmp.status != WalkStatus::complete) return false;
+  const std::string_view packet = xmp.packet ? std::string_view(*xmp.packet) : std::string_view();
+  bool declared = declaresClip(packet) || jpegMotionClipFromXmp(packet, source.size()).has_value();
+  if (!declared) {
+    const MultiPictureFound found = findMultiPictureIndex(source);
+    if (found.status == WalkStatus::readFailed) return std::nullopt;
+    if (found.status != WalkStatus::complete || !found.index) return false;
+    const auto view =
+        source.view(found.index->offset + kSegmentHeader, static_cast<std::size_t>(found.index->length - 4));
+    if (!view) return source.readFailed() ? std::nullopt : std::optional(false);
+    const auto index = parseMultiPictureIndex(Bytes(view->begin(), view->end()));
+    declared =
+        index && std::ranges::any_of(index->entries | std::views::drop(1),
+                                     [](const MultiPictureEntry& e) { return e.offset != 0 || e.size != 0; });
+  }
+  if (!declared) return false;
+  const JpegTail tail = planJpegTail(source);
+  if (tail.status == WalkStatus::readFailed) return std::nullopt;
+  // A plan that keeps its parts is proved when it is used; it fails only on a fault of the strip.
+  return tail.status == WalkStatus::complete && tail.parts.empty();
+}
 
 WalkStatus forEachKeptJpegRangeWithTail(ByteSource& source, const StripOptions& options, const JpegTail& tail,
                                         const RangeSink& emit, const InsertSink& insert) {

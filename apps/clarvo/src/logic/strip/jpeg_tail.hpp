@@ -59,6 +59,11 @@ WalkStatus forEachKeptJpegRangeWithTail(ByteSource& source, const StripOptions& 
 /// The in-memory reference of forEachKeptJpegRangeWithTail.
 Bytes stripJpegWithTail(ByteSpan bytes, const StripOptions& options, const JpegTail& tail);
 
+/// Whether the thorough strip of this JPEG removes what its XMP declares (a motion photo's clip) or
+/// its index lists (images after the primary one), because it could not follow or clean it: the
+/// photo then stops moving or loses its gain map, which the report says. Absent when a read fails.
+std::optional<bool> jpegThoroughDropsItsTail(ByteSource& source);
+
 /// A source that reads `length` bytes of `source` from `offset`, as a file of its own.
 ByteSource partSource(ByteSource& source, std::int64_t offset, std::int64_t length);
 

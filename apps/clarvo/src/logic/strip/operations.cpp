@@ -17,6 +17,7 @@
 #endif
 
 #include "heif_strip.hpp"
+#include "jpeg_tail.hpp"
 #include "motion_clip.hpp"
 #include "movie_strip.hpp"
 #include "multi_picture.hpp"
@@ -96,6 +97,7 @@ struct Job {
   /// In place: other names of its file that later turns of the run clean, and so hold nothing of
   /// the old file once the run is done.
   std::int64_t namesCleanedLater = 0;
+  bool droppedAfterImage = false;  ///< see StripOutcome::droppedAfterImage
 };
 
 /// Progress within files still being written, for a large file that takes a while.
@@ -188,6 +190,7 @@ void finishNamed(FileOps& ops, Job& job, StripMode mode) {
     outcome.otherNames = std::max<std::int64_t>(job.temp->otherNames - job.namesCleanedLater, 0);
     outcome.ownerChanged = job.temp->ownerChanged;
   }
+  outcome.droppedAfterImage = job.droppedAfterImage;
   finish(ops, job, std::move(outcome));
 }
 
@@ -266,6 +269,13 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     if (removed <= 0 && (!sameSizeChanges || plan.unchanged)) {
       auto left = leftAsItIs();
       return finish(ops, job, {std::move(job.path), true, 0, StripReason::none, std::move(left)});
+    }
+
+    if (options.thorough && plan.format == PhotoFormat::jpeg) {
+      ByteSource tail = ByteSource::reader(read, job.source->identity.size);
+      const auto dropped = jpegThoroughDropsItsTail(tail);
+      if (!dropped) return fail(ops, job, StripReason::readFailed);
+      job.droppedAfterImage = *dropped;
     }
 
     const Folder& folder = job.source->folder;
