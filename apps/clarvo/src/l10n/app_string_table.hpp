@@ -7,9 +7,10 @@
 
 #include "app_strings.hpp"
 #include "detail_words.hpp"
-#include "window_words.hpp"
 #include "movie_words.hpp"
 #include "phone_words.hpp"
+#include "thorough_words.hpp"
+#include "window_words.hpp"
 
 namespace clarvo {
 
@@ -147,6 +148,8 @@ struct AppStringTable {
   MovieWords movies;
   // What phones and cameras keep beyond the headers; why a file is left as it is.
   PhoneWords phones;
+  // What the thorough strip keeps after a photo.
+  ThoroughWords thorough;
 };
 
 }  // namespace clarvo

@@ -397,6 +397,9 @@ const MovieWords& TableAppStrings::movieWords() const {
 const PhoneWords& TableAppStrings::phoneWords() const {
   return table().phones;
 }
+const ThoroughWords& TableAppStrings::thoroughWords() const {
+  return table().thorough;
+}
 
 std::vector<std::string_view> allWindowWords(const WindowWords& w) {
   std::vector<std::string_view> all(w.lightSource.begin(), w.lightSource.end());

@@ -8,9 +8,10 @@
 
 #include "app/tolvar_locale.hpp"
 #include "detail_words.hpp"
-#include "window_words.hpp"
 #include "movie_words.hpp"
 #include "phone_words.hpp"
+#include "thorough_words.hpp"
+#include "window_words.hpp"
 
 namespace clarvo {
 
@@ -135,6 +136,8 @@ class AppStrings {
   virtual const MovieWords& movieWords() const = 0;
   /// The words for what phones keep beyond the headers, and why a file is left as it is.
   virtual const PhoneWords& phoneWords() const = 0;
+  /// The words for what the thorough strip keeps after a photo.
+  virtual const ThoroughWords& thoroughWords() const = 0;
 
  protected:
   AppStrings() = default;
@@ -242,6 +245,7 @@ class TableAppStrings : public AppStrings {
   const WindowWords& windowWords() const override;
   const MovieWords& movieWords() const override;
   const PhoneWords& phoneWords() const override;
+  const ThoroughWords& thoroughWords() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

@@ -211,6 +211,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "pohled z více úhlů",
             .credentialsNote = "podepsáno přes celou fotografii: žádné čištění neponechá podpis platný",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Video pohyblivé fotografie nebo mapu zesílení HDR nešlo bezpečně vyčistit, "
+                                 "a proto byly odstraněny",
+        },
 };
 
 }  // namespace

@@ -217,6 +217,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "Mehrwinkelansicht",
             .credentialsNote = "über das Foto signiert: keine Bereinigung lässt die Signatur gültig",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Das Video des Bewegungsfotos oder die HDR-Gain-Map ließ sich nicht sicher "
+                                 "bereinigen und wurde entfernt",
+        },
 };
 
 }  // namespace

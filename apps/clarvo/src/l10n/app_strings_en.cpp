@@ -128,7 +128,8 @@ constexpr AppStringTable kTable{
             .flashRedEye = "red-eye reduction",
             .flashNone = "No flash",
             .exposureProgram = {"Not set", "Manual", "Program", "Aperture priority", "Shutter priority",
-                                "Creative (depth of field)", "Action (fast shutter)", "Portrait", "Landscape"},
+                                "Creative (depth of field)", "Action (fast shutter)", "Portrait",
+                                "Landscape"},
             .meteringMode = {"Unknown", "Average", "Centre-weighted", "Spot", "Multi-spot", "Pattern",
                              "Partial"},
             .meteringOther = "Other",
@@ -205,6 +206,11 @@ constexpr AppStringTable kTable{
             .rolePanorama = "panorama frame",
             .roleMultiAngle = "multi-angle view",
             .credentialsNote = "signed over the photo: no cleaning can keep the signature valid",
+        },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Its motion photo video or HDR gain map could not be cleaned safely and was removed",
         },
 };
 

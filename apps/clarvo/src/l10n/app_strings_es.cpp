@@ -214,6 +214,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vista multiángulo",
             .credentialsNote = "firmado sobre la foto: ninguna limpieza mantiene válida la firma",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "El vídeo de la foto en movimiento o el mapa de ganancia HDR no se pudo "
+                                 "limpiar con seguridad y se eliminó",
+        },
 };
 
 }  // namespace

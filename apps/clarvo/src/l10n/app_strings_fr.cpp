@@ -217,6 +217,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vue multi-angle",
             .credentialsNote = "signé sur la photo : aucun nettoyage ne garde la signature valide",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "La vidéo de la photo animée ou la carte de gain HDR n’a pas pu être "
+                                 "nettoyée sans risque et a été supprimée",
+        },
 };
 
 }  // namespace

@@ -208,6 +208,11 @@ constexpr AppStringTable kTable{
             .credentialsNote =
                 "ditandatangani atas seluruh foto: pembersihan apa pun membuat tanda tangannya tidak sah",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Video foto bergerak atau peta gain HDR tidak dapat dibersihkan dengan aman "
+                                 "dan telah dihapus",
+        },
 };
 
 }  // namespace

@@ -215,6 +215,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vista multiangolo",
             .credentialsNote = "firmato sulla foto: nessuna pulizia lascia valida la firma",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Il video della foto in movimento o la mappa di guadagno HDR non si poteva "
+                                 "pulire in sicurezza ed è stato rimosso",
+        },
 };
 
 }  // namespace

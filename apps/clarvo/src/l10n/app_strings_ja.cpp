@@ -206,6 +206,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "多視点画像",
             .credentialsNote = "写真全体に署名されています。どのクリーニングでも署名は無効になります",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "モーションフォトの動画または HDR ゲインマップを安全に消去できなかったため、削除しました",
+        },
 };
 
 }  // namespace

@@ -204,6 +204,10 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "다각도 보기",
             .credentialsNote = "사진 전체에 서명됨: 어떤 정리도 서명을 유효하게 유지할 수 없음",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "모션 포토의 동영상이나 HDR 게인 맵을 안전하게 정리할 수 없어 삭제했습니다",
+        },
 };
 
 }  // namespace

@@ -214,6 +214,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "beeld uit meerdere hoeken",
             .credentialsNote = "over de foto ondertekend: geen opschoning houdt de handtekening geldig",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "De video van de bewegende foto of de HDR-gainmap kon niet veilig worden "
+                                 "opgeschoond en is verwijderd",
+        },
 };
 
 }  // namespace

@@ -216,6 +216,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "widok wielokątowy",
             .credentialsNote = "podpisane na całym zdjęciu: żadne czyszczenie nie zachowa ważności podpisu",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Nie udało się bezpiecznie oczyścić wideo ruchomego zdjęcia ani mapy "
+                                 "wzmocnienia HDR, więc je usunięto",
+        },
 };
 
 }  // namespace

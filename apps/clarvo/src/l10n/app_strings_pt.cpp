@@ -215,6 +215,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vista multiângulo",
             .credentialsNote = "assinado sobre a foto: nenhuma limpeza mantém a assinatura válida",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "O vídeo da foto em movimento ou o mapa de ganho HDR não pôde ser limpo com "
+                                 "segurança e foi removido",
+        },
 };
 
 }  // namespace

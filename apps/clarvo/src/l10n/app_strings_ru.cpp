@@ -216,6 +216,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "многоракурсный вид",
             .credentialsNote = "подписано по всему фото: никакая очистка не сохранит подпись действительной",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Видео живого фото или карту усиления HDR не удалось безопасно очистить, поэтому они удалены",
+        },
 };
 
 }  // namespace

@@ -206,6 +206,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "vy från flera vinklar",
             .credentialsNote = "signerat över fotot: ingen rensning låter signaturen förbli giltig",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Rörliga fotots video eller HDR-förstärkningskartan kunde inte rensas säkert och togs bort",
+        },
 };
 
 }  // namespace

@@ -210,6 +210,11 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "çok açılı görünüm",
             .credentialsNote = "fotoğrafın tamamı üzerinden imzalı: hiçbir temizlik imzayı geçerli bırakamaz",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Hareketli fotoğrafın videosu veya HDR kazanç haritası güvenle temizlenemedi ve kaldırıldı",
+        },
 };
 
 }  // namespace

@@ -201,6 +201,10 @@ constexpr AppStringTable kTable{
             .roleMultiAngle = "多角度视图",
             .credentialsNote = "对整张照片签名：任何清理都会使签名失效",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "动态照片的视频或 HDR 增益图无法安全清理，已将其删除",
+        },
 };
 
 }  // namespace

@@ -156,6 +156,11 @@ std::string resultLine(const AppStrings& strings, const StripOutcome* outcome, c
     line += kBadgeSeparator;
     line += strings.savedAs(visibleText(baseName(written)));
   }
+  // The photo no longer moves, or lost its HDR rendering: the user chose neither.
+  if (outcome->droppedAfterImage) {
+    line += kReasonSeparator;
+    line += strings.thoroughWords().droppedAfterImage;
+  }
   return line;
 }
 
