@@ -191,7 +191,12 @@ TEST(JpegTail, WhatCannotBeFollowedCleanedAndProvedGoesWithItsDeclaration) {
     ByteSource source = ByteSource::memory(c.input);
     EXPECT_EQ(jpegThoroughDropsItsTail(source), true);
   }
-  for (const Bytes& kept : {gainMapPhoto(), readFixture("motion.jpg"), readFixture("camera.jpg")}) {
+  // An edited motion photo that no longer moves says so, and keeps its gain map.
+  Bytes still = gainMapPhoto();
+  const std::string_view city = "photoshop:City=\"Paris\"", stopped = "GCamera:MicroVideo=\"0\"";
+  std::ranges::copy(stopped, std::search(still.begin(), still.end(), city.begin(), city.end()));
+  EXPECT_EQ(multiPictureEntries(StripOps::stripByType(still, kThorough))->size(), 2u);
+  for (const Bytes& kept : {gainMapPhoto(), still, readFixture("motion.jpg"), readFixture("camera.jpg")}) {
     ByteSource source = ByteSource::memory(kept);
     EXPECT_EQ(jpegThoroughDropsItsTail(source), false);
   }

@@ -43,13 +43,21 @@ HeaderXmp headerXmp(ByteSource& source) {
   return result;
 }
 
-/// Whether the XMP says the photo moves: then its clip must stay, or nothing may say so.
+/// Whether the XMP says the photo moves: then its clip must stay, or nothing may say so. A
+/// MotionPhoto of 0 (an edited photo that no longer moves) declares no clip.
 bool declaresClip(std::string_view packet) {
-  return packet.find("GCamera:MotionPhoto") != std::string_view::npos ||
-         packet.find("GCamera:MicroVideo") != std::string_view::npos ||
-         packet.find("\"MotionPhoto\"") != std::string_view::npos ||
-         packet.find("'MotionPhoto'") != std::string_view::npos ||
-         packet.find(">MotionPhoto<") != std::string_view::npos;
+  constexpr std::string_view kMoving[] = {"GCamera:MotionPhoto=\"1\"",
+                                          "GCamera:MotionPhoto='1'",
+                                          "GCamera:MotionPhoto>1<",
+                                          "GCamera:MicroVideo=\"1\"",
+                                          "GCamera:MicroVideo='1'",
+                                          "GCamera:MicroVideo>1<",
+                                          "GCamera:MicroVideoOffset",
+                                          "\"MotionPhoto\"",
+                                          "'MotionPhoto'",
+                                          ">MotionPhoto<"};
+  return std::ranges::any_of(kMoving,
+                             [&](std::string_view s) { return packet.find(s) != std::string_view::npos; });
 }
 
 /// The image strip of one part, its offsets in the source.
