@@ -219,7 +219,14 @@ TEST(JpegTail, TheRenderingPacketDeclaresOnlyTheNamespacesItUsesAndApplesGainMap
   const Bytes out = StripOps::stripByType(motion);
   EXPECT_TRUE(analyzePhotoBytes(out).renderingOnly);
   EXPECT_GE(analyzePhotoBytes(motion).metadataBytes, 0);
-  EXPECT_EQ(StripOps::stripByType(out), out);
+  // Cleaned again, by either strip, nothing is written: the ranges are the file itself.
+  for (const StripOptions& options : {StripOptions{}, StripOptions{.keepOrientation = true}, kThorough}) {
+    const Bytes once = StripOps::stripByType(motion, options);
+    ByteSource source = ByteSource::memory(once);
+    const KeptRanges again = forEachKeptRange(source, {}, options, {});
+    EXPECT_TRUE(again.unchanged) << "thorough " << options.thorough << " orientation " << options.keepOrientation
+                                 << " kept " << again.keptBytes << " of " << once.size();
+  }
 }
 
 }  // namespace

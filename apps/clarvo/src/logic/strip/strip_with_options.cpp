@@ -333,7 +333,8 @@ WalkStatus forEachKeptJpegImageRange(ByteSource& source, const StripOptions& opt
       keep.rendering ? renderingToKeep(source, keep.lengths) : Rendering{WalkStatus::complete};
   if (rendering.status != WalkStatus::complete) return rendering.status;
   if (rendering.same) rendering.segment.reset();  // the segment is kept as any other
-  if (!options.changesOutput() && !rendering.segment) return forEachKeptJpegRange(source, emit);
+  if (!options.changesOutput() && !rendering.segment && !rendering.same)
+    return forEachKeptJpegRange(source, emit);
   std::optional<Bytes> orientation;
   std::int64_t orientationAt = -1;  // a minimal block already in its place, kept as it is
   if (options.keepOrientation) {
