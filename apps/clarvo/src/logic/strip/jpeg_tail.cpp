@@ -1,7 +1,6 @@
 #include "jpeg_tail.hpp"
 
 #include <algorithm>
-#include <ranges>
 #include <string>
 
 #include "jpeg_scans.hpp"
@@ -380,9 +379,10 @@ std::optional<bool> jpegThoroughDropsItsTail(ByteSource& source) {
         source.view(found.index->offset + kSegmentHeader, static_cast<std::size_t>(found.index->length - 4));
     if (!view) return source.readFailed() ? std::nullopt : std::optional(false);
     const auto index = parseMultiPictureIndex(Bytes(view->begin(), view->end()));
-    declared =
-        index && std::ranges::any_of(index->entries | std::views::drop(1),
-                                     [](const MultiPictureEntry& e) { return e.offset != 0 || e.size != 0; });
+    // Any image besides the primary one (a plain loop: views of ranges are missing on one compiler).
+    declared = index && index->entries.size() > 1 &&
+               std::any_of(index->entries.begin() + 1, index->entries.end(),
+                           [](const MultiPictureEntry& e) { return e.offset != 0 || e.size != 0; });
   }
   if (!declared) return false;
   const JpegTail tail = planJpegTail(source);
