@@ -224,8 +224,9 @@ TEST(JpegTail, TheRenderingPacketDeclaresOnlyTheNamespacesItUsesAndApplesGainMap
     const Bytes once = StripOps::stripByType(motion, options);
     ByteSource source = ByteSource::memory(once);
     const KeptRanges again = forEachKeptRange(source, {}, options, {});
-    EXPECT_TRUE(again.unchanged) << "thorough " << options.thorough << " orientation " << options.keepOrientation
-                                 << " kept " << again.keptBytes << " of " << once.size();
+    EXPECT_TRUE(again.unchanged) << "thorough " << options.thorough << " orientation "
+                                 << options.keepOrientation << " kept " << again.keptBytes << " of "
+                                 << once.size();
   }
 }
 

@@ -201,6 +201,19 @@ JpegTail planJpegTail(ByteSource& source) {
     if (primaryLength) tail.lengths.push_back(0);
     for (const JpegTailPart& part : parts) tail.lengths.push_back(part.size);
   }
+  // The packet written must declare the clip where it will lie, counted from the end as a gallery
+  // counts: a declaration the packet cannot carry (a value it leaves out) would leave the clip
+  // undeclared.
+  if (const auto moving = std::ranges::find_if(parts, &JpegTailPart::clip); moving != parts.end()) {
+    std::int64_t total = source.size(), after = 0;
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+      total += it->size;
+      if (it > moving) after += it->size;
+    }
+    const auto written = renderingXmpPacket(packet, tail.lengths);
+    const auto found = written ? jpegMotionClipFromXmp(*written, total) : std::nullopt;
+    if (!found || found->length != moving->size || found->offset != total - after - moving->size) return tail;
+  }
   if (indexRead) tail.index = found.index;
   tail.parts = std::move(parts);
   return tail;
