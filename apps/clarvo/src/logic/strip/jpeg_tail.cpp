@@ -19,7 +19,7 @@ constexpr int kScanDataMarker = -1;
 constexpr std::int64_t kSegmentHeader = 4;  // marker and length field
 const StripOptions kPartOptions{.thorough = true};
 
-/// The first standard XMP packet of a JPEG header and its segment; absent packet when there is none.
+/// The first standard XMP packet of a JPEG header; no packet when there is none.
 struct HeaderXmp {
   WalkStatus status = WalkStatus::absent;
   std::optional<std::string> packet;
