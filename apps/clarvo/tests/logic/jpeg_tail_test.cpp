@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 
 #include "analyzer.hpp"
 #include "fixtures.hpp"
@@ -200,6 +201,73 @@ TEST(JpegTail, WhatCannotBeFollowedCleanedAndProvedGoesWithItsDeclaration) {
     ByteSource source = ByteSource::memory(kept);
     EXPECT_EQ(jpegThoroughDropsItsTail(source), false);
   }
+}
+
+/// Samsung's trailer: entries (type, name, value), then the directory that counts back to each,
+/// its length and "SEFT".
+Bytes samsungTrailer(const std::vector<std::tuple<std::uint8_t, std::string, Bytes>>& entries) {
+  const auto le32 = [](Bytes& out, std::size_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  Bytes data, dir = bytesOf("SEFH");
+  le32(dir, 101);
+  le32(dir, entries.size());
+  std::vector<std::pair<std::size_t, std::size_t>> placed;
+  for (const auto& [type, name, value] : entries) {
+    const std::size_t at = data.size();
+    append(data, {0, 0, type, 0x0A});
+    le32(data, name.size());
+    append(data, bytesOf(name));
+    append(data, value);
+    placed.emplace_back(at, data.size() - at);
+  }
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const auto& [at, length] = placed[i];
+    append(dir, {0, 0, std::get<0>(entries[i]), 0x0A});
+    le32(dir, data.size() - at);  // back from the directory
+    le32(dir, length);
+  }
+  Bytes out = data;
+  append(out, dir);
+  le32(out, dir.size());
+  append(out, bytesOf("SEFT"));
+  return out;
+}
+
+TEST(JpegTail, ASamsungMotionPhotoKeepsItsClipCleanedInATrailerOfThatEntryAlone) {
+  Bytes input = readFixture("camera.jpg");
+  const Bytes clip = readFixture("movie-live.mov");
+  // Samsung's own entry types (0x0A01, 0x0A30, 0x0AA1), as ExifTool reads them.
+  append(input, samsungTrailer({{0x01, "Image_UTC_Data", bytesOf("1523410083171")},
+                                {0x30, "MotionPhoto_Data", clip},
+                                {0xA1, "MCC_Data", bytesOf("310")}}));
+  const Bytes out = StripOps::stripByType(input, kThorough);
+  EXPECT_EQ(streamed(input, kThorough), out);
+  for (const std::string_view gone : {"Image_UTC_Data", "1523410083171", "MCC_Data"})
+    EXPECT_FALSE(contains(out, gone)) << gone;
+  ByteSource source = ByteSource::memory(out);
+  const auto entry = samsungMotionEntry(source);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->clip.length, std::ssize(clip));
+  EXPECT_EQ(entry->clip.offset + entry->clip.length + std::ssize(entry->directory), std::ssize(out));
+  const auto summary = summarizeMotionClip(source, {entry->clip.offset, entry->clip.length});
+  ASSERT_TRUE(summary);
+  EXPECT_FALSE(summary->position || summary->camera || summary->date);
+  EXPECT_EQ(StripOps::stripByType(out, kThorough), out);
+  ByteSource again = ByteSource::memory(out);
+  EXPECT_TRUE(forEachKeptRange(again, {}, kThorough, {}).unchanged);
+  ByteSource was = ByteSource::memory(input);
+  EXPECT_EQ(jpegThoroughDropsItsTail(was), false);
+
+  // An entry that holds no movie goes with the whole trailer, and the report says so.
+  Bytes broken = readFixture("camera.jpg");
+  append(broken, samsungTrailer({{0x30, "MotionPhoto_Data", bytesOf("no movie at all")}}));
+  const Bytes gone = StripOps::stripByType(broken, kThorough);
+  EXPECT_EQ(streamed(broken, kThorough), gone);
+  EXPECT_FALSE(contains(gone, "MotionPhoto_Data"));
+  EXPECT_EQ(Bytes(gone.end() - 2, gone.end()), (Bytes{0xFF, 0xD9}));
+  ByteSource brokenSource = ByteSource::memory(broken);
+  EXPECT_EQ(jpegThoroughDropsItsTail(brokenSource), true);
 }
 
 TEST(JpegTail, TheRenderingPacketDeclaresOnlyTheNamespacesItUsesAndApplesGainMapToo) {

@@ -100,6 +100,59 @@ WalkStatus planClip(ByteSource& source, JpegTailPart& part) {
   return WalkStatus::complete;
 }
 
+constexpr std::string_view kSamsungEnd = "SEFT";
+constexpr std::string_view kSamsungDirectory = "SEFH";
+constexpr std::string_view kSamsungMotion = "MotionPhoto_Data";
+// "SEFH", version, entry count; then per entry its type, the data's distance back from the
+// directory and its length. An entry's data: its type, the name's length, the name, the value.
+constexpr std::size_t kSamsungDirectoryHead = 12;
+constexpr std::size_t kSamsungEntrySize = 12;
+constexpr std::size_t kSamsungEntryHead = 8;
+// The directory's length field and "SEFT" close the file.
+constexpr std::size_t kSamsungEnding = 8;
+// A directory lists a few dozen entries at most.
+constexpr std::size_t kMaxSamsungDirectory = 4096;
+constexpr std::size_t kMaxSamsungName = 256;
+
+std::uint32_t le32(ByteSpan b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
+         static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+void putLe32(Bytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+bool textIs(ByteSpan b, std::string_view text) {
+  return b.size() == text.size() && std::equal(b.begin(), b.end(), text.begin());
+}
+
+/// Samsung's trailer from its motion-photo entry on, kept: the entry's head, its clip cleaned in
+/// place, then a directory listing it alone (the trailer's own bytes when they are that already).
+WalkStatus planSamsung(ByteSource& source, const SamsungMotionEntry& entry, JpegTailPart& part) {
+  JpegTailPart clip;
+  clip.offset = entry.clip.offset;
+  clip.length = entry.clip.length;
+  const WalkStatus status = planClip(source, clip);
+  if (status != WalkStatus::complete) return status;
+  part.pieces.push_back({entry.data, entry.clip.offset - entry.data, 0});
+  for (const JpegTailPiece& p : clip.pieces) part.pieces.push_back({p.from, p.length, p.own});
+  part.own = clip.own;
+  const std::int64_t end = entry.clip.offset + entry.clip.length;
+  const auto rest = source.size() - end == std::ssize(entry.directory)
+                        ? source.view(end, entry.directory.size())
+                        : std::optional<ByteSpan>();
+  if (!rest && source.readFailed()) return WalkStatus::readFailed;
+  if (rest && std::ranges::equal(*rest, entry.directory)) {
+    part.pieces.push_back({end, std::ssize(entry.directory), 0});
+  } else {
+    part.pieces.push_back({-1, std::ssize(entry.directory), part.own.size()});
+    part.own.insert(part.own.end(), entry.directory.begin(), entry.directory.end());
+  }
+  part.size = entry.clip.offset - entry.data + entry.clip.length + std::ssize(entry.directory);
+  return WalkStatus::complete;
+}
+
 /// The images the index lists after the primary image; absent when an entry points at something
 /// that cannot be one (then no image is kept).
 std::optional<std::vector<JpegTailPart>> listedImages(ByteSource& source, const JpegSegment& index,
@@ -131,6 +184,53 @@ std::optional<std::vector<JpegTailPart>> listedImages(ByteSource& source, const 
 
 }  // namespace
 
+std::optional<SamsungMotionEntry> samsungMotionEntry(ByteSource& source) {
+  const std::int64_t n = source.size();
+  if (n < static_cast<std::int64_t>(kSamsungEnding + kSamsungDirectoryHead)) return std::nullopt;
+  const auto ending = source.view(n - static_cast<std::int64_t>(kSamsungEnding), kSamsungEnding);
+  if (!ending || !textIs(ending->subspan(4), kSamsungEnd)) return std::nullopt;
+  const std::size_t dirLength = le32(*ending, 0);
+  if (dirLength < kSamsungDirectoryHead || dirLength > kMaxSamsungDirectory ||
+      static_cast<std::int64_t>(dirLength) > n - static_cast<std::int64_t>(kSamsungEnding))
+    return std::nullopt;
+  const std::int64_t dirAt = n - static_cast<std::int64_t>(kSamsungEnding + dirLength);
+  const auto view = source.view(dirAt, dirLength);
+  if (!view) return std::nullopt;
+  const Bytes dir(view->begin(), view->end());
+  if (!textIs(ByteSpan(dir).first(4), kSamsungDirectory)) return std::nullopt;
+  const std::size_t count = le32(dir, 8);
+  for (std::size_t i = 0; i < count && i < (dirLength - kSamsungDirectoryHead) / kSamsungEntrySize; ++i) {
+    const std::size_t at = kSamsungDirectoryHead + i * kSamsungEntrySize;
+    const std::int64_t back = le32(dir, at + 4), length = le32(dir, at + 8);
+    if (back > dirAt || length < static_cast<std::int64_t>(kSamsungEntryHead) || length > back) continue;
+    const std::int64_t data = dirAt - back;
+    const auto head = source.view(data, kSamsungEntryHead);
+    if (!head) return std::nullopt;
+    const std::size_t nameLength = le32(*head, 4);
+    if (nameLength != kSamsungMotion.size() ||
+        static_cast<std::int64_t>(kSamsungEntryHead + nameLength) >= length)
+      continue;
+    const auto name = source.view(data + static_cast<std::int64_t>(kSamsungEntryHead), nameLength);
+    if (!name) return std::nullopt;
+    if (!textIs(*name, kSamsungMotion)) continue;
+    SamsungMotionEntry entry;
+    entry.data = data;
+    const std::int64_t value = data + static_cast<std::int64_t>(kSamsungEntryHead + nameLength);
+    entry.clip = {value, data + length - value};
+    // The entry's own record, right before the directory that lists it alone.
+    entry.directory.assign(dir.begin(), dir.begin() + 8);  // "SEFH" and the version
+    putLe32(entry.directory, 1);
+    entry.directory.insert(entry.directory.end(), dir.begin() + static_cast<std::ptrdiff_t>(at),
+                           dir.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    putLe32(entry.directory, static_cast<std::uint32_t>(length));
+    putLe32(entry.directory, static_cast<std::uint32_t>(length));
+    putLe32(entry.directory, static_cast<std::uint32_t>(kSamsungDirectoryHead + kSamsungEntrySize));
+    entry.directory.insert(entry.directory.end(), kSamsungEnd.begin(), kSamsungEnd.end());
+    return entry;
+  }
+  return std::nullopt;
+}
+
 ByteSource partSource(ByteSource& source, std::int64_t offset, std::int64_t length) {
   return motionClipSource(source, MotionClip{offset, length});
 }
@@ -148,7 +248,10 @@ JpegTail planJpegTail(ByteSource& source) {
   if (found.status != WalkStatus::complete) return tail;
   std::int64_t primaryEnd = found.primaryEnd;
   if (!found.index) {
-    if (!clip) return tail;
+    if (!clip && !samsungMotionEntry(source)) {
+      if (source.readFailed()) tail.status = WalkStatus::readFailed;
+      return tail;
+    }
     // Only a clip can follow: where the primary image ends is for the scans to say.
     std::int64_t scans = -1;
     tail.status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
@@ -179,27 +282,46 @@ JpegTail planJpegTail(ByteSource& source) {
     parts.push_back(std::move(part));
   } else if (declaresClip(packet)) {
     return tail;
+  } else if (const auto entry = samsungMotionEntry(source)) {
+    // Samsung's own declaration of its clip, where the XMP declares none.
+    if (entry->data < primaryEnd) return tail;
+    JpegTailPart part;
+    part.offset = entry->data;
+    part.length = source.size() - entry->data;
+    part.samsung = true;
+    parts.push_back(std::move(part));
+  } else if (source.readFailed()) {
+    tail.status = WalkStatus::readFailed;
+    return tail;
   }
   std::ranges::sort(parts, {}, &JpegTailPart::offset);
   for (std::size_t i = 1; i < parts.size(); ++i)
     if (parts[i].offset < parts[i - 1].offset + parts[i - 1].length) return tail;
 
-  // A directory lists the primary image (without a length) and then each part, in file order.
+  // A directory lists the primary image (without a length) and then each part, in file order;
+  // Samsung's trailer, always last, is its own declaration.
+  const std::size_t listed = parts.size() - (!parts.empty() && parts.back().samsung ? 1 : 0);
   const auto declared = renderingDirectoryLengths(packet);
   const bool primaryLength = !declared.empty() && declared.front().has_value();
   if (!declared.empty()) {
-    if ((primaryLength && *declared.front() != 0) || declared.size() != parts.size() + 1) return tail;
-    for (std::size_t i = 0; i < parts.size(); ++i)
+    if ((primaryLength && *declared.front() != 0) || declared.size() != listed + 1) return tail;
+    for (std::size_t i = 0; i < listed; ++i)
       if (declared[i + 1] != parts[i].length) return tail;
   }
   for (JpegTailPart& part : parts) {
-    const WalkStatus status = part.clip ? planClip(source, part) : planImage(source, part);
+    WalkStatus status = WalkStatus::absent;
+    if (part.samsung) {
+      const auto entry = samsungMotionEntry(source);
+      status = entry ? planSamsung(source, *entry, part) : WalkStatus::readFailed;
+    } else {
+      status = part.clip ? planClip(source, part) : planImage(source, part);
+    }
     if (status == WalkStatus::readFailed) tail.status = status;
     if (status != WalkStatus::complete) return tail;
   }
   if (!declared.empty()) {
     if (primaryLength) tail.lengths.push_back(0);
-    for (const JpegTailPart& part : parts) tail.lengths.push_back(part.size);
+    for (std::size_t i = 0; i < listed; ++i) tail.lengths.push_back(parts[i].size);
   }
   // The packet written must declare the clip where it will lie, counted from the end as a gallery
   // counts: a declaration the packet cannot carry (a value it leaves out) would leave the clip
@@ -383,7 +505,9 @@ std::optional<bool> jpegThoroughDropsItsTail(ByteSource& source) {
   if (xmp.status == WalkStatus::readFailed) return std::nullopt;
   if (xmp.status != WalkStatus::complete) return false;
   const std::string_view packet = xmp.packet ? std::string_view(*xmp.packet) : std::string_view();
-  bool declared = declaresClip(packet) || jpegMotionClipFromXmp(packet, source.size()).has_value();
+  bool declared = declaresClip(packet) || jpegMotionClipFromXmp(packet, source.size()).has_value() ||
+                  samsungMotionEntry(source).has_value();
+  if (source.readFailed()) return std::nullopt;
   if (!declared) {
     const MultiPictureFound found = findMultiPictureIndex(source);
     if (found.status == WalkStatus::readFailed) return std::nullopt;
@@ -456,12 +580,33 @@ Bytes stripJpegWithTail(ByteSpan bytes, const StripOptions& options, const JpegT
   for (const JpegTailPart& part : tail.parts) {
     const ByteSpan was =
         bytes.subspan(static_cast<std::size_t>(part.offset), static_cast<std::size_t>(part.length));
-    if (!part.clip) {
+    if (!part.clip && !part.samsung) {
       Bytes image = stripJpegImageWith(was, kPartOptions, {});
       // Proved: the cleaned image carries the scans of the source's.
       const auto before = scanBytes(was), after = scanBytes(image);
       if (!before || !after || *before != *after) return alone();
       parts.push_back(std::move(image));
+      continue;
+    }
+    if (part.samsung) {
+      // The entry as it was, its clip cleaned, and a directory of it alone.
+      const auto entry = samsungMotionEntry(whole);
+      if (!entry) return alone();
+      const MotionClip inner{entry->clip.offset, entry->clip.length};
+      Bytes kept(bytes.begin() + entry->data, bytes.begin() + inner.offset);
+      const auto plan = planMotionClipInPlace(whole, inner);
+      Bytes clip(bytes.begin() + inner.offset, bytes.begin() + inner.offset + inner.length);
+      if (plan) {
+        clip.clear();
+        for (const MoviePiece& p : plan->pieces) {
+          const ByteSpan from = p.from >= 0 ? bytes.subspan(static_cast<std::size_t>(inner.offset + p.from))
+                                            : ByteSpan(plan->own).subspan(p.own);
+          clip.insert(clip.end(), from.begin(), from.begin() + p.length);
+        }
+      }
+      kept.insert(kept.end(), clip.begin(), clip.end());
+      kept.insert(kept.end(), entry->directory.begin(), entry->directory.end());
+      parts.push_back(std::move(kept));
       continue;
     }
     const auto plan = planMotionClipInPlace(whole, MotionClip{part.offset, part.length});
@@ -478,8 +623,9 @@ Bytes stripJpegWithTail(ByteSpan bytes, const StripOptions& options, const JpegT
   }
   std::vector<std::int64_t> lengths;
   if (!tail.lengths.empty()) {
-    if (tail.lengths.size() > parts.size()) lengths.push_back(0);
-    for (const Bytes& part : parts) lengths.push_back(std::ssize(part));
+    const std::size_t listed = parts.size() - (tail.parts.back().samsung ? 1 : 0);
+    if (tail.lengths.size() > listed) lengths.push_back(0);
+    for (std::size_t i = 0; i < listed; ++i) lengths.push_back(std::ssize(parts[i]));
   }
   Bytes out = stripJpegImageWith(
       bytes, options,

@@ -15,6 +15,11 @@
 
 namespace clarvo {
 
+struct MotionClipExtent {
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
+};
+
 /// A stretch of a cleaned part: `length` bytes of the source from `from`, or (from -1) of the
 /// part's own bytes from `own`.
 struct JpegTailPiece {
@@ -27,6 +32,9 @@ struct JpegTailPart {
   std::int64_t offset = 0;  ///< in the source
   std::int64_t length = 0;
   bool clip = false;  ///< a motion photo's clip; else an image the index lists
+  /// Samsung's trailer from its motion-photo entry on: the entry, its clip cleaned, and a directory
+  /// of its own that lists that entry alone.
+  bool samsung = false;
   std::vector<JpegTailPiece> pieces;
   Bytes own;
   std::int64_t size = 0;  ///< of the cleaned part
@@ -63,6 +71,17 @@ Bytes stripJpegWithTail(ByteSpan bytes, const StripOptions& options, const JpegT
 /// its index lists (images after the primary one), because it could not follow or clean it: the
 /// photo then stops moving or loses its gain map, which the report says. Absent when a read fails.
 std::optional<bool> jpegThoroughDropsItsTail(ByteSource& source);
+
+/// Samsung's motion-photo entry ("MotionPhoto_Data") in the trailer that ends a JPEG ("SEFH"
+/// directory, its length, "SEFT"): where its data starts, where its clip (the entry's value) lies,
+/// and what the directory keeps of it.
+struct SamsungMotionEntry {
+  std::int64_t data = 0;  ///< the entry's first byte
+  MotionClipExtent clip;
+  Bytes directory;  ///< the trailer's end as the strip writes it: a directory of this entry alone
+};
+/// Absent when the file ends with no such entry, or a read fails (source.readFailed()).
+std::optional<SamsungMotionEntry> samsungMotionEntry(ByteSource& source);
 
 /// A source that reads `length` bytes of `source` from `offset`, as a file of its own.
 ByteSource partSource(ByteSource& source, std::int64_t offset, std::int64_t length);

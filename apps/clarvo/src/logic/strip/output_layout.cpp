@@ -230,6 +230,32 @@ std::optional<std::string> firstXmpPacket(ByteSource& source) {
   return packet ? std::string(*packet) : std::string();
 }
 
+/// The cleaned clip at `now` carries every kept sample of the source's clip at `was`, by walks of
+/// both and the layout's pieces over it.
+bool clipSamplesCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out, const MotionClip& was,
+                        const MotionClip& now) {
+  ByteSource movieWas = partSource(in, was.offset, was.length);
+  ByteSource movieNow = partSource(out, now.offset, now.length);
+  MovieFile before, after;
+  if (readMovieFile(movieWas, before) != WalkStatus::complete ||
+      readMovieFile(movieNow, after) != WalkStatus::complete)
+    return false;
+  std::vector<MoviePiece> pieces;
+  for (auto p : layout.pieces()) {
+    if (p.at + p.length <= now.offset || p.at >= now.offset + now.length) continue;
+    if (const std::int64_t cut = now.offset - p.at; cut > 0) {
+      // The bytes before the clip and its first, adjacent in the source too.
+      if (p.from < 0) return false;
+      p = {now.offset, p.from + cut, p.length - cut, 0};
+    }
+    if (const std::int64_t over = p.at + p.length - (now.offset + now.length); over > 0) p.length -= over;
+    const bool inClip = p.from >= was.offset && p.from - was.offset + p.length <= was.length;
+    if (p.from >= 0 && !inClip) return false;
+    pieces.push_back({p.at - now.offset, p.from >= 0 ? p.from - was.offset : -1, p.length, p.inserted});
+  }
+  return movieSamplesCarried(before, after, pieces, true);
+}
+
 /// After the cleaned primary image, from `at`: each image the cleaned file's index lists, in its
 /// place one after the other, carrying the scans of the image the source's index lists in the
 /// same entry; then the clip the cleaned file's XMP declares, to the end, with every kept sample
@@ -274,34 +300,29 @@ bool jpegTailCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out
     }
   }
   if (at == layout.size()) return true;
-  // What is left is the clip, declared as the source declared its own.
+  // What is left is the clip, declared as the source declared its own: in the XMP, or in Samsung's
+  // trailer, whose directory then lists it alone and ends the file.
   const auto packetNow = firstXmpPacket(out), packetWas = firstXmpPacket(in);
   if (!packetNow || !packetWas) return false;
-  const auto clipNow = jpegMotionClipFromXmp(*packetNow, out.size());
-  const auto clipWas = jpegMotionClipFromXmp(*packetWas, in.size());
-  if (!clipNow || !clipWas || clipNow->offset != at || clipNow->length != layout.size() - at ||
-      clipWas->length != clipNow->length)
+  auto clipNow = jpegMotionClipFromXmp(*packetNow, out.size());
+  auto clipWas = jpegMotionClipFromXmp(*packetWas, in.size());
+  std::int64_t clipEnd = layout.size();
+  if (!clipNow) {
+    const auto entryNow = samsungMotionEntry(out), entryWas = samsungMotionEntry(in);
+    if (!entryNow || !entryWas || entryNow->data != at) return false;
+    clipNow = MotionClip{entryNow->clip.offset, entryNow->clip.length};
+    clipWas = MotionClip{entryWas->clip.offset, entryWas->clip.length};
+    clipEnd = layout.size() - std::ssize(entryNow->directory);
+    // The entry's head is the source's, byte for byte.
+    SpanChain head(layout);
+    if (!head.next(entryWas->data, entryWas->clip.offset, Where::at, at) || clipNow->offset != head.end())
+      return false;
+  } else if (clipNow->offset != at) {
     return false;
-  ByteSource movieWas = partSource(in, clipWas->offset, clipWas->length);
-  ByteSource movieNow = partSource(out, clipNow->offset, clipNow->length);
-  MovieFile before, after;
-  if (readMovieFile(movieWas, before) != WalkStatus::complete ||
-      readMovieFile(movieNow, after) != WalkStatus::complete)
-    return false;
-  std::vector<MoviePiece> pieces;
-  for (auto p : layout.pieces()) {
-    if (p.at + p.length <= clipNow->offset) continue;
-    if (const std::int64_t cut = clipNow->offset - p.at; cut > 0) {
-      // The image's last bytes and the clip's first, adjacent in the source too.
-      if (p.from < 0) return false;
-      p = {clipNow->offset, p.from + cut, p.length - cut, 0};
-    }
-    const bool inClip = p.from >= clipWas->offset && p.from - clipWas->offset + p.length <= clipWas->length;
-    if (p.from >= 0 && !inClip) return false;
-    pieces.push_back(
-        {p.at - clipNow->offset, p.from >= 0 ? p.from - clipWas->offset : -1, p.length, p.inserted});
   }
-  return movieSamplesCarried(before, after, pieces, true);
+  if (!clipWas || clipNow->offset + clipNow->length != clipEnd || clipWas->length != clipNow->length)
+    return false;
+  return clipSamplesCarried(layout, in, out, *clipWas, *clipNow);
 }
 
 }  // namespace
