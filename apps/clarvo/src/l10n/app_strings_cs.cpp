@@ -213,8 +213,9 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "Video pohyblivé fotografie nebo mapu zesílení HDR nešlo bezpečně vyčistit, "
-                                 "a proto byly odstraněny",
+            .droppedAfterImage =
+                "Video pohyblivé fotografie nebo mapa zesílení HDR odstraněny: nešly bezpečně vyčistit"
+                "a proto byly odstraněny",
         },
 };
 

@@ -219,8 +219,9 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "Das Video des Bewegungsfotos oder die HDR-Gain-Map ließ sich nicht sicher "
-                                 "bereinigen und wurde entfernt",
+            .droppedAfterImage =
+                "Video des Bewegungsfotos oder HDR-Gain-Map entfernt: nicht sicher zu bereinigen"
+                "bereinigen und wurde entfernt",
         },
 };
 

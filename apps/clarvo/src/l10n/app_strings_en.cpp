@@ -209,8 +209,7 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage =
-                "Its motion photo video or HDR gain map could not be cleaned safely and was removed",
+            .droppedAfterImage = "Motion video or HDR gain map removed: it could not be cleaned safely",
         },
 };
 

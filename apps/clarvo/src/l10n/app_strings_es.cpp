@@ -216,7 +216,8 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "El vídeo de la foto en movimiento o el mapa de ganancia HDR no se pudo "
+            .droppedAfterImage = "Vídeo de la foto en movimiento o mapa de ganancia HDR eliminado: no se "
+                                 "podía limpiar con seguridad"
                                  "limpiar con seguridad y se eliminó",
         },
 };

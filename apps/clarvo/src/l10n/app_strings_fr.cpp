@@ -219,8 +219,9 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "La vidéo de la photo animée ou la carte de gain HDR n’a pas pu être "
-                                 "nettoyée sans risque et a été supprimée",
+            .droppedAfterImage =
+                "Vidéo de la photo animée ou carte de gain HDR supprimée : impossible à nettoyer sans risque"
+                "nettoyée sans risque et a été supprimée",
         },
 };
 

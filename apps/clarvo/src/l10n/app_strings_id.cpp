@@ -210,8 +210,9 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "Video foto bergerak atau peta gain HDR tidak dapat dibersihkan dengan aman "
-                                 "dan telah dihapus",
+            .droppedAfterImage =
+                "Video foto bergerak atau peta gain HDR dihapus: tidak dapat dibersihkan dengan aman"
+                "dan telah dihapus",
         },
 };
 

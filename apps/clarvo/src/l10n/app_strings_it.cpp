@@ -217,7 +217,8 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "Il video della foto in movimento o la mappa di guadagno HDR non si poteva "
+            .droppedAfterImage = "Video della foto in movimento o mappa di guadagno HDR rimossi: impossibile "
+                                 "pulirli in sicurezza"
                                  "pulire in sicurezza ed è stato rimosso",
         },
 };

@@ -209,7 +209,7 @@ constexpr AppStringTable kTable{
     .thorough =
         {
             .droppedAfterImage =
-                "モーションフォトの動画または HDR ゲインマップを安全に消去できなかったため、削除しました",
+                "モーションフォトの動画または HDR ゲインマップを削除しました（安全に消去できませんでした）",
         },
 };
 

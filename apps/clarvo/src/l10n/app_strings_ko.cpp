@@ -206,7 +206,7 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "모션 포토의 동영상이나 HDR 게인 맵을 안전하게 정리할 수 없어 삭제했습니다",
+            .droppedAfterImage = "모션 포토 동영상 또는 HDR 게인 맵 삭제됨: 안전하게 정리할 수 없었습니다",
         },
 };
 

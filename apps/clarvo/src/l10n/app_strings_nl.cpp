@@ -216,8 +216,9 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "De video van de bewegende foto of de HDR-gainmap kon niet veilig worden "
-                                 "opgeschoond en is verwijderd",
+            .droppedAfterImage =
+                "Video van de bewegende foto of HDR-gainmap verwijderd: niet veilig op te schonen"
+                "opgeschoond en is verwijderd",
         },
 };
 

@@ -218,7 +218,8 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "Nie udało się bezpiecznie oczyścić wideo ruchomego zdjęcia ani mapy "
+            .droppedAfterImage = "Usunięto wideo ruchomego zdjęcia lub mapę wzmocnienia HDR: nie dało się "
+                                 "ich bezpiecznie oczyścić"
                                  "wzmocnienia HDR, więc je usunięto",
         },
 };

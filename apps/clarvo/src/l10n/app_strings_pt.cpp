@@ -217,8 +217,9 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "O vídeo da foto em movimento ou o mapa de ganho HDR não pôde ser limpo com "
-                                 "segurança e foi removido",
+            .droppedAfterImage =
+                "Vídeo da foto em movimento ou mapa de ganho HDR removido: não podia ser limpo com segurança"
+                "segurança e foi removido",
         },
 };
 

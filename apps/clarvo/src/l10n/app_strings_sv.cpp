@@ -209,7 +209,7 @@ constexpr AppStringTable kTable{
     .thorough =
         {
             .droppedAfterImage =
-                "Rörliga fotots video eller HDR-förstärkningskartan kunde inte rensas säkert och togs bort",
+                "Rörliga fotots video eller HDR-förstärkningskarta borttagen: kunde inte rensas säkert",
         },
 };
 

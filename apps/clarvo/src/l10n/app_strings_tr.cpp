@@ -213,7 +213,7 @@ constexpr AppStringTable kTable{
     .thorough =
         {
             .droppedAfterImage =
-                "Hareketli fotoğrafın videosu veya HDR kazanç haritası güvenle temizlenemedi ve kaldırıldı",
+                "Hareketli fotoğraf videosu veya HDR kazanç haritası kaldırıldı: güvenle temizlenemedi",
         },
 };
 

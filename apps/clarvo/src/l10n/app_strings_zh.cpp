@@ -203,7 +203,7 @@ constexpr AppStringTable kTable{
         },
     .thorough =
         {
-            .droppedAfterImage = "动态照片的视频或 HDR 增益图无法安全清理，已将其删除",
+            .droppedAfterImage = "已删除动态照片视频或 HDR 增益图：无法安全清理",
         },
 };
 

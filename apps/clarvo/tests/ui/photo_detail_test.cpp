@@ -220,10 +220,8 @@ TEST(RowResult, SaysWhatTheRunDidAndSkippedPhotosGetNoSuccessWord) {
   // A motion photo's clip that the thorough strip had to remove is said, never left unsaid.
   cleaned.output = "/p/a.jpg";
   cleaned.droppedAfterImage = true;
-  EXPECT_EQ(
-      resultLine(en(), &cleaned),
-      "2.0 KB removed \u2014 Its motion photo video or HDR gain map could not be cleaned safely and was "
-      "removed");
+  EXPECT_EQ(resultLine(en(), &cleaned),
+            "2.0 KB removed \u2014 Motion video or HDR gain map removed: it could not be cleaned safely");
   const StripOutcome missing{"/p/gone.jpg", false, 0, StripReason::notFound};
   EXPECT_EQ(shownFile("/p/gone.jpg", &missing), "/p/gone.jpg");
   EXPECT_EQ(resultLine(en(), nullptr), "");
