@@ -361,6 +361,7 @@ std::string stripJsonLine(const StripOutcome& outcome) {
   if (outcome.reason != StripReason::none) json["reason"] = outcomeReason(outcome);
   if (outcome.otherNames > 0) json["otherNames"] = outcome.otherNames;
   if (outcome.ownerChanged) json["ownerChanged"] = true;
+  if (outcome.droppedAfterImage) json["droppedAfterImage"] = true;
   return dumpLine(json);
 }
 
@@ -419,6 +420,7 @@ void writeRowWithoutMemory(std::ostream& out, const StripOutcome& o, bool json) 
   if (o.reason != StripReason::none) out << ",\"reason\":\"" << outcomeReason(o) << '"';
   if (o.otherNames > 0) out << ",\"otherNames\":" << o.otherNames;
   if (o.ownerChanged) out << ",\"ownerChanged\":true";
+  if (o.droppedAfterImage) out << ",\"droppedAfterImage\":true";
   out << "}\n";
 }
 
@@ -486,6 +488,8 @@ std::string stripResult(const StripOutcome& o) {
           "; " + plural(static_cast<std::size_t>(o.otherNames), "other name", "other names") + " not cleaned";
     }
     if (o.ownerChanged) result += "; owner changed";
+    // A motion photo no longer moves, a gain map is gone: said, since the user chose neither.
+    if (o.droppedAfterImage) result += "; clip or images after the photo removed";
     return result;
   }
   // Said out loud: a damaged or foreign file keeps whatever it carries.

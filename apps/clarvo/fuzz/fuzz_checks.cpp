@@ -603,7 +603,8 @@ Failure checkStreamedInMemory(ByteSpan bytes) {
     const auto format =
         detectPhotoFormat(bytes.first(std::min(bytes.size(), kFormatProbeBytes)), std::ssize(bytes));
     const bool sameSizeChanges =
-        isMovieFormat(format) || format == PhotoFormat::heic || format == PhotoFormat::avif;
+        isMovieFormat(format) || format == PhotoFormat::jpeg || format == PhotoFormat::heic ||
+        format == PhotoFormat::avif;
     const bool written = reference.size() < bytes.size() || (sameSizeChanges && !same(reference, bytes));
     const std::string expectedOutput = !written                     ? ""
                                        : mode == StripMode::inPlace ? photo

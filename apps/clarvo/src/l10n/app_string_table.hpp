@@ -10,6 +10,7 @@
 #include "movie_words.hpp"
 #include "phone_words.hpp"
 #include "surface_words.hpp"
+#include "thorough_words.hpp"
 #include "window_words.hpp"
 
 namespace clarvo {
@@ -150,6 +151,8 @@ struct AppStringTable {
   PhoneWords phones;
   // Where videos meet the window: why one is left, the list heading, a video's length.
   SurfaceWords surfaces;
+  // What the thorough strip keeps after a photo.
+  ThoroughWords thorough;
 };
 
 }  // namespace clarvo

@@ -413,6 +413,9 @@ std::string TableAppStrings::filesLine(std::int64_t photos, std::int64_t videos)
   put("{videos}", counted);
   return line;
 }
+const ThoroughWords& TableAppStrings::thoroughWords() const {
+  return table().thorough;
+}
 
 std::vector<std::string_view> allWindowWords(const WindowWords& w) {
   std::vector<std::string_view> all(w.lightSource.begin(), w.lightSource.end());

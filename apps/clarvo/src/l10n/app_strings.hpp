@@ -11,6 +11,7 @@
 #include "movie_words.hpp"
 #include "phone_words.hpp"
 #include "surface_words.hpp"
+#include "thorough_words.hpp"
 #include "window_words.hpp"
 
 namespace clarvo {
@@ -140,6 +141,8 @@ class AppStrings {
   virtual const SurfaceWords& surfaceWords() const = 0;
   /// The list heading: "3 photos", or with videos among them "3 photos, 1 video" ("1 video" alone).
   virtual std::string filesLine(std::int64_t photos, std::int64_t videos) const = 0;
+  /// The words for what the thorough strip keeps after a photo.
+  virtual const ThoroughWords& thoroughWords() const = 0;
 
  protected:
   AppStrings() = default;
@@ -249,6 +252,7 @@ class TableAppStrings : public AppStrings {
   const PhoneWords& phoneWords() const override;
   const SurfaceWords& surfaceWords() const override;
   std::string filesLine(std::int64_t photos, std::int64_t videos) const override;
+  const ThoroughWords& thoroughWords() const override;
 
  protected:
   virtual const AppStringTable& table() const = 0;

@@ -225,6 +225,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Údaje, které ohlašují video pohyblivé fotky, ponechané, aby se dál přehrávalo",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Video pohyblivé fotografie nebo mapa zesílení HDR odstraněny: nešly bezpečně vyčistit"
+                "a proto byly odstraněny",
+        },
 };
 
 }  // namespace

@@ -230,6 +230,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Was das Video des Bewegungsfotos ankündigt, behalten, damit es weiter abspielt",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Video des Bewegungsfotos oder HDR-Gain-Map entfernt: nicht sicher zu bereinigen"
+                "bereinigen und wurde entfernt",
+        },
 };
 
 }  // namespace

@@ -220,6 +220,10 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "What declares the motion photo’s video, kept so that it still plays",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Motion video or HDR gain map removed: it could not be cleaned safely",
+        },
 };
 
 }  // namespace

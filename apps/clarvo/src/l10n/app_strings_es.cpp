@@ -227,6 +227,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Lo que declara el vídeo de la foto en movimiento, conservado para que siga reproduciéndose",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Vídeo de la foto en movimiento o mapa de ganancia HDR eliminado: no se "
+                                 "podía limpiar con seguridad"
+                                 "limpiar con seguridad y se eliminó",
+        },
 };
 
 }  // namespace

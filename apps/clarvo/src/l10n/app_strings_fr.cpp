@@ -230,6 +230,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Ce qui déclare la vidéo de la photo animée, conservé pour qu’elle se lise encore",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Vidéo de la photo animée ou carte de gain HDR supprimée : impossible à nettoyer sans risque"
+                "nettoyée sans risque et a été supprimée",
+        },
 };
 
 }  // namespace

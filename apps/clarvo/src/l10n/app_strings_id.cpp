@@ -220,6 +220,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} dtk",
             .residualMotionDeclaration = "Yang menyatakan video foto bergerak, disimpan agar tetap bisa diputar",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Video foto bergerak atau peta gain HDR dihapus: tidak dapat dibersihkan dengan aman"
+                "dan telah dihapus",
+        },
 };
 
 }  // namespace

@@ -228,6 +228,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Ciò che dichiara il video della foto in movimento, mantenuto perché continui a riprodursi",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Video della foto in movimento o mappa di guadagno HDR rimossi: impossibile "
+                                 "pulirli in sicurezza"
+                                 "pulire in sicurezza ed è stato rimosso",
+        },
 };
 
 }  // namespace

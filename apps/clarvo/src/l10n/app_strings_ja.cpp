@@ -218,6 +218,11 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} 秒",
             .residualMotionDeclaration = "モーションフォトの動画を示す情報（再生できるよう残します）",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "モーションフォトの動画または HDR ゲインマップを削除しました（安全に消去できませんでした）",
+        },
 };
 
 }  // namespace

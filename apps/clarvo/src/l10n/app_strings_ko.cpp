@@ -216,6 +216,10 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds}초",
             .residualMotionDeclaration = "모션 포토 동영상을 알리는 정보, 계속 재생되도록 유지",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "모션 포토 동영상 또는 HDR 게인 맵 삭제됨: 안전하게 정리할 수 없었습니다",
+        },
 };
 
 }  // namespace

@@ -227,6 +227,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Wat de video van de bewegende foto aankondigt, bewaard zodat hij blijft afspelen",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Video van de bewegende foto of HDR-gainmap verwijderd: niet veilig op te schonen"
+                "opgeschoond en is verwijderd",
+        },
 };
 
 }  // namespace

@@ -230,6 +230,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "To, co deklaruje wideo zdjęcia ruchomego, zachowane, by nadal się odtwarzało",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "Usunięto wideo ruchomego zdjęcia lub mapę wzmocnienia HDR: nie dało się "
+                                 "ich bezpiecznie oczyścić"
+                                 "wzmocnienia HDR, więc je usunięto",
+        },
 };
 
 }  // namespace

@@ -228,6 +228,12 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "O que declara o vídeo da foto em movimento, mantido para que continue a reproduzir",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Vídeo da foto em movimento ou mapa de ganho HDR removido: não podia ser limpo com segurança"
+                "segurança e foi removido",
+        },
 };
 
 }  // namespace

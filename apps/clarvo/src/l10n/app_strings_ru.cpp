@@ -230,6 +230,11 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} с",
             .residualMotionDeclaration = "Указание на видео живого фото, оставлено, чтобы оно воспроизводилось",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Видео живого фото или карта усиления HDR удалены: их не удалось безопасно очистить",
+        },
 };
 
 }  // namespace

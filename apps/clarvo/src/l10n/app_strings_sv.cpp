@@ -219,6 +219,11 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Det som anger videon i det rörliga fotot, behålls så att den fortfarande spelas",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Rörliga fotots video eller HDR-förstärkningskarta borttagen: kunde inte rensas säkert",
+        },
 };
 
 }  // namespace

@@ -222,6 +222,11 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} sn",
             .residualMotionDeclaration = "Hareketli fotoğraf videosunu bildiren bilgi, oynatılmaya devam etsin diye korunur",
         },
+    .thorough =
+        {
+            .droppedAfterImage =
+                "Hareketli fotoğraf videosu veya HDR kazanç haritası kaldırıldı: güvenle temizlenemedi",
+        },
 };
 
 }  // namespace

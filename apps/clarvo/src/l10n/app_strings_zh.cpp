@@ -213,6 +213,10 @@ constexpr AppStringTable kTable{
             .durationValue = "{seconds} 秒",
             .residualMotionDeclaration = "声明动态照片视频的信息，保留以便继续播放",
         },
+    .thorough =
+        {
+            .droppedAfterImage = "已删除动态照片视频或 HDR 增益图：无法安全清理",
+        },
 };
 
 }  // namespace

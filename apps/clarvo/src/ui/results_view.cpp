@@ -183,6 +183,12 @@ std::string resultLine(const AppStrings& strings, const StripOutcome* outcome, c
     return line;
   }
   std::string line = strings.bytesRemoved(outcome->removedBytes);
+  // The photo no longer moves, or lost its HDR rendering: the user chose neither. Said before the
+  // copy's name, so that a narrow row still shows it.
+  if (outcome->droppedAfterImage) {
+    line += kReasonSeparator;
+    line += strings.thoroughWords().droppedAfterImage;
+  }
   const std::string written = writtenFile(*outcome);
   if (!written.empty() && written != outcome->path) {
     line += kBadgeSeparator;

@@ -12,6 +12,7 @@ clarvo-cli that:
 
 Usage: check_thorough_strip.py CLARVO_CLI FIXTURE_DIR
 """
+import io
 import json
 import pathlib
 import shutil
@@ -200,7 +201,8 @@ def groups(tags):
 # What may remain after --thorough: the file's own description, the JFIF header, the colour
 # profile and the Adobe segment, and ExifTool's composites of those. IFD0 only for the Orientation.
 ALLOWED_GROUPS = {"ExifTool", "System", "File", "JFIF", "Adobe", "Composite", "PNG", "IFD0"}
-ALLOWED_PREFIXES = ("ICC",)
+# The multi-picture index and the images it lists stay, each cleaned.
+ALLOWED_PREFIXES = ("ICC", "MPF", "MPImage")
 
 
 def kinds(items):
@@ -232,6 +234,23 @@ def check_default_strip_names_the_residue(cli, folder):
     check(image and image[0]["hasExif"] and image[0]["hasGps"], f"phone.jpg: second image not seen with its position")
 
 
+def check_listed_image(source, cleaned, label):
+    """The index's second image, as ExifTool takes it out, decodes to the source's pixels and
+    carries nothing ExifTool names."""
+    def second(path):
+        return subprocess.run(["exiftool", "-b", "-MPImage2", str(path)], capture_output=True, check=True).stdout
+    before, after = second(source), second(cleaned)
+    check(after[:2] == b"\xff\xd8", f"{label} {cleaned.name}: no second image where the index says")
+    with Image.open(io.BytesIO(before)) as a, Image.open(io.BytesIO(after)) as b:
+        check(a.tobytes() == b.tobytes() and a.size == b.size, f"{label} {cleaned.name}: second image differs")
+    probe = cleaned.with_name("second-" + cleaned.name)
+    probe.write_bytes(after)
+    tags = exiftool_tags([probe])[probe.name]
+    probe.unlink()
+    extra = {g for g in groups(tags) if g not in ALLOWED_GROUPS and not g.startswith(ALLOWED_PREFIXES)}
+    check(not extra, f"{label} {cleaned.name}: ExifTool finds {sorted(extra)} in the second image")
+
+
 def check_thorough(cli, sources, folder, keep_orientation):
     label = "thorough+orientation" if keep_orientation else "thorough"
     args = ["strip", "--thorough", "--in-place", "--json"] + (["--keep-orientation"] if keep_orientation
@@ -245,7 +264,15 @@ def check_thorough(cli, sources, folder, keep_orientation):
         cleaned = folder / name
         outcome = outcomes[name]
         check(outcome["ok"] and outcome["removedBytes"] > 0, f"{label} {name}: {outcome}")
-        check(outcome.get("left") == [], f"{label} {name}: left {outcome.get('left')}")
+        left = outcome.get("left", [])
+        if name == "phone.jpg":
+            # The second image stays where the index says, without its own EXIF and position.
+            check(kinds(left) == [("makerSegment", "APP2", "MPF"), ("appendedImage", None, "JPEG")],
+                  f"{label} {name}: left {left}")
+            check(not any(i.get("hasExif") or i.get("hasGps") for i in left), f"{label} {name}: left {left}")
+            check_listed_image(source, cleaned, label)
+        else:
+            check(left == [], f"{label} {name}: left {left}")
         check(pixels(source) == pixels(cleaned), f"{label} {name}: pixels differ")
         tags = after[name]
         extra = {g for g in groups(tags) if g not in ALLOWED_GROUPS and not g.startswith(ALLOWED_PREFIXES)}

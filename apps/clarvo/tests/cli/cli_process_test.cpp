@@ -137,10 +137,15 @@ TEST(CliProcess, UnderATightMemoryLimitEveryRowSaysWhatHappenedToItsPhoto) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB");
     for (const std::string& photo : photos)
       fs::copy_file(fixture("camera.jpg"), photo, fs::copy_options::overwrite_existing);
-    const Finished done = runProcess({"strip", "--in-place", "--json", dir.path().string()}, [megabytes] {
+    const auto limited = [megabytes] {
       const struct rlimit limit { megabytes << 20, megabytes << 20 };
       ::setrlimit(RLIMIT_AS, &limit);
-    });
+    };
+    // Just above what loading takes, the C++ runtime itself may find no room for its own start:
+    // a program that cannot even tell its version has not started either.
+    const Finished started = runProcess({"--version"}, limited);
+    if (!WIFEXITED(started.wait) || exitStatus(started) != kExitOk) continue;
+    const Finished done = runProcess({"strip", "--in-place", "--json", dir.path().string()}, limited);
     // Loaded, but with no room left for the C++ runtime's own start (its heap cannot grow at all):
     // it stops before reading any argument, as if it could not be loaded. Nothing may have changed.
     const bool noRoomToStart = WIFSIGNALED(done.wait) && WTERMSIG(done.wait) == SIGABRT && done.out.empty() &&

@@ -688,15 +688,14 @@ TEST(MotionClip, AJpegsClipIsReportedWithItsTrueSizeWhateverFfD9ItHolds) {
     EXPECT_EQ(item.size, std::ssize(clip));
     EXPECT_TRUE(item.hasGps && item.hasCamera && item.hasDate);
   }
-  // This fixture's XMP is shorter than the declaration a strip would write back, so the default
-  // strip (which never makes a file grow) takes it whole; the clip is still named for what it is.
+  // The default strip keeps the clip and its declaration, a packet of its own; each is named.
   const Bytes stripped = StripOps::stripByType(readFixture("motion.jpg"));
   ByteSource fixture = ByteSource::memory(stripped);
   const auto named = readResidual(fixture, ResidualScope::headerAndTail);
   ASSERT_TRUE(named);
   std::vector<ResidualKind> kinds;
   for (const ResidualItem& item : named->items) kinds.push_back(item.kind);
-  EXPECT_EQ(kinds, (std::vector<ResidualKind>{ResidualKind::motionVideo}));
+  EXPECT_EQ(kinds, (std::vector<ResidualKind>{ResidualKind::renderingXmp, ResidualKind::motionVideo}));
 }
 
 /// The file's bytes, the file closed again (Windows will not remove an open file).

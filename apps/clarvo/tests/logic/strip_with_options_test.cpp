@@ -443,7 +443,7 @@ TEST(StripWithOptions, ARotatedPngOrWebpKeepsItsOrientationAloneWhereItsExifWas)
 
 TEST(StripWithOptions, TheMultiPictureIndexListsTheImagesWhereTheCleanedFileHasThem) {
   // Bytes removed before the index shrink the primary image; those after it (the XMP, the
-  // comment) and a kept orientation move the gain map too. Thorough removes index and gain map.
+  // comment) and a kept orientation move the gain map too.
   for (const auto& [orientation, options] :
        {std::pair{1, StripOptions{}}, std::pair{6, kOrientation}, std::pair{6, StripOptions{}}}) {
     SCOPED_TRACE(::testing::Message() << orientation << " " << options.keepOrientation);
@@ -471,8 +471,10 @@ TEST(StripWithOptions, TheMultiPictureIndexListsTheImagesWhereTheCleanedFileHasT
     ByteSource source = ByteSource::memory(out);
     EXPECT_EQ(readResidual(source, ResidualScope::wholeFile)->items.size(), 2u);  // the index and the image
   }
+  // Thorough keeps both, the gain map cleaned of its EXIF (see jpeg_tail_test.cpp).
   const Bytes thorough = StripOps::stripByType(gainMapPhoto(), kThorough);
-  EXPECT_FALSE(multiPictureEntries(thorough));
+  ASSERT_TRUE(multiPictureEntries(thorough));
+  EXPECT_EQ(multiPictureEntries(thorough)->size(), 2u);
 }
 
 TEST(StripWithOptions, WhatDrawsAMotionPhotoStaysDeclaredInAPacketOfItsOwn) {

@@ -229,6 +229,11 @@ TEST(RowResult, SaysWhatTheRunDidAndSkippedPhotosGetNoSuccessWord) {
   EXPECT_EQ(resultLine(appStringsFor(TolvarLocale::ru), &cleaned),
             "\u0423\u0431\u0440\u0430\u043D\u043E: 2,0 \u041A\u0411 \u00B7 "
             "\u0421\u043E\u0445\u0440\u0430\u043D\u0435\u043D\u043E \u043A\u0430\u043A a_clean (2).jpg");
+  // A motion photo's clip that the thorough strip had to remove is said, never left unsaid.
+  cleaned.output = "/p/a.jpg";
+  cleaned.droppedAfterImage = true;
+  EXPECT_EQ(resultLine(en(), &cleaned),
+            "2.0 KB removed \u2014 Motion video or HDR gain map removed: it could not be cleaned safely");
   const StripOutcome missing{"/p/gone.jpg", false, 0, StripReason::notFound};
   EXPECT_EQ(shownFile("/p/gone.jpg", &missing), "/p/gone.jpg");
   EXPECT_EQ(resultLine(en(), nullptr), "");

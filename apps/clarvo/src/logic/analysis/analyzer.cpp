@@ -203,9 +203,10 @@ std::optional<PhotoMetadata> analyzeJpeg(ByteSource& source) {
     if (isRenderingOnlyXmp(*payload)) {
       rendering += xmpSegment->length;
     } else if (const auto packet = xmpPacketOf(*payload)) {
-      // The strip writes the rendering part of a mixed packet back: those bytes stay.
-      if (const auto kept = renderingXmpSegmentFor(*packet, xmpSegment->length))
-        m.metadataBytes -= std::ssize(*kept);
+      // The strip writes the rendering part of a mixed packet back: those bytes stay. Never below
+      // nothing: a compact packet written out more fully removes no bytes.
+      if (const auto kept = renderingXmpSegmentFor(*packet))
+        m.metadataBytes = std::max<std::int64_t>(m.metadataBytes - std::ssize(*kept), 0);
     }
   }
   m.renderingOnly = rendering > 0 && rendering == m.metadataBytes && m.hasIptc == headerIptc;

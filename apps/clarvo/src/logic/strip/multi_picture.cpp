@@ -115,6 +115,29 @@ bool fits(std::int64_t v) {
 
 }  // namespace
 
+std::optional<MultiPictureIndex> parseMultiPictureIndex(ByteSpan payload) {
+  const auto index = parseIndex(payload);
+  if (!index) return std::nullopt;
+  MultiPictureIndex out{index->little, {}};
+  const Fields f{payload, index->little};
+  for (std::size_t i = 0; i < index->count; ++i) {
+    const std::size_t at = index->entriesAt + i * kMpEntrySize;
+    out.entries.push_back({f.u32(at + 4), f.u32(at + 8), at});
+  }
+  return out;
+}
+
+void setMultiPictureEntry(Bytes& payload, const MultiPictureIndex& index, std::size_t i, std::uint32_t size,
+                          std::uint32_t offset) {
+  put32(payload, index.entries[i].at + 4, size, index.little);
+  put32(payload, index.entries[i].at + 8, offset, index.little);
+}
+
+MultiPictureFound findMultiPictureIndex(ByteSource& source) {
+  const Found found = findIndex(source);
+  return {found.status, found.index, found.primaryEnd};
+}
+
 WalkStatus forEachKeptJpegRangeWithIndex(ByteSource& source, const StripOptions& options,
                                          const RangeSink& emit, const InsertSink& insert) {
   const Found found = findIndex(source);

@@ -17,6 +17,7 @@
 #endif
 
 #include "heif_strip.hpp"
+#include "jpeg_tail.hpp"
 #include "motion_clip.hpp"
 #include "movie_strip.hpp"
 #include "multi_picture.hpp"
@@ -96,6 +97,7 @@ struct Job {
   /// In place: other names of its file that later turns of the run clean, and so hold nothing of
   /// the old file once the run is done.
   std::int64_t namesCleanedLater = 0;
+  bool droppedAfterImage = false;  ///< see StripOutcome::droppedAfterImage
 };
 
 /// Progress within files still being written, for a large file that takes a while.
@@ -188,6 +190,7 @@ void finishNamed(FileOps& ops, Job& job, StripMode mode) {
     outcome.otherNames = std::max<std::int64_t>(job.temp->otherNames - job.namesCleanedLater, 0);
     outcome.ownerChanged = job.temp->ownerChanged;
   }
+  outcome.droppedAfterImage = job.droppedAfterImage;
   finish(ops, job, std::move(outcome));
 }
 
@@ -255,15 +258,24 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
       skipped.decline = why->kind == DeclineKind::none ? Decline{DeclineKind::notAPhoto} : *why;
       return finish(ops, job, std::move(skipped));
     }
-    // A photo's strip only ever removes more than it inserts, so no change in size means no
-    // change; a video's times zeroed or boxes made free, a motion photo's clip cleaned in place
-    // and a HEIF file's XMP written over with its declaration alone keep the size.
+    // A PNG's or WebP's strip only ever removes more than it inserts, so no change in size means
+    // no change; a video's times zeroed or boxes made free, a motion photo's clip cleaned in
+    // place, a HEIF file's XMP written over with its declaration alone, and a JPEG's declaration
+    // of what draws it written out more fully than a compact packet had it, keep or even grow the
+    // size.
     const std::int64_t removed = job.source->identity.size - plan.keptBytes;
-    const bool sameSizeChanges =
-        isMovieFormat(plan.format) || plan.format == PhotoFormat::heic || plan.format == PhotoFormat::avif;
+    const bool sameSizeChanges = isMovieFormat(plan.format) || plan.format == PhotoFormat::jpeg ||
+                                 plan.format == PhotoFormat::heic || plan.format == PhotoFormat::avif;
     if (removed <= 0 && (!sameSizeChanges || plan.unchanged)) {
       auto left = leftAsItIs();
       return finish(ops, job, {std::move(job.path), true, 0, StripReason::none, std::move(left)});
+    }
+
+    if (options.thorough && plan.format == PhotoFormat::jpeg) {
+      ByteSource tail = ByteSource::reader(read, job.source->identity.size);
+      const auto dropped = jpegThoroughDropsItsTail(tail);
+      if (!dropped) return fail(ops, job, StripReason::readFailed);
+      job.droppedAfterImage = *dropped;
     }
 
     const Folder& folder = job.source->folder;
@@ -347,7 +359,7 @@ void prepare(FileOps& ops, Job& job, StripMode mode, Sweeper& sweeper, const Str
     // A writer that opened the photo while it was read may still be adding to it: let it go now
     // rather than hold the writer up until the batch is named.
     if (ops.writerArrived(*job.source)) return fail(ops, job, StripReason::changedWhileCleaning);
-    job.removed = removed;
+    job.removed = std::max<std::int64_t>(removed, 0);
     // A copy's source keeps its name: its identity is all the commit needs, so the batch holds
     // one open file per photo. In place the source stays open until its name is taken over: the
     // old file is then freed when the batch lets go of it, off the one thread that renames.

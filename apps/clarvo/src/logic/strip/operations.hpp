@@ -72,13 +72,16 @@ struct StripOutcome {
   PhotoFormat format = PhotoFormat::other;
   /// Why a skipped file (StripReason::notAReadablePhoto) was left as it is.
   Decline decline{};
+  /// The thorough strip removed a JPEG's motion-photo clip or the images its index lists (a gain
+  /// map, a depth map), with what declared them, because it could not clean and prove them.
+  bool droppedAfterImage = false;
 
   /// Outcomes compare by what happened to the file: `format` and `decline` describe the file, not
   /// the result, and are read on their own.
   friend bool operator==(const StripOutcome& a, const StripOutcome& b) {
     return a.path == b.path && a.ok == b.ok && a.removedBytes == b.removedBytes && a.reason == b.reason &&
            a.left == b.left && a.output == b.output && a.otherNames == b.otherNames &&
-           a.ownerChanged == b.ownerChanged;
+           a.ownerChanged == b.ownerChanged && a.droppedAfterImage == b.droppedAfterImage;
   }
 };
 

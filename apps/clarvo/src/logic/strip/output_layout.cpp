@@ -10,9 +10,13 @@
 #include "heif_strip.hpp"
 #include "jpeg.hpp"
 #include "jpeg_scans.hpp"
+#include "jpeg_tail.hpp"
+#include "motion_clip.hpp"
 #include "movie_strip.hpp"
+#include "multi_picture.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
+#include "rendering_xmp.hpp"
 #include "strip_with_options.hpp"
 #include "webp.hpp"
 
@@ -164,40 +168,180 @@ std::optional<ByteSpan> heldWhole(const OutputLayout& layout, const ReadAt& writ
   return held;
 }
 
-/// The scan data of the source's primary image (without the segments the thorough strip takes
-/// out from between its scans), and the default strip's everything after the header, sit in the
-/// cleaned file whole and in order, right where the cleaned file's own walk finds its scans.
-bool jpegScansCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out,
-                      const StripOptions& options) {
-  std::int64_t sourceScans = -1, writtenScans = -1;
-  if (walkJpegSegments(in,
-                       [&](const JpegSegment& s, ByteSpan) {
-                         if (s.marker == kScanDataMarker) sourceScans = s.offset;
-                       }) != WalkStatus::complete ||
-      walkJpegSegments(out, [&](const JpegSegment& s, ByteSpan) {
-        if (s.marker == kScanDataMarker) writtenScans = s.offset;
+/// Where a JPEG image's scan data starts (just past its first SOS header); -1 for a picture without
+/// scans; absent when its header does not walk.
+std::optional<std::int64_t> scanStart(ByteSource& image) {
+  std::int64_t scans = -1;
+  if (walkJpegSegments(image, [&](const JpegSegment& s, ByteSpan) {
+        if (s.marker == kScanDataMarker) scans = s.offset;
       }) != WalkStatus::complete)
-    return false;
-  // A picture without scans (an SOI and an EOI) has nothing to carry, and its cleaned file none.
-  if (sourceScans < 0 || writtenScans < 0) return sourceScans < 0 && writtenScans < 0;
-  SpanChain chain(layout);
-  if (!options.thorough) {
-    return chain.next(sourceScans, in.size(), Where::at, writtenScans) && chain.end() == layout.size();
+    return std::nullopt;
+  return scans;
+}
+
+/// The scan data of the source's image at [inAt, inAt + inLength), without the segments the
+/// thorough strip takes out from between its scans, sits in the cleaned file whole and in order
+/// from where the cleaned file's own walk of its image at outAt finds its scans; the end of what
+/// it carried, or absent.
+std::optional<std::int64_t> imageScansCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                                              std::int64_t inAt, std::int64_t inLength, std::int64_t outAt,
+                                              std::int64_t outLength) {
+  ByteSource was = partSource(in, inAt, inLength);
+  ByteSource now = partSource(out, outAt, outLength);
+  const auto sourceScans = scanStart(was), writtenScans = scanStart(now);
+  if (!sourceScans || !writtenScans) return std::nullopt;
+  // A picture without scans (an SOI and an EOI) has nothing to carry, and its cleaned one none.
+  if (*sourceScans < 0 || *writtenScans < 0) {
+    if (*sourceScans >= 0 || *writtenScans >= 0) return std::nullopt;
+    return outAt + outLength;
   }
-  std::int64_t pos = sourceScans;
+  SpanChain chain(layout);
+  std::int64_t pos = *sourceScans;
   bool first = true, carried = true;
-  const ScanWalk scans = walkJpegScans(in, pos, [&](const JpegSegment& s, ByteSpan, std::int64_t from) {
+  const ScanWalk scans = walkJpegScans(was, pos, [&](const JpegSegment& s, ByteSpan, std::int64_t from) {
     if (s.marker != kCom && !isAppMarker(s.marker)) return;
     if (from > pos) {
-      carried = carried && chain.next(pos, from, first ? Where::at : Where::follows, writtenScans);
+      carried = carried && chain.next(inAt + pos, inAt + from, first ? Where::at : Where::follows,
+                                      outAt + *writtenScans);
       first = false;
     }
     pos = s.offset + s.length;
   });
-  if (scans.status != WalkStatus::complete || !carried) return false;
-  return chain.next(pos, scans.end.value_or(in.size()), first ? Where::at : Where::follows, writtenScans) &&
-         chain.end() == layout.size();
+  if (scans.status != WalkStatus::complete || !carried) return std::nullopt;
+  if (!chain.next(inAt + pos, inAt + scans.end.value_or(inLength), first ? Where::at : Where::follows,
+                  outAt + *writtenScans))
+    return std::nullopt;
+  return chain.end();
 }
+
+/// The first standard XMP packet of a JPEG's header; empty when there is none, absent when the
+/// header does not walk.
+std::optional<std::string> firstXmpPacket(ByteSource& source) {
+  std::optional<JpegSegment> xmp;
+  if (walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
+        if (!xmp && s.marker == 0xE1 && s.head && s.head->starts_with("http://ns.adobe.com/xap/1.0/"))
+          xmp = s;
+      }) != WalkStatus::complete)
+    return std::nullopt;
+  if (!xmp || xmp->length <= 4) return std::string();
+  const auto payload = source.view(xmp->offset + 4, static_cast<std::size_t>(xmp->length - 4));
+  if (!payload) return std::nullopt;
+  const auto packet = xmpPacketOf(*payload);
+  return packet ? std::string(*packet) : std::string();
+}
+
+/// The cleaned clip at `now` carries every kept sample of the source's clip at `was`, by walks of
+/// both and the layout's pieces over it.
+bool clipSamplesCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out, const MotionClip& was,
+                        const MotionClip& now) {
+  ByteSource movieWas = partSource(in, was.offset, was.length);
+  ByteSource movieNow = partSource(out, now.offset, now.length);
+  MovieFile before, after;
+  if (readMovieFile(movieWas, before) != WalkStatus::complete ||
+      readMovieFile(movieNow, after) != WalkStatus::complete)
+    return false;
+  std::vector<MoviePiece> pieces;
+  for (auto p : layout.pieces()) {
+    if (p.at + p.length <= now.offset || p.at >= now.offset + now.length) continue;
+    if (const std::int64_t cut = now.offset - p.at; cut > 0) {
+      // The bytes before the clip and its first, adjacent in the source too.
+      if (p.from < 0) return false;
+      p = {now.offset, p.from + cut, p.length - cut, 0};
+    }
+    if (const std::int64_t over = p.at + p.length - (now.offset + now.length); over > 0) p.length -= over;
+    const bool inClip = p.from >= was.offset && p.from - was.offset + p.length <= was.length;
+    if (p.from >= 0 && !inClip) return false;
+    pieces.push_back({p.at - now.offset, p.from >= 0 ? p.from - was.offset : -1, p.length, p.inserted});
+  }
+  return movieSamplesCarried(before, after, pieces, true);
+}
+
+/// After the cleaned primary image, from `at`: each image the cleaned file's index lists, in its
+/// place one after the other, carrying the scans of the image the source's index lists in the
+/// same entry; then the clip the cleaned file's XMP declares, to the end, with every kept sample
+/// of the source's clip where its own tables say.
+bool jpegTailCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out, std::int64_t at) {
+  const MultiPictureFound was = findMultiPictureIndex(in), now = findMultiPictureIndex(out);
+  if (was.status != WalkStatus::complete || now.status != WalkStatus::complete) return false;
+  if (now.index) {
+    if (!was.index || now.primaryEnd != at) return false;
+    const auto entriesOf = [](ByteSource& source,
+                              const JpegSegment& index) -> std::optional<MultiPictureIndex> {
+      const auto view = source.view(index.offset + 4, static_cast<std::size_t>(index.length - 4));
+      if (!view) return std::nullopt;
+      return parseMultiPictureIndex(Bytes(view->begin(), view->end()));
+    };
+    const auto before = entriesOf(in, *was.index), after = entriesOf(out, *now.index);
+    if (!before || !after || before->entries.size() != after->entries.size()) return false;
+    struct Image {
+      std::int64_t outAt, outLength, inAt, inLength;
+    };
+    std::vector<Image> images;
+    for (std::size_t i = 1; i < after->entries.size(); ++i) {
+      const MultiPictureEntry &b = before->entries[i], &a = after->entries[i];
+      if (a.offset == 0 && a.size == 0) {
+        if (b.offset != 0 || b.size != 0) return false;
+        continue;
+      }
+      const std::int64_t outAt = now.index->offset + kMultiPictureTiffAt + a.offset;
+      const std::int64_t inAt = was.index->offset + kMultiPictureTiffAt + b.offset;
+      if (a.offset == 0 || b.offset == 0 || a.size > out.size() - outAt || b.size > in.size() - inAt)
+        return false;
+      images.push_back({outAt, a.size, inAt, b.size});
+    }
+    std::ranges::sort(images, {}, &Image::outAt);
+    for (const Image& image : images) {
+      if (image.outAt != at) return false;
+      const auto end =
+          imageScansCarried(layout, in, out, image.inAt, image.inLength, image.outAt, image.outLength);
+      // The cleaned image ends with its scans: nothing rides along after its EOI.
+      if (!end || *end != image.outAt + image.outLength) return false;
+      at = *end;
+    }
+  }
+  if (at == layout.size()) return true;
+  // What is left is the clip, declared as the source declared its own: in the XMP, or in Samsung's
+  // trailer, whose directory then lists it alone and ends the file.
+  const auto packetNow = firstXmpPacket(out), packetWas = firstXmpPacket(in);
+  if (!packetNow || !packetWas) return false;
+  auto clipNow = jpegMotionClipFromXmp(*packetNow, out.size());
+  auto clipWas = jpegMotionClipFromXmp(*packetWas, in.size());
+  std::int64_t clipEnd = layout.size();
+  if (!clipNow) {
+    const auto entryNow = samsungMotionEntry(out), entryWas = samsungMotionEntry(in);
+    if (!entryNow || !entryWas || entryNow->data != at) return false;
+    clipNow = MotionClip{entryNow->clip.offset, entryNow->clip.length};
+    clipWas = MotionClip{entryWas->clip.offset, entryWas->clip.length};
+    clipEnd = layout.size() - std::ssize(entryNow->directory);
+    // The entry's head is the source's, byte for byte.
+    SpanChain head(layout);
+    if (!head.next(entryWas->data, entryWas->clip.offset, Where::at, at) || clipNow->offset != head.end())
+      return false;
+  } else if (clipNow->offset != at) {
+    return false;
+  }
+  if (!clipWas || clipNow->offset + clipNow->length != clipEnd || clipWas->length != clipNow->length)
+    return false;
+  return clipSamplesCarried(layout, in, out, *clipWas, *clipNow);
+}
+
+}  // namespace
+
+bool jpegScansCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                      const StripOptions& options) {
+  if (!options.thorough) {
+    const auto sourceScans = scanStart(in), writtenScans = scanStart(out);
+    if (!sourceScans || !writtenScans) return false;
+    if (*sourceScans < 0 || *writtenScans < 0) return *sourceScans < 0 && *writtenScans < 0;
+    SpanChain chain(layout);
+    return chain.next(*sourceScans, in.size(), Where::at, *writtenScans) && chain.end() == layout.size();
+  }
+  const auto end = imageScansCarried(layout, in, out, 0, in.size(), 0, out.size());
+  if (!end) return false;
+  return *end == layout.size() || jpegTailCarried(layout, in, out, *end);
+}
+
+namespace {
 
 /// Every IDAT chunk of the source sits in the cleaned file whole and in order, and the cleaned
 /// file holds as many.

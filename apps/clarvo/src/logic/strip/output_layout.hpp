@@ -47,6 +47,14 @@ class OutputLayout {
   bool overflowed_ = false;
 };
 
+/// Proves a cleaned JPEG (`out`, as the layout lays it out) against its source `in`: the primary
+/// image's scan data (without the segments the thorough strip takes out from between its scans, and
+/// the default strip's everything after the header) sits in it whole and in order, right where the
+/// cleaned file's own walk finds its scans; under thorough, each image its index lists after it,
+/// and the clip its XMP declares, carry the source's.
+bool jpegScansCarried(const OutputLayout& layout, ByteSource& in, ByteSource& out,
+                      const StripOptions& options);
+
 /// What the cleaned file carries, by the bounded report read through the layout; absent when the
 /// layout is not whole or the source cannot be read.
 std::optional<std::vector<ResidualItem>> leftThroughLayout(const OutputLayout& layout, const ReadAt& source);

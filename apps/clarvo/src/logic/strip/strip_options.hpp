@@ -6,8 +6,9 @@ namespace clarvo {
 
 struct StripOptions {
   /// Also removes what the default leaves that can still identify a person, a device or a moment:
-  /// APPn segments other than JFIF, ICC and Adobe, the multi-picture index and the images after
-  /// the primary image, data after the end, comments and APPn between scans, and PNG tIME.
+  /// APPn segments other than JFIF, ICC and Adobe, data after the end, comments and APPn between
+  /// scans, and PNG tIME. The images a JPEG's multi-picture index lists and a motion photo's clip
+  /// stay, each cleaned the same way, where they can be followed and proved; else they go too.
   bool thorough = false;
   /// A JPEG whose removed EXIF block had an Orientation other than 1 gets a minimal EXIF block
   /// holding that Orientation alone, so that viewers still turn the picture upright.

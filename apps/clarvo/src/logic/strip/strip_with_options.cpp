@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jpeg_scans.hpp"
+#include "jpeg_tail.hpp"
 #include "photo_format.hpp"
 #include "png.hpp"
 #include "rendering_xmp.hpp"
@@ -40,9 +41,10 @@ bool isJfif(const JpegSegment& s) {
 }
 
 /// Whether a segment of the header area (or the scan data as a whole) stays.
-bool keptInHeader(const JpegSegment& s, const StripOptions& options) {
+bool keptInHeader(const JpegSegment& s, const StripOptions& options, const JpegImageKeep& keep) {
   if (isJpegMetadataMarker(s.marker)) return false;
-  if (options.thorough && isAppMarker(s.marker)) return isKeptAppSegment(s.marker, s.head.value_or(""));
+  if (options.thorough && isAppMarker(s.marker))
+    return isKeptAppSegment(s.marker, s.head.value_or("")) || (s.marker == kApp2 && s.offset == keep.indexAt);
   return true;
 }
 
@@ -85,6 +87,8 @@ class RangeJoiner {
 struct Orientation {
   WalkStatus status = WalkStatus::absent;
   std::optional<Bytes> segment;  ///< what to insert: only for an Orientation other than 1
+  std::int64_t at = -1;          ///< where the EXIF segment it comes from starts
+  bool same = false;             ///< that segment is the one to insert already
 };
 
 /// The first EXIF block's Orientation, found by a walk over the header area alone.
@@ -101,7 +105,12 @@ Orientation orientationToKeep(ByteSource& source) {
     return result;
   }
   const auto orientation = exifOrientation(*payload);
-  if (orientation && *orientation != 1) result.segment = orientationSegment(*orientation);
+  if (orientation && *orientation != 1) {
+    result.segment = orientationSegment(*orientation);
+    result.at = exif->offset;
+    result.same = std::ssize(*result.segment) == exif->length &&
+                  std::equal(payload->begin(), payload->end(), result.segment->begin() + 4);
+  }
   return result;
 }
 
@@ -109,11 +118,12 @@ struct Rendering {
   WalkStatus status = WalkStatus::absent;
   std::optional<Bytes> segment{};  ///< the XMP segment to write back
   std::int64_t at = -1;            ///< where the XMP segment it comes from starts
+  bool same = false;               ///< the segment is that XMP segment already: it stays as it is
 };
 
 /// The rendering properties of the header's first standard XMP packet, found by a walk over the
 /// header area and one read of that segment.
-Rendering renderingToKeep(ByteSource& source) {
+Rendering renderingToKeep(ByteSource& source, std::span<const std::int64_t> lengths) {
   Rendering result;
   std::optional<JpegSegment> xmp;
   result.status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan start) {
@@ -129,7 +139,21 @@ Rendering renderingToKeep(ByteSource& source) {
   }
   const auto packet = xmpPacketOf(*payload);
   if (!packet) return result;
-  if (auto kept = renderingXmpSegmentFor(*packet, xmp->length)) {
+  if (auto kept = renderingXmpSegmentFor(*packet, lengths)) {
+    const auto head = source.view(xmp->offset, 4);
+    if (!head) {
+      result.status = WalkStatus::readFailed;
+      return result;
+    }
+    result.same = std::ssize(*kept) == xmp->length && std::equal(head->begin(), head->end(), kept->begin());
+    if (result.same) {
+      const auto again = source.view(xmp->offset + 4, static_cast<std::size_t>(xmp->length - 4));
+      if (!again) {
+        result.status = WalkStatus::readFailed;
+        return result;
+      }
+      result.same = std::equal(again->begin(), again->end(), kept->begin() + 4);
+    }
     result.segment = std::move(kept);
     result.at = xmp->offset;
   }
@@ -302,18 +326,22 @@ std::optional<int> pngOrWebpOrientation(ByteSource& source) {
   return std::nullopt;
 }
 
-WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
-                                    const InsertSink& insert) {
-  // The thorough strip removes what such a declaration points at (the clip after the image, the
-  // images after the first), so it keeps none: a declared clip that is gone would not play.
-  Rendering rendering = options.thorough ? Rendering{WalkStatus::complete} : renderingToKeep(source);
+WalkStatus forEachKeptJpegImageRange(ByteSource& source, const StripOptions& options,
+                                     const JpegImageKeep& keep, const RangeSink& emit,
+                                     const InsertSink& insert) {
+  Rendering rendering =
+      keep.rendering ? renderingToKeep(source, keep.lengths) : Rendering{WalkStatus::complete};
   if (rendering.status != WalkStatus::complete) return rendering.status;
-  if (!options.changesOutput() && !rendering.segment) return forEachKeptJpegRange(source, emit);
+  if (rendering.same) rendering.segment.reset();  // the segment is kept as any other
+  if (!options.changesOutput() && !rendering.segment && !rendering.same)
+    return forEachKeptJpegRange(source, emit);
   std::optional<Bytes> orientation;
+  std::int64_t orientationAt = -1;  // a minimal block already in its place, kept as it is
   if (options.keepOrientation) {
     Orientation found = orientationToKeep(source);
     if (found.status != WalkStatus::complete) return found.status;
     orientation = std::move(found.segment);
+    if (found.same) orientationAt = found.at;
   }
   RangeJoiner joiner(emit);
   joiner.keep(0, kSoiSize);
@@ -321,11 +349,15 @@ WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& opti
   std::optional<std::int64_t> scanStart;
   const auto status = walkJpegSegments(source, [&](const JpegSegment& s, ByteSpan) {
     const bool first = index++ == 0;
-    const bool kept = keptInHeader(s, options);
+    bool kept = keptInHeader(s, options, keep) || (rendering.same && s.offset == rendering.at);
     // Right after SOI, or after a JFIF APP0 that comes first, as viewers look for it.
     if (orientation && !(first && kept && isJfif(s))) {
-      joiner.flush();
-      if (insert) insert(*orientation);
+      if (s.offset == orientationAt) {
+        kept = true;
+      } else {
+        joiner.flush();
+        if (insert) insert(*orientation);
+      }
       orientation.reset();
     }
     // What renders the photo, where its XMP was.
@@ -348,11 +380,24 @@ WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& opti
       pos = s.offset + s.length;
     });
     if (scans.status == WalkStatus::readFailed) return scans.status;
-    // Past the EOI: appended images and any other trailer. A file cut short keeps all it has.
+    // Past the EOI: appended images and any other trailer go (what the picture needs of them is
+    // kept by the caller). A file cut short keeps all it has.
     joiner.keep(pos, scans.end.value_or(source.size()) - pos);
   }
   joiner.flush();
   return WalkStatus::complete;
+}
+
+WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
+                                    const InsertSink& insert) {
+  if (!options.thorough) return forEachKeptJpegImageRange(source, options, {}, emit, insert);
+  const JpegTail tail = planJpegTail(source);
+  if (tail.status != WalkStatus::complete) return tail.status;
+  // Nothing after the image stays: nothing may be declared there, since a gallery would look for
+  // a clip or a gain map that is gone.
+  if (tail.parts.empty())
+    return forEachKeptJpegImageRange(source, options, {.rendering = false}, emit, insert);
+  return forEachKeptJpegRangeWithTail(source, options, tail, emit, insert);
 }
 
 WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
@@ -381,19 +426,19 @@ WalkStatus forEachKeptPngRangeWith(ByteSource& source, const StripOptions& optio
   return status;
 }
 
-Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
+Bytes stripJpegImageWith(ByteSpan bytes, const StripOptions& options, const JpegImageKeep& keep) {
   const auto segments = parseJpegSegments(bytes);
   if (!segments) return Bytes(bytes.begin(), bytes.end());
   // The first standard XMP packet's rendering properties, written back where it was.
   std::optional<Bytes> rendering;
   std::int64_t renderingAt = -1;
   for (const JpegSegment& s : *segments) {
-    if (options.thorough) break;  // as in forEachKeptJpegRangeWith
+    if (!keep.rendering) break;
     if (s.marker != kApp1 || s.length < 4) continue;
     const auto packet = xmpPacketOf(
         bytes.subspan(static_cast<std::size_t>(s.offset) + 4, static_cast<std::size_t>(s.length) - 4));
     if (!packet) continue;
-    if (auto kept = renderingXmpSegmentFor(*packet, s.length)) {
+    if (auto kept = renderingXmpSegmentFor(*packet, keep.lengths)) {
       rendering = std::move(kept);
       renderingAt = s.offset;
     }
@@ -415,7 +460,7 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
   Bytes out(bytes.begin(), bytes.begin() + kSoiSize);
   for (std::size_t i = 0; i < segments->size(); ++i) {
     const JpegSegment& s = (*segments)[i];
-    const bool kept = keptInHeader(s, options);
+    const bool kept = keptInHeader(s, options, keep);
     if (orientation && !(i == 0 && kept && isJfif(s))) {
       out.insert(out.end(), orientation->begin(), orientation->end());
       orientation.reset();
@@ -439,6 +484,15 @@ Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
     appendRange(out, bytes, pos, scans.end.value_or(std::ssize(bytes)) - pos);
   }
   return out;
+}
+
+Bytes stripJpegWith(ByteSpan bytes, const StripOptions& options) {
+  if (!options.thorough) return stripJpegImageWith(bytes, options, {});
+  ByteSource source = ByteSource::memory(bytes);
+  const JpegTail tail = planJpegTail(source);
+  if (tail.status != WalkStatus::complete || tail.parts.empty())
+    return stripJpegImageWith(bytes, options, {.rendering = false});
+  return stripJpegWithTail(bytes, options, tail);
 }
 
 Bytes stripPngWith(ByteSpan bytes, const StripOptions& options) {

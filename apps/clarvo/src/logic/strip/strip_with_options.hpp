@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "byte_source.hpp"
@@ -19,7 +20,8 @@ namespace clarvo {
 using InsertSink = std::function<void(ByteSpan bytes)>;
 
 /// The APPn segments the thorough strip keeps: JFIF APP0, ICC profile APP2 and Adobe APP14 (which
-/// tells decoders how to convert its colours).
+/// tells decoders how to convert its colours); the multi-picture index too where the images it
+/// lists stay.
 bool isKeptAppSegment(int marker, std::string_view head);
 
 /// APP0 to APP15.
@@ -53,7 +55,30 @@ inline constexpr std::size_t kOrientationReadLimit = 65536;
 /// do not apply); absent for other files, when there is none, or when a read fails.
 std::optional<int> pngOrWebpOrientation(ByteSource& source);
 
-/// The kept ranges of a JPEG under `options`; see forEachKeptJpegRange.
+/// What stays of one image of a JPEG besides what `options` keep.
+struct JpegImageKeep {
+  /// Its rendering XMP, written back where its XMP was.
+  bool rendering = true;
+  /// The new Item:Length of its directory's items (see renderingXmpPacket); none: as they were.
+  std::span<const std::int64_t> lengths{};
+  /// Under thorough, where its multi-picture index starts, which then stays (the default strip
+  /// keeps it anyway); -1 for none.
+  std::int64_t indexAt = -1;
+};
+
+/// The kept ranges of one JPEG image as `source` holds it, without anything after its EOI under
+/// thorough; the primary image of a file, or an image the index lists read through a source of
+/// its own.
+WalkStatus forEachKeptJpegImageRange(ByteSource& source, const StripOptions& options,
+                                     const JpegImageKeep& keep, const RangeSink& emit,
+                                     const InsertSink& insert);
+
+/// The in-memory reference of forEachKeptJpegImageRange.
+Bytes stripJpegImageWith(ByteSpan bytes, const StripOptions& options, const JpegImageKeep& keep);
+
+/// The kept ranges of a JPEG under `options`; see forEachKeptJpegRange. The thorough strip keeps
+/// the images the multi-picture index lists and a motion photo's clip, each cleaned (see
+/// planJpegTail).
 WalkStatus forEachKeptJpegRangeWith(ByteSource& source, const StripOptions& options, const RangeSink& emit,
                                     const InsertSink& insert);
 
