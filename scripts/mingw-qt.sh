@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds Qt for Windows (x86_64-w64-mingw32, shared DLLs) from Debian's own source packages of the
-# installed Qt (with Debian's patches): qtbase, qtshadertools, qtdeclarative and the WebP plug-in of
-# qtimageformats, only what clarvo.exe uses. Installs into a prefix named for the Qt version
+# installed Qt (with Debian's patches): qtbase, qtdeclarative and the WebP plug-in of
+# qtimageformats, only what clarvo.exe uses (Qt Quick's shaders are baked by the build machine's
+# qsb, so no shader tools for Windows). Installs into a prefix named for the Qt version
 # (CLARVO_MINGW_QT_PREFIX, default /opt/clarvo-mingw-qt-VERSION), where scripts/test-windows.sh
 # looks for it. Run by scripts/setup.sh after the packages; does nothing when the prefix holds a
 # build of these sources with these options.
 #
-# Every compile goes through ccache (the lanes' cache, build-cache/ccache, unless CCACHE_DIR says
-# otherwise), in a fixed work folder, so a rebuild after the prefix was removed takes minutes.
+# Where the compiler cache (the lanes' cache, build-cache/ccache, unless CCACHE_DIR says otherwise)
+# already holds Qt's objects, or CLARVO_QT_CCACHE=1 asks for it, every compile goes through it, in
+# a fixed work folder, so a rebuild after the prefix was removed or the options changed takes
+# minutes. A new machine's first build goes without: filling a cache nobody reads again only costs.
 # CLARVO_QT_JOBS bounds the parallel jobs (default: the machine's cores).
 set -euo pipefail
 
@@ -19,11 +22,10 @@ jobs="${CLARVO_QT_JOBS:-$(nproc)}"
 # rcc, qmlcachegen, qsb) come from there and must match.
 declare -A pkg_of=(
   [qtbase]=qt6-base-dev
-  [qtshadertools]=qt6-shadertools-dev
   [qtdeclarative]=qt6-declarative-dev
   [qtimageformats]=qt6-image-formats-plugins
 )
-modules=(qtbase qtshadertools qtdeclarative qtimageformats)
+modules=(qtbase qtdeclarative qtimageformats)
 declare -A src_name src_version
 for m in "${modules[@]}"; do
   src_name[$m]=$(dpkg-query -W -f='${source:Package}' "${pkg_of[$m]}")
@@ -111,8 +113,9 @@ sed -i '/add_subdirectory(tooling)/d' qtdeclarative-src/src/imports/CMakeLists.t
 echo "# No target tools: the build machine's Qt runs them." >qtdeclarative-src/tools/CMakeLists.txt
 sed -i -E '/^\s*add_subdirectory\((minimal|offscreen|direct2d)\)/d' qtbase-src/src/plugins/platforms/CMakeLists.txt
 
-if command -v ccache >/dev/null; then
-  export CCACHE_DIR="${CCACHE_DIR:-$root/build-cache/ccache}"
+export CCACHE_DIR="${CCACHE_DIR:-$root/build-cache/ccache}"
+qt_cached="$CCACHE_DIR/clarvo-mingw-qt.cached"
+if command -v ccache >/dev/null && { [ -f "$qt_cached" ] || [ "${CLARVO_QT_CCACHE:-}" = 1 ]; }; then
   export CCACHE_BASEDIR="$work"
   # Qt compiles with precompiled headers; without these ccache would miss on every file.
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
@@ -173,8 +176,8 @@ module() {
   step "$m-install" "${sudo_cmd[@]}" cmake --install "build-$m"
   rm -rf "build-$m" "$m-src"
 }
-module qtshadertools
 module qtdeclarative "${qtdeclarative_options[@]}"
 module qtimageformats "${qtimageformats_options[@]}"
 
 echo "$want" | "${sudo_cmd[@]}" tee "$stamp" >/dev/null
+[ ${#launcher[@]} -eq 0 ] || touch "$qt_cached"
