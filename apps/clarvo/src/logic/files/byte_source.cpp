@@ -35,6 +35,17 @@ std::optional<ByteSpan> ByteSource::view(std::int64_t offset, std::size_t count)
   return ByteSpan(buffer_.get(), count);
 }
 
+bool ByteSource::copyTo(std::int64_t offset, std::span<std::uint8_t> out) {
+  for (std::size_t done = 0; done < out.size();) {
+    const std::size_t step = std::min(out.size() - done, kMaxView);
+    const auto part = view(offset + static_cast<std::int64_t>(done), step);
+    if (!part) return false;
+    std::ranges::copy(*part, out.begin() + static_cast<std::ptrdiff_t>(done));
+    done += step;
+  }
+  return true;
+}
+
 std::optional<ByteSpan> ByteSource::viewUpTo(std::int64_t offset, std::size_t count) {
   if (offset < 0 || offset > size_) return std::nullopt;
   return view(offset, static_cast<std::size_t>(

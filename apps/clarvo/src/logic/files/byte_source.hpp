@@ -46,6 +46,10 @@ class ByteSource {
   /// however many small views come between.
   std::optional<ByteSpan> viewHeld(std::int64_t offset, std::size_t count);
 
+  /// Fills `out` with the bytes at `offset`, of any length, view by view; false where view would
+  /// be absent. A ReadAt over this source, for a source of its own built on it.
+  bool copyTo(std::int64_t offset, std::span<std::uint8_t> out);
+
   /// A read of the underlying file failed: the walk's answer says nothing about the data.
   bool readFailed() const { return readFailed_; }
 

@@ -484,14 +484,7 @@ std::optional<HeifStripPlan> planHeifStrip(const HeifFile& file, ByteSource& sou
 
   // The proof, on the cleaned file as an independent walk reads it.
   const ReadAt readSource = [&source](std::int64_t offset, std::span<std::uint8_t> out) {
-    for (std::size_t done = 0; done < out.size();) {
-      const std::size_t n = std::min(out.size() - done, ByteSource::kMaxView);
-      const auto part = source.view(offset + static_cast<std::int64_t>(done), n);
-      if (!part) return false;
-      std::ranges::copy(*part, out.begin() + static_cast<std::ptrdiff_t>(done));
-      done += n;
-    }
-    return true;
+    return source.copyTo(offset, out);
   };
   ByteSource cleanedSource = ByteSource::reader(
       [&](std::int64_t offset, std::span<std::uint8_t> out) {

@@ -172,14 +172,7 @@ ByteSource motionClipSource(ByteSource& source, const MotionClip& clip) {
   return ByteSource::reader(
       [&source, clip](std::int64_t offset, std::span<std::uint8_t> out) {
         if (offset < 0 || offset > clip.length || std::ssize(out) > clip.length - offset) return false;
-        for (std::size_t done = 0; done < out.size();) {
-          const std::size_t step = std::min(out.size() - done, ByteSource::kMaxView);
-          const auto part = source.view(clip.offset + offset + static_cast<std::int64_t>(done), step);
-          if (!part) return false;
-          std::ranges::copy(*part, out.begin() + static_cast<std::ptrdiff_t>(done));
-          done += step;
-        }
-        return true;
+        return source.copyTo(clip.offset + offset, out);
       },
       clip.length);
 }

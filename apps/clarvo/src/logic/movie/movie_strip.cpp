@@ -393,15 +393,8 @@ bool movieSamplesCarried(const MovieFile& source, const MovieFile& cleaned,
 
 std::optional<MovieStripPlan> planMovieStrip(const MovieFile& file, ByteSource& source, bool thorough,
                                              MovieLayout layout) {
-  const ReadAt readSource = [&](std::int64_t offset, std::span<std::uint8_t> out) {
-    for (std::size_t done = 0; done < out.size();) {
-      const std::size_t step = std::min(out.size() - done, ByteSource::kMaxView);
-      const auto part = source.view(offset + static_cast<std::int64_t>(done), step);
-      if (!part) return false;
-      std::ranges::copy(*part, out.begin() + static_cast<std::ptrdiff_t>(done));
-      done += step;
-    }
-    return true;
+  const ReadAt readSource = [&source](std::int64_t offset, std::span<std::uint8_t> out) {
+    return source.copyTo(offset, out);
   };
   for (const bool compact : {true, false}) {
     if (compact && layout == MovieLayout::keepOffsets) continue;

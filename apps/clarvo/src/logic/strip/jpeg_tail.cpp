@@ -474,14 +474,7 @@ std::optional<Layout> layoutWithTail(ByteSource& source, const StripOptions& opt
 /// image's scans and each listed image's, where the cleaned file's own index puts it, and the clip.
 bool provedBeforeUse(ByteSource& source, const StripOptions& options, const Layout& layout) {
   const ReadAt read = [&source](std::int64_t offset, std::span<std::uint8_t> out) {
-    for (std::size_t done = 0; done < out.size();) {
-      const std::size_t step = std::min(out.size() - done, ByteSource::kMaxView);
-      const auto part = source.view(offset + static_cast<std::int64_t>(done), step);
-      if (!part) return false;
-      std::ranges::copy(*part, out.begin() + static_cast<std::ptrdiff_t>(done));
-      done += step;
-    }
-    return true;
+    return source.copyTo(offset, out);
   };
   detail::OutputLayout proved;
   for (const Piece& p : layout.pieces) {
