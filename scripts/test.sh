@@ -39,10 +39,13 @@ clarvo_build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Line tables are all a sanitizer's report needs of the debug information, and much cheaper to make.
+# The code that reads files and settings (engine, CLI, details, catalogues, the fuzzers' findings),
+# built without Qt: the window's tests run in the normal lane; built a second time with the
+# sanitizers, they would cost a two-core machine more than all of these together.
 lane asan
-echo "   (AddressSanitizer + UndefinedBehaviorSanitizer; the tests only, without the tools)"
+echo "   (AddressSanitizer + UndefinedBehaviorSanitizer; the tests of everything without Qt)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCLARVO_SANITIZE=ON -DCLARVO_WITH_TOOLS=OFF "${clarvo_cache_args[@]}" >/dev/null
+  -DCLARVO_SANITIZE=ON -DCLARVO_WITH_TOOLS=OFF -DCLARVO_WITH_QT=OFF "${clarvo_cache_args[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 # Qt and fontconfig keep caches for the life of the process; leak reports there are not ours.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1 \
