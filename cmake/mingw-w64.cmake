@@ -14,6 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 # Static runtime: the test programs then run under wine without the compiler's DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# This GCC's flow-based warnings misread std::vector's growth and std::optional's storage at -O2
+# (inserts of a few bytes into a small vector taken for writes out of bounds, an engaged optional
+# for an uninitialised one); the same code built for Linux warns of nothing.
+set(CMAKE_CXX_FLAGS_INIT
+    "-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict -Wno-maybe-uninitialized")
 # List the tests when ctest runs rather than after each link: a cold wine start under a busy build
 # can outlast gtest_discover_tests' five-second limit.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

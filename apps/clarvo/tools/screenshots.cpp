@@ -197,10 +197,10 @@ int main(int argc, char** argv) {
     const QImage image = running->window()->grabWindow();
     const auto file = out / (std::string(shot.name) + ".png");
     if (image.isNull() || !image.save(QString::fromStdString(file.string()))) {
-      std::fprintf(stderr, "could not save %s\n", file.c_str());
+      std::fprintf(stderr, "could not save %s\n", file.string().c_str());
       return 1;
     }
-    std::printf("%s\n", file.c_str());
+    std::printf("%s\n", file.string().c_str());
     release->set_value();
     settle(100);
     running.reset();
