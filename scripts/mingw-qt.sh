@@ -39,10 +39,10 @@ prefix="${CLARVO_MINGW_QT_PREFIX:-/opt/clarvo-mingw-qt-$qt_version}"
 # widgets (the file dialog is Windows' own, through Qt Quick's dialogs) or Vulkan (Direct2D stays:
 # Qt 6.4 builds its DirectWrite font database only with it, but not its platform plug-in); of the
 # network, only local sockets (the hand-over to a running window); no FreeType (Windows draws text
-# with DirectWrite); Qt Quick without its debugger, profiler, designer
-# hooks, particles, network access, development tools (qmllint and the like run on the build
-# machine), the labs modules other than the models and the folder model the dialogs use, and the
-# Controls styles other than Material and Basic.
+# with DirectWrite); Qt Quick without its debugger, profiler, designer hooks, particles, network
+# access, development tools (qmllint and the like run on the build machine), the labs modules other
+# than the models and the folder model the dialogs use, and the Controls styles other than Material
+# and Basic.
 qtbase_options=(
   -release -opengl desktop -nomake examples -nomake tests
   -no-widgets -no-dbus -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -no-freetype
