@@ -224,6 +224,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Údaje, které ohlašují video pohyblivé fotky, ponechané, aby se dál přehrávalo",
+            .videoGpsWarning = "Toto video obsahuje GPS souřadnice — před sdílením je vhodné je odstranit.",
         },
     .thorough =
         {

@@ -229,6 +229,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Was das Video des Bewegungsfotos ankündigt, behalten, damit es weiter abspielt",
+            .videoGpsWarning = "Dieses Video enthält GPS-Koordinaten — entfernen Sie sie am besten vor dem Teilen.",
         },
     .thorough =
         {

@@ -219,6 +219,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "What declares the motion photo’s video, kept so that it still plays",
+            .videoGpsWarning = "This video contains GPS coordinates — worth removing before sharing.",
         },
     .thorough =
         {

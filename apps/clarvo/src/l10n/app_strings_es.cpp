@@ -226,6 +226,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Lo que declara el vídeo de la foto en movimiento, conservado para que siga reproduciéndose",
+            .videoGpsWarning = "Este vídeo contiene coordenadas GPS — conviene quitarlas antes de compartirlo.",
         },
     .thorough =
         {

@@ -229,6 +229,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Ce qui déclare la vidéo de la photo animée, conservé pour qu’elle se lise encore",
+            .videoGpsWarning = "Cette vidéo contient des coordonnées GPS — mieux vaut les supprimer avant de la partager.",
         },
     .thorough =
         {

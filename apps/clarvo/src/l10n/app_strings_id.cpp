@@ -219,6 +219,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} dtk",
             .residualMotionDeclaration = "Yang menyatakan video foto bergerak, disimpan agar tetap bisa diputar",
+            .videoGpsWarning = "Video ini berisi koordinat GPS — sebaiknya dihapus sebelum dibagikan.",
         },
     .thorough =
         {

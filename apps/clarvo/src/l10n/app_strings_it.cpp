@@ -227,6 +227,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Ciò che dichiara il video della foto in movimento, mantenuto perché continui a riprodursi",
+            .videoGpsWarning = "Questo video contiene coordinate GPS — conviene rimuoverle prima di condividerlo.",
         },
     .thorough =
         {

@@ -217,6 +217,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}、{videos}",
             .durationValue = "{seconds} 秒",
             .residualMotionDeclaration = "モーションフォトの動画を示す情報（再生できるよう残します）",
+            .videoGpsWarning = "この動画には GPS 座標が含まれています — 共有する前に削除しましょう。",
         },
     .thorough =
         {

@@ -215,6 +215,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds}초",
             .residualMotionDeclaration = "모션 포토 동영상을 알리는 정보, 계속 재생되도록 유지",
+            .videoGpsWarning = "이 동영상에는 GPS 좌표가 포함되어 있습니다 — 공유 전에 제거하는 것이 좋습니다.",
         },
     .thorough =
         {

@@ -226,6 +226,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Wat de video van de bewegende foto aankondigt, bewaard zodat hij blijft afspelen",
+            .videoGpsWarning = "Deze video bevat GPS-coördinaten — verwijder ze bij voorkeur voordat je hem deelt.",
         },
     .thorough =
         {

@@ -229,6 +229,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "To, co deklaruje wideo zdjęcia ruchomego, zachowane, by nadal się odtwarzało",
+            .videoGpsWarning = "To wideo zawiera współrzędne GPS — warto je usunąć przed udostępnieniem.",
         },
     .thorough =
         {

@@ -227,6 +227,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "O que declara o vídeo da foto em movimento, mantido para que continue a reproduzir",
+            .videoGpsWarning = "Este vídeo contém coordenadas de GPS — vale a pena removê-las antes de compartilhar.",
         },
     .thorough =
         {

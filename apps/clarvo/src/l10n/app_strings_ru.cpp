@@ -229,6 +229,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos} · {videos}",
             .durationValue = "{seconds} с",
             .residualMotionDeclaration = "Указание на видео живого фото, оставлено, чтобы оно воспроизводилось",
+            .videoGpsWarning = "В этом видео есть GPS-координаты — их стоит убрать перед публикацией.",
         },
     .thorough =
         {

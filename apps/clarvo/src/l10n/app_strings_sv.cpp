@@ -218,6 +218,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} s",
             .residualMotionDeclaration = "Det som anger videon i det rörliga fotot, behålls så att den fortfarande spelas",
+            .videoGpsWarning = "Den här videon innehåller GPS-koordinater — ta bort dem innan du delar den.",
         },
     .thorough =
         {

@@ -221,6 +221,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}, {videos}",
             .durationValue = "{seconds} sn",
             .residualMotionDeclaration = "Hareketli fotoğraf videosunu bildiren bilgi, oynatılmaya devam etsin diye korunur",
+            .videoGpsWarning = "Bu video GPS koordinatları içeriyor — paylaşmadan önce kaldırmanız iyi olur.",
         },
     .thorough =
         {

@@ -212,6 +212,7 @@ constexpr AppStringTable kTable{
             .photosAndVideos = "{photos}，{videos}",
             .durationValue = "{seconds} 秒",
             .residualMotionDeclaration = "声明动态照片视频的信息，保留以便继续播放",
+            .videoGpsWarning = "这段视频含有 GPS 坐标——分享前最好先移除。",
         },
     .thorough =
         {

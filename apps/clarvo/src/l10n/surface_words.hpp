@@ -22,6 +22,8 @@ struct SurfaceWords {
   std::string_view durationValue;  ///< "{seconds}" marks a video's length in seconds
   /// What a strip leaves of a motion photo's XMP: the declaration of its clip, so that it plays.
   std::string_view residualMotionDeclaration;
+  /// The card's warning for a video that holds a position, as the photo's for a photo.
+  std::string_view videoGpsWarning;
 };
 
 }  // namespace clarvo

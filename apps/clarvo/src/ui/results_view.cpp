@@ -621,6 +621,13 @@ bool ClvResultsArea::detailGps() const {
   return d && d->hasGps;
 }
 
+QString ClvResultsArea::detailGpsWarning() const {
+  const auto& strings = strings_ ? strings_->state() : appStringsFor(tolvar::TolvarLocale::en);
+  const auto* d = detail();
+  if (!d || !d->hasGps) return {};
+  return tolvar::toQString(isVideoRow(d) ? strings.surfaceWords().videoGpsWarning : strings.gpsWarning());
+}
+
 QString ClvResultsArea::detailDimensions() const {
   const auto* d = detail();
   return d ? tolvar::toQString(dimensionsText(*d)) : QString();

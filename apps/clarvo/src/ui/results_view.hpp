@@ -171,6 +171,8 @@ class ClvResultsArea : public QObject {
   /// The card is shown while the selected photo has an analysis.
   Q_PROPERTY(bool detailVisible READ detailVisible NOTIFY changed)
   Q_PROPERTY(bool detailGps READ detailGps NOTIFY changed)
+  /// The card's warning of a position: said of a photo, or of a video.
+  Q_PROPERTY(QString detailGpsWarning READ detailGpsWarning NOTIFY changed)
   /// Empty hides its line; camera and moments come with the card's lists (PhotoDetailModel).
   Q_PROPERTY(QString detailDimensions READ detailDimensions NOTIFY changed)
 
@@ -187,6 +189,7 @@ class ClvResultsArea : public QObject {
   QString photosLine() const;
   bool detailVisible() const { return detail() != nullptr; }
   bool detailGps() const;
+  QString detailGpsWarning() const;
   QString detailDimensions() const;
 
   /// The card's close button.

@@ -292,9 +292,12 @@ TEST(AppStringsPlural, TheListHeadingCountsVideosBesidePhotos) {
     EXPECT_EQ(both.find('{'), std::string::npos);
     EXPECT_NE(w.declineMovie.find("{why}"), std::string_view::npos);
     EXPECT_NE(w.durationValue.find("{seconds}"), std::string_view::npos);
-    for (const std::string_view word :
-         {w.movieFragmented, w.movieNoMovieBox, w.movieLarge, w.movieMalformed, w.residualMotionDeclaration})
+    for (const std::string_view word : {w.movieFragmented, w.movieNoMovieBox, w.movieLarge, w.movieMalformed,
+                                        w.residualMotionDeclaration, w.videoGpsWarning})
       EXPECT_FALSE(word.empty());
+    // The video's warning is the photo's, said of a video.
+    EXPECT_NE(w.videoGpsWarning, strings.gpsWarning());
+    EXPECT_NE(w.videoGpsWarning.find("GPS"), std::string_view::npos);
     // The boxes keep their names in every language.
     EXPECT_NE(w.movieFragmented.find("moof"), std::string_view::npos);
     EXPECT_NE(w.movieNoMovieBox.find("moov"), std::string_view::npos);

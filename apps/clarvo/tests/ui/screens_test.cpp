@@ -424,8 +424,9 @@ TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
   start();
   const AppStrings& en = strings(TolvarLocale::en);
   const std::string camera = photo("camera.jpg", "camera.jpg");
-  controller().addFiles(
-      std::vector<std::string>{camera, photo("plain.png", "plain.png"), photo("notes.jpg", "text.jpg")});
+  controller().addFiles(std::vector<std::string>{camera, photo("plain.png", "plain.png"),
+                                                 photo("notes.jpg", "text.jpg"),
+                                                 photo("clip.mp4", "movie-phone.mp4")});
   const PhotoMetadata cameraAnalysis = controller().state().metadata().at(camera);
   QQuickItem* card = item("detailCard");
   ASSERT_TRUE(card);
@@ -478,6 +479,11 @@ TEST_F(Screens, DetailCardFollowsSelectionByClickingRows) {
   EXPECT_FALSE(card->isVisible());
   EXPECT_FALSE(controller().state().selected().has_value());
   EXPECT_FALSE(row(2)->property("highlighted").toBool());
+
+  // A video's position is said of a video.
+  click(row(3));
+  EXPECT_TRUE(shown("gpsWarning"));
+  EXPECT_EQ(text(item("gpsWarning")), q(en.surfaceWords().videoGpsWarning));
 
   // Clearing the list closes the card too.
   click(row(0));

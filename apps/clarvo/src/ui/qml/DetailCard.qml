@@ -11,6 +11,8 @@ TolvarCard {
 
     property var texts: ({})
     property bool hasGps
+    /// The warning's words: the photo's, or a video's.
+    property string gpsText: texts.gpsWarning || ""
     property string dimensions
     /// The lists, read off the UI thread (PhotoDetailModel).
     property var detail
@@ -45,7 +47,7 @@ TolvarCard {
             Accessible.name: text
             visible: card.hasGps
             anchors { left: pin.right; leftMargin: 8; right: closeButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            text: card.texts.gpsWarning || ""
+            text: card.gpsText
             color: TolvarStyle.error
             font.pixelSize: TolvarStyle.bodySmall.size
             wrapMode: Text.Wrap

@@ -103,6 +103,7 @@ Pane {
             visible: areaModel.detailVisible
             texts: area.texts
             hasGps: areaModel.detailGps
+            gpsText: areaModel.detailGpsWarning
             dimensions: areaModel.detailDimensions
             onClose: {
                 // The keys go back to the list the card belonged to.
